@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdio>
+#include <string>
+
+// The show names its data files the way they were written on a system with '\' as separator
+// and no letter case in file names ("part5\burk.lwo", "Part6/particle.jpg"). Every data file is
+// opened through these functions: '\' becomes '/', and when the exact path does not exist each
+// component is matched against the directory's entries without regard to letter case.
+
+// The path to open for a data file name: the exact path when it exists, otherwise the first
+// case-insensitive match, otherwise the name with separators mapped (so errors still name it).
+std::string resolveDataPath(const char* name);
+
+// fopen of resolveDataPath(name).
+std::FILE* openDataFile(const char* name, const char* mode);
