@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+// Per-pixel depth of one render driver: width x height floats, row by row, each holding
+// 1/z + bias of the nearest pixel drawn since the last clear (larger is nearer). Allocated once;
+// clearing writes zeros, so the first pixel at any positive depth wins.
+class DepthBuffer {
+public:
+    DepthBuffer(int32_t width, int32_t height);
+
+    DepthBuffer(const DepthBuffer&) = delete;
+    DepthBuffer& operator=(const DepthBuffer&) = delete;
+
+    void clear();
+
+    float* data() { return values_.get(); }
+    const float* data() const { return values_.get(); }
+    float* row(int32_t y) { return values_.get() + static_cast<size_t>(y) * width_; }
+    float& at(int32_t x, int32_t y) { return row(y)[x]; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+
+private:
+    int32_t width_;
+    int32_t height_;
+    std::unique_ptr<float[]> values_;
+};

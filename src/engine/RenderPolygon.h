@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include "engine/Vector.h"
+#include "engine/Vertex.h"
+
+class Bitmap;
+
+// One texture coordinate pair in whole texels of a 256 x 256 tile (single precision).
+struct TexCoord {
+    float u;
+    float v;
+};
+
+// One triangle as the draw slots read it. Mesh objects build one per polygon, the mesh renderer
+// refills it before every draw and the near-plane clipper may write a new one. The arrays are
+// part of the record, so filling and copying it never allocates.
+struct RenderPolygon {
+    int32_t vertexCount = 3;
+    Vertex* vertices[3] = {nullptr, nullptr, nullptr};  // camera-space positions; not owned
+    TexCoord uv[3] = {};   // first texture
+    TexCoord uv2[3] = {};  // second texture (bump gradient or added texture)
+    TexCoord uv3[3] = {};  // bump or transparency map coordinates; no draw slot reads them
+    uint32_t colour = 0;   // 0xAARRGGBB for flat filling
+    Vector faceNormal;     // normalised cross(Q - P, R - Q), made at construction
+    int32_t blendFlags = 0;
+    float transparency = 0.0f;  // 0 to 255
+    Bitmap* texture = nullptr;   // not owned
+    Bitmap* texture2 = nullptr;  // not owned
+    Bitmap* transparencyMap = nullptr;  // carried for the mesh renderer; no draw slot reads it
+    Bitmap* bumpMap = nullptr;          // likewise
+
+    // An empty record (no vertices, zero normal) for places that fill one in, like the clipper.
+    RenderPolygon() : faceNormal(0.0, 0.0, 0.0) {}
+    // Takes the three vertices in order and computes faceNormal from their positions.
+    RenderPolygon(Vertex* p, Vertex* q, Vertex* r);
+};
