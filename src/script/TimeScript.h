@@ -1,0 +1,31 @@
+#pragma once
+#include <cstddef>
+
+// The show's timetable: for each part in show order, its start and end in seconds of show
+// time. Read from a text file whose first line is the magic "ZMV TIMESCRIPT", then the number
+// of entries, then two lines (start, end) per entry.
+class TimeScript {
+public:
+    static constexpr int kMaxEntries = 32;
+
+    TimeScript() = default;
+
+    // Reads the file through the data path. A missing file or a wrong first line gives no
+    // entries and prints nothing.
+    void load(const char* path);
+    // The same reading from text already in memory (n bytes, need not be NUL-terminated).
+    void parse(const char* text, std::size_t n);
+
+    int entryCount() const { return count_; }
+    // Entry i for 0 <= i < entryCount(); 0.0 outside that range.
+    float startTime(int i) const;
+    float endTime(int i) const;
+
+private:
+    struct Entry {
+        float start;
+        float end;
+    };
+    Entry entries_[kMaxEntries] = {};
+    int count_ = 0;
+};
