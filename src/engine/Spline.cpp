@@ -1,0 +1,62 @@
+#include "engine/Spline.h"
+#include <cstdint>
+
+const Key& Spline::find(double t, int offset) const {
+    const int32_t n = keys_->count();
+    int32_t idx = 0;
+    // No early exit: at a time equal to an inner key the segment that starts there wins.
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        if (keys_->get(i)->time <= t && t <= keys_->get(i + 1)->time) idx = i + offset;
+    }
+    if (idx < 0) idx = 0;
+    if (idx >= n) idx = n - 1;
+    return *keys_->get(idx);
+}
+
+Vector Spline::evaluate(double t) const {
+    const int32_t n = keys_->count();
+    if (n == 0) return Vector(0.0, 0.0, 0.0);
+    const Key& first = *keys_->get(0);
+    const Key& last = *keys_->get(n - 1);
+    // Outside the keys no segment matches and every neighbour would be the first key, a zero
+    // span to divide by: hold the nearest end instead. The negated tests send NaN to the first.
+    if (n == 1 || !(t >= first.time)) return first.value;
+    if (!(t <= last.time)) return last.value;
+
+    const Key& end = find(t, +1);
+    if (end.linear == 1) return linear(find(t, 0), end, t);
+    if (end.linear != 0) return Vector(0.0, 0.0, 0.0);
+    return hermite(find(t, -1), find(t, 0), end, find(t, +2), t, Vector(0.0, 0.0, 0.0));
+}
+
+Vector Spline::linear(const Key& s0, const Key& s1, double t) {
+    // Whole frames, as unsigned 32-bit; the clamps keep the conversion defined.
+    const double whole = t <= 0.0 ? 0.0 : (t >= 4294967295.0 ? 4294967295.0 : t);
+    const uint32_t f = static_cast<uint32_t>(whole);
+    const int32_t span = static_cast<int32_t>(s1.time - s0.time);
+    const int32_t elapsed = static_cast<int32_t>(static_cast<double>(f) - s0.time);
+    // Two keys less than a frame apart have no whole-frame span: the segment is at its end.
+    if (span <= 0) return s1.value;
+    const float u = static_cast<float>(elapsed) / static_cast<float>(span);
+    return s0.value + (s1.value - s0.value) * static_cast<double>(u);
+}
+
+Vector Spline::hermite(const Key& pm, const Key& p0, const Key& p1, const Key& p2, double t, const Vector& tcb) {
+    const double span = p1.time - p0.time;
+    // Two keys at the same time: the segment has no length and t sits on both.
+    if (span == 0.0) return p1.value;
+    const double u = (t - p0.time) / span;
+    const double u2 = u * u;
+    const double u3 = u2 * u;
+
+    const double tension = tcb.x, continuity = tcb.y, bias = tcb.z;
+    const double a = (1 - tension) * (1 + continuity) * (1 + bias) / 2;
+    const double b = (1 - tension) * (1 - continuity) * (1 - bias) / 2;
+    const double c = (1 - tension) * (1 - continuity) * (1 + bias) / 2;
+    const double d = (1 - tension) * (1 + continuity) * (1 - bias) / 2;
+    const Vector outgoing = a * (p0.value - pm.value) + b * (p1.value - p0.value);
+    const Vector incoming = c * (p1.value - p0.value) + d * (p2.value - p1.value);
+
+    return (2 * u3 - 3 * u2 + 1) * p0.value + (-2 * u3 + 3 * u2) * p1.value + (u3 - 2 * u2 + u) * outgoing +
+           (u3 - u2) * incoming;
+}
