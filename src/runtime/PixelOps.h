@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+
+#include <emmintrin.h>
+
+// Per-byte pixel arithmetic. A pixel word 0xAARRGGBB is four independent 8-bit channels; every
+// operation here treats the top byte like the other three.
+//
+// Each row operation has two forms: a plain per-byte loop that states the arithmetic (the
+// reference, kept for tests and for reading) and an SSE2 form that the frame code calls.
+// SSE2 is part of the x86-64 baseline, so no -march flag is needed; tests check that both
+// forms agree bit for bit.
+namespace pixelops {
+
+// min(255, d_k + s_k) for each byte k.
+inline uint32_t addSaturateReference(uint32_t d, uint32_t s) {
+    uint32_t out = 0;
+    for (int k = 0; k < 32; k += 8) {
+        uint32_t sum = ((d >> k) & 0xFF) + ((s >> k) & 0xFF);
+        out |= (sum > 255 ? 255u : sum) << k;
+    }
+    return out;
+}
+
+// (a_k * f + b_k * (255 - f)) >> 8 for each byte k; f must already lie in 0..255, so the sum
+// never exceeds 65025 and fits an unsigned 16-bit lane.
+inline uint32_t crossFadeReference(uint32_t a, uint32_t b, int f) {
+    uint32_t out = 0;
+    for (int k = 0; k < 32; k += 8) {
+        uint32_t mix = ((a >> k) & 0xFF) * uint32_t(f) + ((b >> k) & 0xFF) * uint32_t(255 - f);
+        out |= (mix >> 8) << k;
+    }
+    return out;
+}
+
+// One saturating add with a packed byte add (paddusb): cheaper than four compares where a
+// caller has a single pixel at hand (the rotozoomer's additive mode).
+inline uint32_t addSaturate(uint32_t d, uint32_t s) {
+    return uint32_t(_mm_cvtsi128_si32(
+        _mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_cvtsi32_si128(int(s)))));
+}
+
+void addSaturateRowReference(uint32_t* dst, const uint32_t* src, int count);
+void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, int count, int f);
+
+// dst[i] = addSaturate(dst[i], src[i]) for count words.
+void addSaturateRow(uint32_t* dst, const uint32_t* src, int count);
+// out[i] = crossFade(a[i], b[i], f) for count words, f in 0..255. out may alias a or b.
+void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, int count, int f);
+
+}  // namespace pixelops
