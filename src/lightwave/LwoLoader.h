@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "lightwave/LightwaveObject.h"
+
+class meshSurfaceObject;
+
+// Reads LWOB object files and turns them into meshes. One loader may be used for many files:
+// each load replaces the object held from the one before.
+class LwoLoader {
+public:
+    // Reads and parses the file. A file that cannot be opened leaves an empty object.
+    void load(const char* path);
+    // The same from bytes already in memory; name is what messages call them.
+    void loadFromMemory(const uint8_t* data, size_t size, const char* name);
+
+    // The object of the last load (never null after a load), still owned by the loader.
+    LightwaveObject* object() { return object_.get(); }
+
+    // Builds a mesh from the object of the last load and deletes that object.
+    meshSurfaceObject* createMesh();
+
+private:
+    std::unique_ptr<LightwaveObject> object_;
+};
