@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "script/TimeScript.h"
+
+namespace {
+
+using Entries = std::vector<std::pair<float, float>>;
+
+Entries read(const std::string& text) {
+    TimeScript script;
+    script.parse(text.data(), text.size());
+    Entries out;
+    for (int i = 0; i < script.entryCount(); ++i) out.emplace_back(script.startTime(i), script.endTime(i));
+    return out;
+}
+
+std::string entryLines(int n) {
+    std::string lines;
+    for (int i = 0; i < n; ++i) lines += std::to_string(i) + "\n" + std::to_string(i + 1) + ".5\n";
+    return lines;
+}
+
+}  // namespace
+
+TEST(TimeScript, ReadsOneEntryPerPairOfLines) {
+    const Entries expected{{0.0f, 20.5f}, {20.5f, 41.0f}, {41.0f, 60.0f}};
+    EXPECT_EQ(read("ZMV TIMESCRIPT\n3\n0\n20.5\n20.5\n41\n41\n60\n"), expected);
+    EXPECT_EQ(read("zmv timescript\r\n3\r\n0\r\n20.5\r\n20.5\r\n41\r\n41\r\n60"), expected)
+        << "lower-case magic, CR LF line ends, no final line feed";
+    EXPECT_EQ(read("ZMV TIMESCRIPT\n3\n0\n20.5\n20.5\n41\n41\n60\n99\n99\n"), expected)
+        << "lines after the last entry are not read";
+}
+
+TEST(TimeScript, RejectsAnythingButTheWholeMagic) {
+    for (const char* magic : {"ZMV TIMESCRIPT ", " ZMV TIMESCRIPT", "ZMV SYNCSCRIPT", ""}) {
+        EXPECT_TRUE(read(std::string(magic) + "\n1\n0\n10\n").empty()) << '"' << magic << '"';
+    }
+    EXPECT_TRUE(read("").empty());
+}
+
+TEST(TimeScript, CountLineIsClampedToTheListAndToTheFile) {
+    const struct { std::string count; int entriesInFile; int expected; } cases[] = {
+        {"7 parts", 7, 7},    // anything after the digits is ignored
+        {"0", 3, 0},
+        {"-2", 3, 0},         // a negative count reads nothing
+        {"none", 3, 0},       // no digits reads as 0
+        {"40", 40, 32},       // the list holds 32 entries
+        {"5", 2, 2},          // the file ends after two complete entries
+    };
+    for (const auto& c : cases) {
+        const Entries entries = read("ZMV TIMESCRIPT\n" + c.count + "\n" + entryLines(c.entriesInFile));
+        ASSERT_EQ(int(entries.size()), c.expected) << "count line \"" << c.count << '"';
+        for (int i = 0; i < c.expected; ++i) {
+            EXPECT_EQ(entries[i], std::make_pair(float(i), i + 1.5f));
+        }
+    }
+    // A start line without its end line is not an entry.
+    EXPECT_EQ(read("ZMV TIMESCRIPT\n2\n1\n2\n3\n"), (Entries{{1.0f, 2.0f}}));
+}
+
+TEST(TimeScript, LoadReadsThroughTheDataPathAndAMissingFileGivesNothing) {
+    char dir[] = "/tmp/vt-timescript-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string path = std::string(dir) + "/Gurka.TSC";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("ZMV TIMESCRIPT\n1\n2.5\n7.25\n", f);
+    std::fclose(f);
+
+    TimeScript script;
+    script.load((std::string(dir) + "/gurka.tsc").c_str());  // letter case of names is not kept
+    ASSERT_EQ(script.entryCount(), 1);
+    EXPECT_EQ(script.startTime(0), 2.5f);
+    EXPECT_EQ(script.endTime(0), 7.25f);
+
+    script.load((std::string(dir) + "/missing.tsc").c_str());
+    EXPECT_EQ(script.entryCount(), 0);
+
+    std::remove(path.c_str());
+    rmdir(dir);
+}
