@@ -17,7 +17,10 @@ public:
     }
 
     // The pointer at i, or null when i is not below count (negative i included).
-    T* get(int32_t i) const { return (i >= 0 && i < count_) ? items_[i] : nullptr; }
+    T* get(int32_t i) const {
+        if (i < 0 || i >= count_ || i >= capacity) return nullptr;  // the last test tells the compiler
+        return items_[i];
+    }
     int32_t count() const { return count_; }
 
 private:
