@@ -1,0 +1,27 @@
+#include "runtime/ConsoleKey.h"
+
+#include <cerrno>
+#include <termios.h>
+#include <unistd.h>
+
+int waitConsoleKey(int fd) {
+    if (!::isatty(fd)) return -1;
+
+    termios saved;
+    if (::tcgetattr(fd, &saved) != 0) return -1;
+    termios raw = saved;
+    raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;  // one byte is a key press
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, &raw) != 0) return -1;
+
+    unsigned char key = 0;
+    ssize_t got;
+    do {
+        got = ::read(fd, &key, 1);
+    } while (got < 0 && errno == EINTR);
+
+    // TCSAFLUSH as well would throw away type-ahead the shell should still see; restore only.
+    ::tcsetattr(fd, TCSANOW, &saved);
+    return got == 1 ? key : -1;
+}

@@ -1,0 +1,78 @@
+#include "runtime/Demo.h"
+
+#include <algorithm>
+
+#include "runtime/DemoPart.h"
+#include "runtime/IntroFade.h"
+#include "runtime/Timer.h"
+#include "runtime/Transition.h"
+#include "script/TimeScript.h"
+
+Demo::Demo(int32_t w, int32_t h, int32_t b, int32_t win)
+    : width(w), height(h), windowed(win), bits(b), intro(new IntroFade) {}
+
+Demo::~Demo() {
+    delete intro;
+    delete ownTimer_;
+}
+
+void Demo::addPart(DemoPart* part) {
+    if (partCount < kMaxParts) parts[partCount++] = part;
+}
+
+void Demo::addTransition(Transition* transition) {
+    if (transitionCount < kMaxTransitions) transitions[transitionCount++] = transition;
+}
+
+void Demo::loadTimeScript(const char* path) {
+    TimeScript script;
+    script.load(path);
+    int n = std::min<int>(partCount, script.entryCount());
+    for (int i = 0; i < n; ++i) {
+        parts[i]->start = script.startTime(i);
+        parts[i]->end = script.endTime(i);
+    }
+}
+
+void Demo::initAll(Bitmap* frame) {
+    for (int i = 0; i < partCount; ++i) parts[i]->init(frame);
+    // With no parts there is nothing to fade in (and so no show at all).
+    if (partCount > 0) intro->init(0.0f, kIntroEnd, parts[0], parts[0], frame);
+    // A transition needs a part on either side; one beyond the last gap is never drawn, so
+    // it is not initialised against a part that does not exist.
+    for (int i = 0; i < transitionCount && i + 1 < partCount; ++i) {
+        DemoPart* from = parts[i];
+        transitions[i]->init(from->end - transitions[i]->duration, from->end, from, parts[i + 1],
+                             frame);
+    }
+}
+
+void Demo::createTimer() {
+    if (givenClock_) {
+        timer = givenClock_;
+        return;
+    }
+    delete ownTimer_;
+    ownTimer_ = new Timer;
+    timer = ownTimer_;
+}
+
+float Demo::now() { return float(timer->seconds()); }
+
+void Demo::renderIntro(Bitmap* frame) {
+    if (partCount == 0) return;
+    float t = now();
+    intro->render(parts[0], parts[0], t, frame);
+}
+
+void Demo::renderPart(int i, Bitmap* frame) {
+    if (i < 0 || i >= partCount) return;
+    float t = now();
+    parts[i]->render(frame, t);
+}
+
+void Demo::renderTransition(int i, Bitmap* frame) {
+    float t = now();
+    if (i >= 0 && i < partCount - 1 && i < transitionCount)
+        transitions[i]->render(parts[i], parts[i + 1], t, frame);
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+
+#include "runtime/Bitmap.h"
+
+class Demo;
+class DemoPart;
+class MusicPlayer;
+class OutputDriver;
+
+// Runs a Demo against a display and a soundtrack: loads, initialises, starts the music and
+// the clock, plays the intro and the parts in one loop, and ends the show.
+//
+// The display and the music player stay owned by the caller; run() does not destroy either,
+// so the caller can release them after a natural end and after a key press alike.
+class DemoRunner {
+public:
+    DemoRunner(OutputDriver* display, MusicPlayer* music);
+
+    void run(Demo* demo, const char* timeScriptPath, const char* musicPath);
+
+    OutputDriver* display;
+    MusicPlayer* music;
+    // The music position seen on the last frame that checked for events.
+    int32_t lastOrder = 0;
+    int32_t lastRow = 0;
+
+private:
+    // Opens the display for the demo's frame size and returns the bitmap frames are drawn to.
+    Bitmap* openDisplay(const Demo& demo);
+    // Looks the music position up in the part's table when it has moved since the last look.
+    void deliverEvents(DemoPart* part);
+    void endShow();
+
+    Bitmap letterboxView_;  // the frame inside a taller display, when the show letterboxes
+};

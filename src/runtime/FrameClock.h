@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+#include "runtime/Clock.h"
+
+// A clock that stands still within a frame: every read during frame n returns n / fps, and
+// only step() moves it on to the next frame. Whoever finishes a frame (an offline output
+// driver's show(), a test) calls step(), so a show renders the same frames on every run
+// however long each one takes to draw.
+class FrameClock : public Clock {
+public:
+    // fps must be positive; anything else would make every frame time infinite.
+    explicit FrameClock(double fps);
+
+    double seconds() override { return double(frame_) / fps_; }
+    void step() { ++frame_; }
+    int64_t frame() const { return frame_; }
+
+private:
+    double fps_;
+    int64_t frame_ = 0;
+};

@@ -1,0 +1,93 @@
+#include "runtime/Rotozoomer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <strings.h>
+
+#include "image/ImageFactory.h"
+#include "runtime/PixelOps.h"
+
+namespace {
+
+constexpr int kTextureSize = 256;
+// Texture coordinates carry this offset so that they stay positive around the centre.
+constexpr int kCoordinateOffset = 256;
+
+// 16.16 fixed point: an integer times 65536, the texel index in bits 16..23. The walk uses
+// unsigned words so that a coordinate running past 2^31 wraps (only bits 16..23 are read)
+// instead of overflowing; steps are signed divisions, as the fill is defined.
+using Fixed = uint32_t;
+
+int32_t toFixed(int32_t whole) { return int32_t(uint32_t(whole) << 16); }
+
+// trunc(radius * cos(...)) as an int, kept inside int32 for absurd radii.
+int32_t truncateCoordinate(double x) {
+    return int32_t(std::clamp(std::trunc(x), -1073741824.0, 1073741824.0));
+}
+
+template <bool Additive>
+void fillRow(uint32_t* out, int width, const uint32_t* texels, Fixed u, Fixed v, int32_t du,
+             int32_t dv) {
+    for (int x = 0; x < width; ++x) {
+        uint32_t texel = texels[((v >> 16) & 255) << 8 | ((u >> 16) & 255)];
+        out[x] = Additive ? pixelops::addSaturate(out[x], texel) : texel;
+        u += Fixed(du);
+        v += Fixed(dv);
+    }
+}
+
+}  // namespace
+
+const float Rotozoomer::kCornerAngles[4] = {
+    std::atan2(-160.0f, -80.0f), std::atan2(160.0f, -80.0f),
+    std::atan2(-160.0f, 80.0f), std::atan2(160.0f, 80.0f)};
+
+Rotozoomer::Rotozoomer(const RotozoomerParameters* parameters)
+    : texture(kTextureSize, kTextureSize) {
+    // Black first, so a texture that fails to load draws black rather than stale memory.
+    std::fill_n(texture.pixels, kTextureSize * kTextureSize, 0u);
+    VOR_ImageFactory factory;
+    factory.loadInto(&texture, parameters->texturePath, kTextureSize, kTextureSize, false);
+}
+
+void Rotozoomer::setParameter(const char* name, float* value) {
+    if (::strcasecmp(name, "radius") == 0)
+        radius = *value;
+    else if (::strcasecmp(name, "angle") == 0)
+        angle = *value;
+}
+
+void Rotozoomer::render(Bitmap* target, float, int mode) {
+    const int32_t w = target->width, h = target->height;
+    // Every step divides by the target's size: an empty target has nothing to fill.
+    if (w <= 0 || h <= 0) return;
+
+    int32_t u[4], v[4];
+    for (int k = 0; k < 4; ++k) {
+        double a = double(angle + kCornerAngles[k]);
+        u[k] = truncateCoordinate(radius * std::cos(a)) + kCoordinateOffset;
+        v[k] = truncateCoordinate(radius * std::sin(a)) + kCoordinateOffset;
+    }
+
+    // Edges from the top corners down to the bottom corners, one step per row.
+    Fixed leftU = Fixed(toFixed(u[0])), leftV = Fixed(toFixed(v[0]));
+    Fixed rightU = Fixed(toFixed(u[1])), rightV = Fixed(toFixed(v[1]));
+    const int32_t leftDu = toFixed(u[2] - u[0]) / h, leftDv = toFixed(v[2] - v[0]) / h;
+    const int32_t rightDu = toFixed(u[3] - u[1]) / h, rightDv = toFixed(v[3] - v[1]) / h;
+
+    const uint32_t* texels = texture.pixels;
+    for (int32_t y = 0; y < h; ++y) {
+        int32_t du = int32_t(rightU - leftU) / w;
+        int32_t dv = int32_t(rightV - leftV) / w;
+        uint32_t* row = target->pixels + int64_t(y) * w;
+        if (mode == 1)
+            fillRow<true>(row, w, texels, leftU, leftV, du, dv);
+        else
+            fillRow<false>(row, w, texels, leftU, leftV, du, dv);
+        leftU += Fixed(leftDu);
+        leftV += Fixed(leftDv);
+        rightU += Fixed(rightDu);
+        rightV += Fixed(rightDv);
+    }
+}
