@@ -1,13 +1,18 @@
 #include "engine/Spline.h"
 #include <cstdint>
 
-const Key& Spline::find(double t, int offset) const {
+int32_t Spline::segmentStart(double t) const {
     const int32_t n = keys_->count();
-    int32_t idx = 0;
-    // No early exit: at a time equal to an inner key the segment that starts there wins.
+    int32_t start = -1;
     for (int32_t i = 0; i + 1 < n; ++i) {
-        if (keys_->get(i)->time <= t && t <= keys_->get(i + 1)->time) idx = i + offset;
+        if (keys_->get(i)->time <= t && t <= keys_->get(i + 1)->time) start = i;
     }
+    return start;
+}
+
+const Key& Spline::neighbour(int32_t start, int offset) const {
+    const int32_t n = keys_->count();
+    int32_t idx = start < 0 ? 0 : start + offset;
     if (idx < 0) idx = 0;
     if (idx >= n) idx = n - 1;
     return *keys_->get(idx);
@@ -23,10 +28,11 @@ Vector Spline::evaluate(double t) const {
     if (n == 1 || !(t >= first.time)) return first.value;
     if (!(t <= last.time)) return last.value;
 
-    const Key& end = find(t, +1);
-    if (end.linear == 1) return linear(find(t, 0), end, t);
+    const int32_t start = segmentStart(t);
+    const Key& end = neighbour(start, +1);
+    if (end.linear == 1) return linear(neighbour(start, 0), end, t);
     if (end.linear != 0) return Vector(0.0, 0.0, 0.0);
-    return hermite(find(t, -1), find(t, 0), end, find(t, +2), t, Vector(0.0, 0.0, 0.0));
+    return hermite(neighbour(start, -1), neighbour(start, 0), end, neighbour(start, +2), t, Vector(0.0, 0.0, 0.0));
 }
 
 Vector Spline::linear(const Key& s0, const Key& s1, double t) {

@@ -13,9 +13,9 @@ public:
     // holds the nearest key's value; an empty list gives (0, 0, 0).
     Vector evaluate(double t) const;
 
-    // The key idx + offset, where idx starts the last segment [k[i], k[i+1]] that holds t
-    // (0 when none does), clamped into the list. Needs at least one key.
-    const Key& find(double t, int offset) const;
+    // The key i + offset, where i starts the last segment [k[i], k[i+1]] that holds t, clamped
+    // into the list; the first key when no segment holds t. Needs at least one key.
+    const Key& find(double t, int offset) const { return neighbour(segmentStart(t), offset); }
 
     // Kochanek-Bartels interpolation of the segment P0..P1 with neighbours Pm and P2 and
     // tcb = (tension, continuity, bias). Tangents are not rescaled for unequal key spacing.
@@ -27,5 +27,10 @@ public:
     static Vector linear(const Key& s0, const Key& s1, double t);
 
 private:
+    // The start of the last segment that holds t, or -1. Every segment is tested, so at a time
+    // equal to an inner key the segment that starts there wins.
+    int32_t segmentStart(double t) const;
+    const Key& neighbour(int32_t start, int offset) const;
+
     const KeyList* keys_;
 };
