@@ -1,0 +1,40 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+// The fillers' one fixed-point format: signed 16.16. A value v is stored as trunc(v * 65536),
+// truncated toward zero; it becomes a pixel column or a texel index by an arithmetic shift right
+// by 16, which rounds toward minus infinity (so -0.5 lands in column -1, not 0).
+//
+// The container is 64 bits wide. A triangle cut at the near plane can reach tens of thousands of
+// pixels off screen, and 16.16 of such a coordinate no longer fits 32 bits; in a wide word the
+// same truncations and shifts give the same results for every value that does fit.
+using Fixed = int64_t;
+
+constexpr int kFixedShift = 16;
+constexpr Fixed kFixedOne = Fixed(1) << kFixedShift;
+
+// Converting an out-of-range float to an integer is undefined, and NaN has no integer at all.
+// Everything the fillers convert goes through these saturating truncations; the limits sit far
+// outside anything that can reach the screen, and far enough inside int64 that differences of
+// two saturated values still fit.
+constexpr double kFixedLimit = 140737488355328.0;  // 2^47
+constexpr double kIntLimit = 1073741824.0;         // 2^30
+
+inline int64_t saturatingTrunc(double value, double limit) {
+    if (!(value == value)) return 0;  // NaN
+    if (value >= limit) return static_cast<int64_t>(limit);
+    if (value <= -limit) return -static_cast<int64_t>(limit);
+    return static_cast<int64_t>(value);  // truncates toward zero
+}
+
+// v * 65536 truncated toward zero.
+inline Fixed toFixed(double value) { return saturatingTrunc(value * 65536.0, kFixedLimit); }
+
+// Truncation toward zero to a plain integer (rows, columns, blend weights).
+inline int32_t truncToInt(double value) {
+    return static_cast<int32_t>(saturatingTrunc(value, kIntLimit));
+}
+
+// The whole part of a 16.16 value, rounding toward minus infinity: the pixel column or texel.
+inline int64_t fixedToInt(Fixed value) { return value >> kFixedShift; }

@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include "engine/DepthBuffer.h"
+#include "engine/RenderDriver.h"
+#include "engine/RenderPolygon.h"
+#include "engine/Vertex.h"
+#include "raster/TriangleRaster.h"
+
+class Bitmap;
+struct Sprite;
+
+// The render driver of every 3D part: its draw slots are the scan-line fillers, all sharing one
+// depth buffer that holds 1/z + bias per pixel (larger is nearer, strictly greater wins).
+//
+// The fillers trust their callers, as the hot path wants: every vertex at camera z >= 4 (the
+// near-plane clipper sees to it), textures of at least 256 x 256, targets of the driver's size.
+// Debug and sanitizer builds check that contract at each slot's entry (raster/RasterAssert.h).
+class NewRenderDriver : public RenderDriver {
+public:
+    DepthBuffer depthBuffer;
+    const int32_t width;
+    const int32_t height;
+    uint8_t perspectiveFlag = 0;
+
+    // Sized after the target; the depth buffer starts cleared.
+    explicit NewRenderDriver(const Bitmap* target);
+    ~NewRenderDriver() override;
+
+    void drawFlat(RenderPolygon* polygon, Bitmap* target, int32_t bias) override;
+    void drawTextured(RenderPolygon* polygon, Bitmap* target, int32_t bias) override;
+    void drawTwoTexturesAdded(RenderPolygon* polygon, Bitmap* target, int32_t bias) override;
+    void drawBumpEnvironment(RenderPolygon* polygon, Bitmap* target, int32_t bias) override;
+    void drawPerspectivePerPixel(RenderPolygon* polygon, Bitmap* target, int32_t bias) override;
+    void drawPerspective(RenderPolygon* polygon, Bitmap* target, int32_t bias) override;
+    void drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) override;
+    void setPerspectiveCorrection(uint8_t flag) override;
+    void clearDepth() override;
+
+    // Camera space to this driver's screen: (sx, sy, z) with the camera z kept for the depth rule.
+    Vertex project(const Vector& p) const;
+
+private:
+    // Slot-entry checks of the callers' contract (no-ops in release builds).
+    void checkTarget(const Bitmap* target) const;
+    void checkPolygon(const RenderPolygon* polygon, const Bitmap* target) const;
+    void checkTextured(const RenderPolygon* polygon, const Bitmap* target, bool twoTextures) const;
+
+    // Where the polygon fillers' spans land in this target and this depth buffer.
+    SpanTarget spanTarget(Bitmap* target, int32_t bias);
+
+    // Projects the polygon's three vertices into the walk's records, with 1/z from camera z;
+    // attributes(i, values) fills vertex i's attributes.
+    template <class Attr, int N, class Attributes>
+    void projectVertices(const RenderPolygon& polygon, RasterVertex<Attr, N> (&out)[3],
+                         Attributes attributes) const;
+
+    // The shared body of the two-texture slots, for their pixel rule.
+    template <class Rule>
+    void fillTwoTextures(RenderPolygon* polygon, Bitmap* target, int32_t bias);
+
+    // Screen-space winding of the projected vertices: true when they run counter-clockwise on
+    // screen (y down), the faces the two-texture fillers leave out.
+    bool facesAway(const RenderPolygon& polygon) const;
+};
+
+template <class Attr, int N, class Attributes>
+void NewRenderDriver::projectVertices(const RenderPolygon& polygon, RasterVertex<Attr, N> (&out)[3],
+                                      Attributes attributes) const {
+    for (int i = 0; i < 3; ++i) {
+        const Vector& camera = polygon.vertices[i]->position;
+        const Vertex screen = project(camera);
+        out[i].x = screen.position.x;
+        out[i].y = screen.position.y;
+        out[i].values.w = 1.0f / static_cast<float>(camera.z);
+        attributes(i, out[i].values);
+    }
+}

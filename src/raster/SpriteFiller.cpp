@@ -1,0 +1,84 @@
+#include "engine/Sprite.h"
+#include "raster/FixedPoint.h"
+#include "raster/NewRenderDriver.h"
+#include "raster/PixelOps.h"
+#include "raster/RasterAssert.h"
+#include "runtime/Bitmap.h"
+
+// drawSprite: a glowing billboard, scaled with distance and added onto the target. It takes
+// part in the depth test with one sample at its centre and never writes depth, so a sprite is
+// hidden whole behind a nearer surface and otherwise drawn whole, over everything it overlaps.
+
+namespace {
+
+// Below this width a target is a thumbnail: each sprite is one white dot.
+constexpr int32_t kNarrowTargetWidth = 170;
+// Nearer than this a sprite would cover the screen many times over; it is left out.
+constexpr double kNearestSprite = 2.0;
+// Sprite images are 256 or 64 pixels wide.
+bool isSpriteWidth(int32_t width) { return width == 256 || width == 64; }
+
+}  // namespace
+
+void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
+    checkTarget(target);
+    VT_ASSERT(sprite != nullptr && sprite->image != nullptr && sprite->image->pixels != nullptr,
+              "sprite needs an image");
+    const double z = sprite->position.z;
+    if (z <= -0.05) return;
+    const int32_t W = width, H = height;
+    // 64-bit screen values: the sums below stay exact however far off screen a sprite lands.
+    const int64_t centreX = int64_t(truncToInt(sprite->position.x * W / z)) + (W >> 1);
+    const int64_t centreY = int64_t(truncToInt(-sprite->position.y * W / z)) + (H >> 1);
+
+    if (W < kNarrowTargetWidth) {
+        // The thumbnail dot compares the stored value with z itself, not with 1/z + bias.
+        if (centreX < 0 || centreX >= W || centreY < 0 || centreY >= H) return;
+        const int32_t x = static_cast<int32_t>(centreX), y = static_cast<int32_t>(centreY);
+        if (depthBuffer.at(x, y) >= z) target->putPixel(x, y, 0x00FFFFFFu);
+        return;
+    }
+
+    const Bitmap& image = *sprite->image;
+    if (!isSpriteWidth(image.width) || z < kNearestSprite) return;
+    int64_t w = truncToInt(sprite->size.x * W / z);
+    int64_t h = truncToInt(sprite->size.y * W / z);
+    if (w < 2 || h < 2) return;
+
+    int64_t ix = centreX - (w >> 1);
+    int64_t iy = centreY - (h >> 1);
+    if (ix >= W - 1 || iy >= H - 1 || ix + w < 1 || iy + h < 1) return;
+
+    // 16.16 steps through the image per screen pixel.
+    const int64_t du = (int64_t(image.width) << kFixedShift) / w;
+    const int64_t dv = (int64_t(image.height) << kFixedShift) / h;
+
+    // One depth sample at the centre; an equal value lets the sprite through.
+    const int64_t sampleX = ix + (w >> 1), sampleY = iy + (h >> 1);
+    if (sampleX < 0 || sampleX >= W || sampleY < 0 || sampleY >= H) return;
+    const double depth = 1.0 / z + bias;
+    if (depthBuffer.at(int32_t(sampleX), int32_t(sampleY)) > depth) return;
+
+    int64_t firstU = 0, v = 0;
+    if (ix < 0) {
+        firstU = du * -ix;
+        w += ix;
+        ix = 0;
+    }
+    if (iy < 0) {
+        v = dv * -iy;
+        h += iy;
+        iy = 0;
+    }
+    if (ix + w > W) w = W - ix;
+    if (iy + h > H) h = H - iy;
+
+    for (int64_t row = 0; row < h; ++row, v += dv) {
+        const uint32_t* texels = image.pixels + (v >> kFixedShift) * image.width;
+        uint32_t* pixels = target->pixels + (iy + row) * W + ix;
+        int64_t u = firstU;
+        for (int64_t column = 0; column < w; ++column, u += du) {
+            pixels[column] = addSaturated(pixels[column], texels[u >> kFixedShift]);
+        }
+    }
+}

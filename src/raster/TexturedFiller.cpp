@@ -1,0 +1,76 @@
+#include "raster/BlendFlags.h"
+#include "raster/NewRenderDriver.h"
+#include "raster/PixelOps.h"
+#include "raster/RasterAssert.h"
+#include "raster/Texel.h"
+#include "runtime/Bitmap.h"
+
+// drawTextured: one 256 x 256 texture mapped linearly in screen space (u and v step in 16.16
+// along edges and spans), opaque, added, or blended by the polygon's transparency.
+namespace {
+
+using TexturedValues = Interpolants<Fixed, 2>;
+
+struct TexturedRule {
+    const uint32_t* texture;
+    uint32_t texel(const TexturedValues& at) const { return texelAt(texture, at.a[0], at.a[1]); }
+};
+
+struct TexturedOpaque : TexturedRule {
+    void operator()(uint32_t& pixel, float& depth, float d, const TexturedValues& at) const {
+        pixel = texel(at);
+        depth = d;
+    }
+};
+
+// The blended forms test depth but never store it: what lies behind stays visible through them.
+struct TexturedAdditive : TexturedRule {
+    void operator()(uint32_t& pixel, float&, float, const TexturedValues& at) const {
+        pixel = addSaturated(pixel, texel(at));
+    }
+};
+
+struct TexturedHalf : TexturedRule {
+    void operator()(uint32_t& pixel, float&, float, const TexturedValues& at) const {
+        pixel = averageHalves(pixel, texel(at));
+    }
+};
+
+// weight is how much of the old pixel stays (0..255); the texel gets the rest.
+struct TexturedWeighted : TexturedRule {
+    uint32_t weight;
+    void operator()(uint32_t& pixel, float&, float, const TexturedValues& at) const {
+        pixel = blendWeighted(pixel, texel(at), weight);
+    }
+};
+
+}  // namespace
+
+void NewRenderDriver::drawTextured(RenderPolygon* polygon, Bitmap* target, int32_t bias) {
+    checkTextured(polygon, target, false);
+    if (perspectiveFlag) drawPerspective(polygon, target, bias);
+
+    const BlendKind kind = blendKind(polygon->blendFlags);
+    if (kind == BlendKind::Unknown) return;
+    // m, the share of the old pixel, is constant over the polygon; 0 and 255 are the two ends.
+    const int32_t m = truncToInt(polygon->transparency);
+    if (kind == BlendKind::Transparent && m == 255) return;
+
+    RasterVertex<Fixed, 2> vertices[3];
+    projectVertices(*polygon, vertices, [polygon](int i, TexturedValues& values) {
+        values.a = {toFixed(polygon->uv[i].u), toFixed(polygon->uv[i].v)};
+    });
+    const SpanTarget span = spanTarget(target, bias);
+    const TexturedRule texture{polygon->texture->pixels};
+
+    if (kind == BlendKind::Opaque || (kind == BlendKind::Transparent && m == 0)) {
+        fillTriangle(vertices, span, TexturedOpaque{texture});
+    } else if (kind == BlendKind::Additive) {
+        fillTriangle(vertices, span, TexturedAdditive{texture});
+    } else if (m == 127 || m == 128) {
+        fillTriangle(vertices, span, TexturedHalf{texture});
+    } else {
+        // The weight is taken to its low 8 bits, so the two weights always add up to 255.
+        fillTriangle(vertices, span, TexturedWeighted{texture, static_cast<uint32_t>(m) & 255u});
+    }
+}

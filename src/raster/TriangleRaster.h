@@ -1,0 +1,165 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <utility>
+#include "raster/FixedPoint.h"
+
+// The scan-line machinery every triangle filler shares: vertex order, edge walk and span
+// routine, written once. A filler differs only in the values it interpolates and in its pixel
+// rule, which it hands in as a small functor; the walk and the span loop are instantiated per
+// rule, so the inner loop holds the rule's few statements and no call.
+//
+// The attributes are N values besides x and 1/z, stepped either as 16.16 (Attr = Fixed) or as
+// floats (Attr = float). A pixel rule is a functor
+//   void operator()(uint32_t& pixel, float& depth, float d, const Interpolants<Attr, N>& at)
+// called for each pixel whose depth value d = 1/z + bias is strictly greater than the stored
+// one; it decides whether it writes the pixel and whether it stores d.
+
+// Where spans land: the target's pixels and the driver's depth cells share one index,
+// y * width + x. bias is the frame counter as a float, added to every 1/z.
+struct SpanTarget {
+    uint32_t* pixels;
+    float* depth;
+    int32_t width;
+    int32_t height;
+    float bias;
+};
+
+// The values stepped along edges and spans: 1/z and the rule's attributes.
+template <class Attr, int N>
+struct Interpolants {
+    float w;
+    std::array<Attr, N> a;
+};
+
+// Slopes: 16.16 values divide in integers, truncating toward zero (C++ '/' does exactly that);
+// float values divide in float.
+inline Fixed slopeOver(Fixed delta, int64_t count) { return delta / count; }
+inline float slopeOver(float delta, int64_t count) { return delta / static_cast<float>(count); }
+
+template <class Attr, int N>
+Interpolants<Attr, N> slopeBetween(const Interpolants<Attr, N>& from, const Interpolants<Attr, N>& to,
+                                   int64_t count) {
+    Interpolants<Attr, N> s;
+    s.w = slopeOver(to.w - from.w, count);
+    for (int i = 0; i < N; ++i) s.a[i] = slopeOver(to.a[i] - from.a[i], count);
+    return s;
+}
+
+template <class Attr, int N>
+void addSlope(Interpolants<Attr, N>& v, const Interpolants<Attr, N>& slope) {
+    v.w += slope.w;
+    for (int i = 0; i < N; ++i) v.a[i] += slope.a[i];
+}
+
+// A projected vertex as the walk takes it: screen position, 1/z and the rule's attributes, the
+// 16.16 ones already converted (toFixed).
+template <class Attr, int N>
+struct RasterVertex {
+    double x;
+    double y;
+    Interpolants<Attr, N> values;
+};
+
+// One end of a span, or the current point of an edge: 16.16 x and the interpolants.
+template <class Attr, int N>
+struct EdgePoint {
+    Fixed x;
+    Interpolants<Attr, N> values;
+};
+
+// The span routine: the row y from end a to end b. Columns come from the arithmetic shift, the
+// span covers left up to but excluding right, and the per-pixel slopes are taken over the whole
+// span before it is clipped, so a clipped span shows exactly the pixels the unclipped one would.
+template <class Rule, class Attr, int N>
+void drawSpan(const SpanTarget& target, int32_t y, EdgePoint<Attr, N> a, EdgePoint<Attr, N> b,
+              const Rule& rule) {
+    if (y < 0 || y >= target.height) return;
+    int64_t left = fixedToInt(a.x);
+    int64_t right = fixedToInt(b.x);
+    if (left == right) return;
+    if (right < left) {
+        std::swap(a, b);
+        std::swap(left, right);
+    }
+    if (right < 0 || left >= target.width) return;
+
+    const int64_t length = right - left;
+    const Interpolants<Attr, N> slope = slopeBetween(a.values, b.values, length);
+    Interpolants<Attr, N> at = a.values;
+    if (right > target.width) right = target.width;
+    if (left < 0) {
+        // Jump to column 0 as if the hidden columns had been stepped (|slope * skip| stays
+        // below |end - start| because skip < length, so nothing overflows).
+        const int64_t skip = -left;
+        at.w += slope.w * static_cast<float>(skip);
+        for (int i = 0; i < N; ++i) at.a[i] += slope.a[i] * static_cast<Attr>(skip);
+        left = 0;
+    }
+
+    const int64_t rowStart = static_cast<int64_t>(y) * target.width;
+    uint32_t* pixels = target.pixels + rowStart;
+    float* depth = target.depth + rowStart;
+    const float bias = target.bias;
+    for (int64_t x = left; x < right; ++x) {
+        const float d = at.w + bias;
+        if (d > depth[x]) rule(pixels[x], depth[x], d, at);
+        addSlope(at, slope);
+    }
+}
+
+// Fills the triangle: sort by screen y, walk the upper and long edges, then the lower and long
+// edges, one span per row. There is no sub-pixel prestep: the first row takes the vertex values
+// as they are, and the bottom row itself is never drawn.
+template <class Rule, class Attr, int N>
+void fillTriangle(const RasterVertex<Attr, N> (&vertices)[3], const SpanTarget& target, const Rule& rule) {
+    // Four compare-exchanges that swap only on a strictly smaller y, so equal rows keep the
+    // polygon's order (which decides which end of a flat edge the walk starts from).
+    int order[3] = {0, 1, 2};
+    auto exchangeIfAbove = [&](int first, int second) {
+        if (vertices[order[second]].y < vertices[order[first]].y) std::swap(order[first], order[second]);
+    };
+    exchangeIfAbove(0, 1);
+    exchangeIfAbove(1, 2);
+    exchangeIfAbove(0, 2);
+    exchangeIfAbove(0, 1);
+
+    EdgePoint<Attr, N> corner[3];
+    int32_t row[3];
+    for (int i = 0; i < 3; ++i) {
+        const RasterVertex<Attr, N>& v = vertices[order[i]];
+        corner[i] = {toFixed(v.x), v.values};
+        row[i] = truncToInt(v.y);
+    }
+
+    struct Edge {
+        EdgePoint<Attr, N> at;
+        EdgePoint<Attr, N> slope;
+        void step() {
+            at.x += slope.x;
+            addSlope(at.values, slope.values);
+        }
+    };
+    auto makeEdge = [&](int from, int to) {
+        Edge e{corner[from], {0, {}}};
+        const int64_t rows = int64_t(row[to]) - row[from];
+        if (rows != 0) e.slope = {slopeOver(corner[to].x - corner[from].x, rows),
+                                  slopeBetween(corner[from].values, corner[to].values, rows)};
+        return e;
+    };
+    Edge upper = makeEdge(0, 1);
+    Edge longEdge = makeEdge(0, 2);
+    Edge lower = makeEdge(1, 2);
+
+    // Rows above the target are still stepped one by one, so the edges reach row 0 with the
+    // values a plain walk gives them; rows below it can be dropped, nothing there is drawn.
+    auto walk = [&](Edge& shortEdge, int32_t from, int32_t to) {
+        for (int32_t y = from; y < to && y < target.height; ++y) {
+            if (y >= 0) drawSpan(target, y, shortEdge.at, longEdge.at, rule);
+            shortEdge.step();
+            longEdge.step();
+        }
+    };
+    walk(upper, row[0], row[1]);
+    walk(lower, row[1], row[2]);
+}
