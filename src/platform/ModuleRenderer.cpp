@@ -1,0 +1,104 @@
+#include "platform/ModuleRenderer.h"
+
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/DataPath.h"
+
+namespace {
+
+// A module is a few hundred kilobytes; anything past this is not one we mean to play.
+constexpr long kMaxMusicFileBytes = 64L << 20;
+
+// Tracker samples are mixed with a lot of headroom; +3 dB brings the show's music close to the
+// level of ordinary recordings without clipping the loudest chords.
+constexpr int32_t kMasterGainMillibel = 300;
+
+// Rendering goes in pieces shorter than the shortest row (one tick at the fastest XM tempo,
+// 2.5 / 255 s = 432 frames), so the position read after each piece is never more than a piece
+// behind and the last full piece before the end is always in the song's last row.
+constexpr size_t kPieceFrames = 256;
+
+}  // namespace
+
+std::unique_ptr<ModuleRenderer> ModuleRenderer::fromMemory(const void* data, size_t size,
+                                                           std::string& error) {
+    int code = 0;
+    const char* message = nullptr;
+    openmpt_module* module = openmpt_module_create_from_memory2(
+        data, size, openmpt_log_func_silent, nullptr, openmpt_error_func_store, nullptr, &code,
+        &message, nullptr);
+    if (!module) {
+        error = message && *message ? message : "not a module libopenmpt can read";
+        if (message) openmpt_free_string(message);
+        return nullptr;
+    }
+    if (message) openmpt_free_string(message);
+
+    openmpt_module_ctl_set_text(module, "play.at_end", "stop");
+    openmpt_module_set_repeat_count(module, 0);
+    openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL,
+                                    kMasterGainMillibel);
+    std::unique_ptr<ModuleRenderer> renderer(new ModuleRenderer(module));
+    renderer->setPosition(0, 0);
+    return renderer;
+}
+
+ModuleRenderer::~ModuleRenderer() { openmpt_module_destroy(module_); }
+
+size_t ModuleRenderer::render(int16_t* out, size_t frames) {
+    size_t done = 0;
+    while (!ended_ && done < frames) {
+        size_t piece = std::min(kPieceFrames, frames - done);
+        size_t got = openmpt_module_read_interleaved_stereo(module_, kRate, piece, out + 2 * done);
+        done += got;
+        if (got < piece) {
+            // The song ended inside this piece, and libopenmpt now reports (0, 0). The piece is
+            // shorter than any row, so the position kept from before it is the last row.
+            ended_ = true;
+            break;
+        }
+        order_ = openmpt_module_get_current_order(module_);
+        row_ = openmpt_module_get_current_row(module_);
+    }
+    std::fill(out + 2 * done, out + 2 * frames, int16_t(0));
+    return done;
+}
+
+void ModuleRenderer::setPosition(int order, int row) {
+    openmpt_module_set_position_order_row(module_, order, row);
+    ended_ = false;
+    order_ = openmpt_module_get_current_order(module_);
+    row_ = openmpt_module_get_current_row(module_);
+}
+
+bool readMusicFile(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::FILE* f = openDataFile(path, "rb");
+    if (!f) {
+        error = std::string("cannot open it: ") + std::strerror(errno);
+        return false;
+    }
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        error = "cannot find its size";
+        return false;
+    }
+    if (size == 0 || size > kMaxMusicFileBytes) {
+        std::fclose(f);
+        error = size == 0 ? "it is empty" : "it is larger than 64 MiB";
+        return false;
+    }
+    bytes.resize(size_t(size));
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    if (got != bytes.size()) {
+        error = "it could not be read to its end";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,149 @@
+#include "platform/PtcConsole.h"
+
+#include <SDL.h>
+
+#include "platform/PtcError.h"
+
+namespace ptc {
+
+namespace {
+
+bool peekEvent(SDL_EventType type) {
+    SDL_Event e;
+    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, type, type) > 0;
+}
+
+}  // namespace
+
+Console::~Console() { close(); }
+
+bool Console::option(const std::string& text) {
+    if (text == "synchronized update") {
+        vsync_ = true;
+    } else if (text == "center nearest") {
+        nearest_ = true;
+    } else if (text == "windowed output") {
+        windowed_ = true;
+    } else if (text == "fullscreen output") {
+        windowed_ = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Console::open(const std::string& title, int width, int height, const Format& format,
+                   int pages) {
+    if (width <= 0 || height <= 0)
+        throw DynamicError("console open: invalid size " + std::to_string(width) + " x " +
+                           std::to_string(height));
+    if (!format.isArgb32())
+        throw DynamicError("console open: only the 32-bit 0x00RRGGBB format can be shown");
+    close();
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throwSdlError("console open (video init)");
+
+    Uint32 windowFlags = windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               width, height, windowFlags);
+    if (!window_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throwSdlError("console open (window)");
+    }
+    width_ = width;
+    height_ = height;
+
+    // The scale filter is read when a texture is created: nearest keeps the pixels square.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, nearest_ ? "0" : "1");
+    Uint32 rendererFlags = vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0;
+    renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        close();
+        throwSdlError("console open (renderer)");
+    }
+    // Logical size letterboxes the picture; integer scale keeps whole-pixel steps where the
+    // display is at least the picture's size.
+    if (SDL_RenderSetLogicalSize(renderer_, width, height) != 0 ||
+        SDL_RenderSetIntegerScale(renderer_, nearest_ ? SDL_TRUE : SDL_FALSE) != 0) {
+        close();
+        throwSdlError("console open (logical size)");
+    }
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                 SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture_) {
+        close();
+        throwSdlError("console open (texture)");
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+}
+
+void Console::close() {
+    if (!window_) return;
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Console::update() {
+    requireOpen("console update");
+    // Clearing first keeps the bars black whatever the renderer left in its back buffer.
+    if (SDL_RenderClear(renderer_) != 0 || SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0)
+        throwSdlError("console update");
+    SDL_RenderPresent(renderer_);
+}
+
+void Console::load(const uint32_t* pixels, int width, int height, int stride) {
+    requireOpen("console load");
+    if (width != width_ || height != height_)
+        throw DynamicError("console load: a " + std::to_string(width) + " x " +
+                           std::to_string(height) + " surface does not fit a " +
+                           std::to_string(width_) + " x " + std::to_string(height_) + " console");
+    if (SDL_UpdateTexture(texture_, nullptr, pixels, stride * 4) != 0)
+        throwSdlError("console load");
+}
+
+bool Console::key() {
+    requireOpen("console key");
+    SDL_PumpEvents();
+    return peekEvent(SDL_KEYDOWN) || peekEvent(SDL_QUIT);
+}
+
+Key Console::read() {
+    requireOpen("console read");
+    for (;;) {
+        SDL_PumpEvents();
+        SDL_Event e;
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN) > 0)
+            return Key{virtualKeyFromSdl(e.key.keysym.sym)};
+        if (peekEvent(SDL_QUIT)) return Key{vk::Escape};
+        // Anything else (mouse, window events) is of no use to a key read: wait for the next
+        // event and drop it unless it is one of ours.
+        if (SDL_WaitEventTimeout(&e, 20) == 1) {
+            if (e.type == SDL_KEYDOWN) return Key{virtualKeyFromSdl(e.key.keysym.sym)};
+            if (e.type == SDL_QUIT) {
+                SDL_PushEvent(&e);
+                return Key{vk::Escape};
+            }
+        }
+    }
+}
+
+std::string Console::title() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
+
+bool Console::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                          SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void Console::requireOpen(const char* operation) const {
+    if (!window_) throw DynamicError(std::string(operation) + ": the console is not open");
+}
+
+}  // namespace ptc

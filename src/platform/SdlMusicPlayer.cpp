@@ -1,0 +1,174 @@
+#include "platform/SdlMusicPlayer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "runtime/FatalError.h"
+
+namespace {
+
+// 1024 frames (23 ms) per callback: small enough that the heard row is never more than a
+// fraction of a row behind our estimate, large enough not to underrun on a busy machine.
+constexpr int kChunkFrames = 1024;
+
+// libopenmpt reports the row of the last frame it rendered; rendering a callback's chunk in
+// slices of this many frames (6 ms) places each row change to within a slice.
+constexpr size_t kSliceFrames = 256;
+
+// RAII lock of the audio device (a no-op before the device is open).
+class DeviceLock {
+public:
+    explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) {
+        if (device_) SDL_LockAudioDevice(device_);
+    }
+    ~DeviceLock() {
+        if (device_) SDL_UnlockAudioDevice(device_);
+    }
+
+private:
+    SDL_AudioDeviceID device_;
+};
+
+}  // namespace
+
+SdlMusicPlayer::~SdlMusicPlayer() { release(); }
+
+bool SdlMusicPlayer::load(const char* path) {
+    std::printf("bass used for module replaying\n");
+    std::string name = path ? path : "";
+
+    if (!device_) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            fail(MusicError::NoDevice, kCantInitDevice,
+                 std::string("no audio output: ") + SDL_GetError());
+        audioStarted_ = true;
+        SDL_AudioSpec want{};
+        want.freq = ModuleRenderer::kRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = kChunkFrames;
+        want.callback = &SdlMusicPlayer::audioCallback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        // No changes allowed: SDL converts if the device wants another format, so the
+        // callback always renders 44100 Hz stereo int16.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!device_) fail(MusicError::NoDevice, kCantInitDevice,
+                           std::string("no audio output: ") + SDL_GetError());
+        chunkFrames_ = have.samples;
+    }
+
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readMusicFile(path, bytes, error))
+        fail(MusicError::FileOpen, kCantPlayFile, "music file " + name + ": " + error);
+    std::unique_ptr<ModuleRenderer> module = ModuleRenderer::fromMemory(bytes.data(), bytes.size(), error);
+    if (!module)
+        fail(MusicError::FileFormat, kCantPlayFile, "music file " + name + ": " + error);
+
+    DeviceLock lock(device_);
+    module_ = std::move(module);
+    positions_.reset(module_->order(), module_->row());
+    rendered_ = 0;
+    return true;
+}
+
+bool SdlMusicPlayer::play() {
+    if (!device_ || !module_) return false;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+bool SdlMusicPlayer::playFrom(int order, int row) {
+    if (device_ && module_) {
+        {
+            DeviceLock lock(device_);
+            module_->setPosition(order, row);
+            // Frames already queued still play the old position; from the jump on, the ring
+            // reports the new one.
+            positions_.rendered(rendered_ + 1, module_->order(), module_->row());
+        }
+        SDL_PauseAudioDevice(device_, 0);
+    }
+    return true;
+}
+
+bool SdlMusicPlayer::stop() {
+    if (device_) {
+        SDL_PauseAudioDevice(device_, 1);
+        DeviceLock lock(device_);
+        module_.reset();
+    }
+    return true;
+}
+
+bool SdlMusicPlayer::release() {
+    if (device_) SDL_CloseAudioDevice(device_);  // waits for the callback to return
+    device_ = 0;
+    module_.reset();
+    if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioStarted_ = false;
+    return true;
+}
+
+int64_t SdlMusicPlayer::renderedFrames() {
+    DeviceLock lock(device_);
+    return rendered_;
+}
+
+HeardPosition::Position SdlMusicPlayer::renderedPosition() {
+    DeviceLock lock(device_);
+    return positions_.at(rendered_ - 1);
+}
+
+int64_t SdlMusicPlayer::queuedFrames() {
+    DeviceLock lock(device_);
+    return queuedFramesLocked();
+}
+
+int64_t SdlMusicPlayer::queuedFramesLocked() const {
+    if (rendered_ == 0) return 0;
+    // The chunk handed over at the last callback starts playing then and drains in real time.
+    // SDL does not report how much more the device itself buffers; it is about one chunk at
+    // most, a fraction of a row, and left out.
+    uint64_t elapsed = SDL_GetPerformanceCounter() - lastCallbackTicks_;
+    double playedFrames = double(elapsed) * ModuleRenderer::kRate / double(SDL_GetPerformanceFrequency());
+    int64_t played = std::min<int64_t>(int64_t(playedFrames), chunkFrames_);
+    return std::min<int64_t>(chunkFrames_ - played, rendered_);
+}
+
+HeardPosition::Position SdlMusicPlayer::heard() {
+    DeviceLock lock(device_);
+    return positions_.at(rendered_ - queuedFramesLocked() - 1);
+}
+
+void SdlMusicPlayer::audioCallback(void* self, uint8_t* stream, int bytes) {
+    static_cast<SdlMusicPlayer*>(self)->fill(reinterpret_cast<int16_t*>(stream), size_t(bytes) / 4);
+}
+
+void SdlMusicPlayer::fill(int16_t* out, size_t frames) {
+    lastCallbackTicks_ = SDL_GetPerformanceCounter();
+    if (!module_) {
+        std::fill(out, out + 2 * frames, int16_t(0));
+        return;
+    }
+    for (size_t done = 0; done < frames;) {
+        size_t slice = std::min(kSliceFrames, frames - done);
+        module_->render(out + 2 * done, slice);
+        done += slice;
+        rendered_ += int64_t(slice);
+        positions_.rendered(rendered_, module_->order(), module_->row());
+    }
+}
+
+void SdlMusicPlayer::fail(MusicError code, const char* text, const std::string& detail) {
+    release();
+    printMusicError(code, text);
+    if (code == MusicError::NoDevice)
+        std::fprintf(stderr,
+                     "No sound device: to watch without sound run with SDL_AUDIODRIVER=dummy, "
+                     "or capture the show to video.\n");
+    throw FatalError(detail);
+}
