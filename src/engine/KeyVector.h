@@ -22,9 +22,9 @@ public:
     void setValue(const Vector& v) { value = v; }
     const Vector& getValue() const { return value; }
 
-    // The value at frame time t; the current value is not changed. Without keys: the current
-    // value.
-    Vector evaluate(double t) const { return spline ? spline->evaluate(t) : value; }
+    // The value at frame time t; the current value is not changed. Without keys (none set, or an
+    // empty list set): the current value.
+    Vector evaluate(double t) const { return keys && keys->count() > 0 ? spline->evaluate(t) : value; }
     void update(double t) { value = evaluate(t); }
 
     const KeyList* keyList() const { return keys.get(); }

@@ -35,6 +35,8 @@ struct Matrix {
     static Matrix scale(double sx, double sy, double sz);
 };
 
+static_assert(sizeof(Matrix) == 128, "Matrix is a plain record of doubles");
+
 Matrix operator*(const Matrix& a, const Matrix& b);
 
 // v as a row vector times M, w included (a w of 0 ignores the translation row). Column 3 is not

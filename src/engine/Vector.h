@@ -35,6 +35,8 @@ struct Vector {
     }
 };
 
+static_assert(sizeof(Vector) == 32, "Vector is a plain record of doubles");
+
 inline Vector operator+(const Vector& a, const Vector& b) { return Vector(a.x + b.x, a.y + b.y, a.z + b.z); }
 inline Vector operator-(const Vector& a, const Vector& b) { return Vector(a.x - b.x, a.y - b.y, a.z - b.z); }
 inline Vector operator*(const Vector& a, double s) { return Vector(a.x * s, a.y * s, a.z * s); }

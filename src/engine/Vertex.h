@@ -15,3 +15,5 @@ struct Vertex {
     double normalZ() const { return normal.z; }
     void setPosition(const Vector& v) { position = v; }
 };
+
+static_assert(sizeof(Vertex) == 64, "Vertex is a plain record of doubles");

@@ -93,6 +93,9 @@ TEST(KeyVector, ValueChangesOnlyByUpdateOrSetValue) {
     noKeys.setValue(Vector(1, 2, 3));
     noKeys.update(50);
     EXPECT_EQ(noKeys.getValue().y, 2.0);
+    noKeys.setKeys(KeyList());
+    noKeys.update(50);
+    EXPECT_EQ(noKeys.getValue().y, 2.0);
 
     Channel ch({{0, 0, 0}, {10, 10, 1}});
     ch.channel.setValue(Vector(-1, -1, -1));
