@@ -1,0 +1,109 @@
+#include "lightwave/MeshObject.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "lightwave/PolygonSurface.h"
+#include "runtime/ConsoleKey.h"
+
+MeshObject::MeshObject()
+    : polygons_(new SurfacePolygon*[maxPolygons]()), enabled_(new uint8_t[maxPolygons]) {
+    std::memset(enabled_.get(), 255, maxPolygons);
+}
+
+MeshObject::~MeshObject() {
+    std::printf("about to delete a mesh object \n");
+    waitConsoleKey();
+    std::unordered_set<PolygonSurface*> claimed;
+    for (int32_t i = 0; i < count_; ++i) {
+        SurfacePolygon* p = polygons_[i];
+        if (!p) continue;
+        p->setDeletesSurface(p->surface() && claimed.insert(p->surface()).second);
+        delete p;
+        polygons_[i] = nullptr;
+    }
+}
+
+int32_t MeshObject::addVertex(double x, double y, double z) {
+    auto v = std::make_unique<Vertex>(x, y, z);
+    if (addPoint(&v->position) < 0) return -1;
+    localVertices_.push_back(std::move(v));
+    return 0;
+}
+
+Vertex* MeshObject::localVertex(int32_t i) const {
+    return (i >= 0 && size_t(i) < localVertices_.size()) ? localVertices_[size_t(i)].get() : nullptr;
+}
+
+int32_t MeshObject::addPolygon(SurfacePolygon* polygon) {
+    if (count_ >= maxPolygons) return -1;
+    polygons_[count_++] = polygon;
+    polygon->computeFaceNormal();
+    return 0;
+}
+
+void MeshObject::computeVertexNormals() {
+    for (int32_t i = 0; i < count_; ++i) polygons_[i]->computeFaceNormal();
+    accumulateVertexNormals();
+}
+
+// Triangles refer to the cloud's points by address; the index turns that into, for each
+// point, the list of its triangles in polygon order, so the sums below add in the same order
+// as a search over every polygon would.
+void MeshObject::buildCornerIndex() {
+    const int32_t points = pointCount();
+    std::unordered_map<const Vertex*, int32_t> indexOf;
+    indexOf.reserve(size_t(points));
+    for (int32_t i = 0; i < points; ++i) indexOf.emplace(point(i), i);
+
+    std::vector<int32_t> cornerPoint;
+    cornerPoint.reserve(size_t(count_) * 3);
+    cornerStart_.assign(size_t(points) + 1, 0);
+    for (int32_t p = 0; p < count_; ++p) {
+        for (int32_t k = 0; k < polygons_[p]->vertexCount; ++k) {
+            auto found = indexOf.find(polygons_[p]->vertices[k]);
+            int32_t at = found == indexOf.end() ? -1 : found->second;
+            cornerPoint.push_back(at);
+            if (at >= 0) ++cornerStart_[size_t(at) + 1];
+        }
+    }
+    for (int32_t i = 0; i < points; ++i) cornerStart_[size_t(i) + 1] += cornerStart_[size_t(i)];
+
+    cornerPolygon_.assign(size_t(cornerStart_[size_t(points)]), 0);
+    std::vector<int32_t> fill(cornerStart_.begin(), cornerStart_.end() - 1);
+    size_t c = 0;
+    for (int32_t p = 0; p < count_; ++p)
+        for (int32_t k = 0; k < polygons_[p]->vertexCount; ++k, ++c)
+            if (cornerPoint[c] >= 0) cornerPolygon_[size_t(fill[size_t(cornerPoint[c])]++)] = p;
+
+    indexedPolygons_ = count_;
+    indexedPoints_ = points;
+}
+
+void MeshObject::accumulateVertexNormals() {
+    if (indexedPolygons_ != count_ || indexedPoints_ != pointCount()) buildCornerIndex();
+    for (int32_t i = 0; i < indexedPoints_; ++i) {
+        Vector sum(0.0, 0.0, 0.0);
+        for (int32_t c = cornerStart_[size_t(i)]; c < cornerStart_[size_t(i) + 1]; ++c)
+            sum = sum + polygons_[cornerPolygon_[size_t(c)]]->faceNormal;
+        Vector n = sum.length() > 0.0 ? sum.normalise() : Vector(0.0, 0.0, 0.0);
+        if (Vertex* local = localVertex(i)) local->normal = n;
+        point(i)->normal = n;
+    }
+}
+
+void MeshObject::updateTransform() {
+    const Vector r = rotation.getValue();
+    const Vector s = scale.getValue();
+    const Vector p = position.getValue();
+    Matrix R;
+    R *= Matrix::rotationX(r.x);
+    R *= Matrix::rotationY(r.y);
+    R *= Matrix::rotationZ(r.z);
+    world = R;
+    world *= Matrix::scale(s.x, s.y, s.z);
+    world *= Matrix::translation(p.x, p.y, p.z);
+    rotationMatrix = R;
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Matrix.h"
+#include "engine/PointCloud.h"
+#include "lightwave/SurfacePolygon.h"
+
+// A triangle mesh: the point cloud's points are its vertices (sources in object space, points
+// in camera space after a render) and up to 15000 triangles refer to the points.
+class MeshObject : public PointCloud {
+public:
+    static constexpr int32_t maxPolygons = 15000;
+
+    MeshObject();
+    // Pauses for a key (only on a terminal), then deletes every polygon; the first polygon of
+    // each surface takes the surface with it.
+    ~MeshObject() override;
+
+    bool isMesh() const override { return true; }
+
+    // A new object-space vertex owned by the mesh, added as the next point. Returns 0, or -1
+    // when the point cloud is full (nothing is kept then).
+    int32_t addVertex(double x, double y, double z);
+    // The object-space vertex of point i (position and normal), or null.
+    Vertex* localVertex(int32_t i) const;
+
+    // Takes ownership, computes the face normal and returns 0; -1 when the mesh is full (the
+    // caller keeps the polygon).
+    int32_t addPolygon(SurfacePolygon* polygon);
+    SurfacePolygon* polygon(int32_t i) const { return (i >= 0 && i < count_) ? polygons_[i] : nullptr; }
+    int32_t polygonCount() const { return count_; }
+    bool isEnabled(int32_t i) const { return enabled_[i] != 0; }
+    void setEnabled(int32_t i, bool on) { enabled_[i] = on ? 255 : 0; }
+
+    // Recomputes every face normal, then the vertex normals.
+    void computeVertexNormals();
+    // For every point, the normalised sum of the face normals of the triangles that use it, in
+    // polygon order (twice for a triangle that names it twice), stored in the local vertex and
+    // the camera-space point. Uses an index of point -> triangles built once, so the cost is
+    // linear in points and corners; a point no triangle uses gets the zero normal.
+    void accumulateVertexNormals();
+
+    // world = Rx * Ry * Rz * scale * translation from the current channel values; the rotation
+    // alone is kept for turning normals.
+    void updateTransform() override;
+
+    Matrix rotationMatrix;
+
+private:
+    void buildCornerIndex();
+
+    std::unique_ptr<SurfacePolygon*[]> polygons_;
+    std::unique_ptr<uint8_t[]> enabled_;
+    int32_t count_ = 0;
+    std::vector<std::unique_ptr<Vertex>> localVertices_;
+
+    // Point i's triangles are cornerPolygon_[cornerStart_[i] .. cornerStart_[i + 1]).
+    std::vector<int32_t> cornerStart_;
+    std::vector<int32_t> cornerPolygon_;
+    int32_t indexedPolygons_ = -1, indexedPoints_ = -1;
+};

@@ -1,0 +1,127 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/RenderDriver.h"
+#include "lightwave/PolygonSurface.h"
+#include "lightwave/PolygonTexture.h"
+#include "lightwave/meshSurfaceObject.h"
+#include "raster/NearClipper.h"
+
+namespace {
+
+Bitmap* imageOf(const PolygonSurface& s, PolygonSurface::Slot slot) {
+    const PolygonTexture* map = s.map(slot);
+    return map ? map->getImage() : nullptr;
+}
+
+using DrawSlot = void (RenderDriver::*)(RenderPolygon*, Bitmap*, int32_t);
+
+// The near-plane pieces of the record, each drawn once through the same slot.
+void clipAndDraw(RenderDriver* driver, DrawSlot slot, RenderPolygon* record, Bitmap* target,
+                 int32_t bias) {
+    ClipResult r = clipNear(record);
+    if (r.drawFirst) (driver->*slot)(r.first, target, bias);
+    if (r.drawSecond) (driver->*slot)(r.second, target, bias);
+}
+
+}  // namespace
+
+TexCoord meshSurfaceObject::environmentCoord(const Vector& n) {
+    return TexCoord{float(int32_t(n.x * 127.0 + 128.0)), float(int32_t(n.y * 127.0 + 128.0))};
+}
+
+uint32_t meshSurfaceObject::shade(const SurfacePolygon& polygon, uint32_t colour) {
+    const Vector light(0.0, 0.0, 1.0);
+    Vector d = polygon.vertices[0]->position - light;
+    Vector n = polygon.rotatedNormal;
+    double s = -dot(d.normalise(), n.normalise());
+    // A zero-length d or n (a corner on the light, a degenerate triangle) gives NaN: unlit.
+    if (!(s > 0.0)) s = 0.0;
+    uint32_t k = std::min(uint32_t(255.0 * s), 255u);
+    uint32_t out = colour & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((((colour >> shift) & 0xFF) * k) >> 8) << shift;
+    return out;
+}
+
+void meshSurfaceObject::fillRecord(SurfacePolygon& polygon) {
+    const PolygonSurface& s = *polygon.surface();
+    RenderPolygon& record = polygon.pInfo;
+    const uint32_t m = s.textureMask;
+
+    if (m == 0) {
+        polygon.flatColour = shade(polygon, s.colour);
+        record.colour = polygon.flatColour;
+    }
+    record.blendFlags = int32_t(s.blendFlags);
+    if (m & PolygonSurface::kImageBit) {
+        record.texture = imageOf(s, PolygonSurface::kImageMap);
+        for (int k = 0; k < 3; ++k)
+            record.uv[k] = TexCoord{std::trunc(polygon.imageCoords[k].u),
+                                    std::trunc(polygon.imageCoords[k].v)};
+        if (m & PolygonSurface::kEnvironmentBit)
+            record.texture2 = imageOf(s, PolygonSurface::kEnvironmentMap);
+    } else if (m & PolygonSurface::kEnvironmentBit) {
+        record.texture = imageOf(s, PolygonSurface::kEnvironmentMap);
+    }
+    if (m & PolygonSurface::kBumpBit) {
+        record.bumpMap = imageOf(s, PolygonSurface::kBumpMap);
+        std::copy(polygon.bumpCoords, polygon.bumpCoords + 3, record.uv3);
+    }
+    if (s.blendFlags & 0x04) {
+        if (m & PolygonSurface::kTransparencyBit) {
+            record.transparencyMap = imageOf(s, PolygonSurface::kTransparencyMap);
+            std::copy(polygon.transpCoords, polygon.transpCoords + 3, record.uv3);
+        }
+        if (s.blendFlags & 0x20) record.transparency = float(s.transparency);
+    }
+    for (int k = 0; k < 3; ++k) record.vertices[k] = polygon.vertices[k];
+}
+
+void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* camera, double,
+                               int32_t bias) {
+    Matrix toCamera = world;
+    toCamera *= camera->computeView();
+    const Matrix& turn = rotationMatrix;
+
+    for (int32_t i = 0; i < polygonCount(); ++i) {
+        SurfacePolygon* p = polygon(i);
+        p->rotatedNormal = transform(p->faceNormal, turn);
+    }
+    for (int32_t i = 0; i < pointCount(); ++i) {
+        const Vertex* local = localVertex(i);
+        Vector n = local ? local->normal : Vector(0.0, 0.0, 0.0);
+        n.w = 1.0;
+        point(i)->normal = transform(n, turn);
+    }
+    transformPoints(toCamera);
+
+    for (int32_t i = 0; i < polygonCount(); ++i) {
+        if (!isEnabled(i)) continue;
+        SurfacePolygon& p = *polygon(i);
+        if (!p.surface() || p.vertexCount < 3) continue;  // never built so; nothing to draw
+        fillRecord(p);
+        RenderPolygon* record = currentRecord = &p.pInfo;
+
+        switch (p.surface()->textureMask) {
+            case 0:
+                clipAndDraw(driver, &RenderDriver::drawFlat, record, target, bias);
+                break;
+            case 1:
+                clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias);
+                break;
+            case 2:
+                for (int k = 0; k < 3; ++k) record->uv[k] = environmentCoord(p.vertices[k]->normal);
+                clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias);
+                break;
+            case 3:
+                for (int k = 0; k < 3; ++k) record->uv2[k] = environmentCoord(p.vertices[k]->normal);
+                record->blendFlags = 0;  // the record already holds both pictures
+                clipAndDraw(driver, &RenderDriver::drawBumpEnvironment, record, target, bias);
+                break;
+            default:
+                break;  // transparency and bump-only masks have no draw slot
+        }
+    }
+}
