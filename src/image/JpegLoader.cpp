@@ -17,8 +17,9 @@ namespace {
 
 // Declared sizes beyond this are refused before the library allocates anything for them.
 constexpr JDIMENSION kMaxSide = 16384;
-// A real progressive picture has a dozen scans; thousands of tiny ones only burn time.
-constexpr int kMaxScans = 256;
+// A real progressive picture has a dozen scans; thousands of tiny ones only burn time. 500 is
+// the limit libjpeg-turbo's own tools use.
+constexpr int kMaxScans = 500;
 
 // The library's error manager with a way back: error_exit keeps the library's message and
 // jumps to the reader instead of ending the process.

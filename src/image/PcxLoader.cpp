@@ -11,7 +11,12 @@
 namespace {
 
 constexpr std::size_t kHeaderSize = 128;
-constexpr std::size_t kBytesPerLineOffset = 66;  // u16, little-endian
+// Header fields, little-endian.
+constexpr std::size_t kManufacturerOffset = 0;   // 10 in every PCX file
+constexpr std::size_t kBitsOffset = 3;           // bits per pixel of a plane
+constexpr std::size_t kWindowOffset = 4;         // u16 xmin, ymin, xmax, ymax
+constexpr std::size_t kPlanesOffset = 65;
+constexpr std::size_t kBytesPerLineOffset = 66;  // u16
 // A side beyond this is a caller's mistake, not a picture: refuse it before allocating.
 constexpr int kMaxSide = 16384;
 // The longest run one code can hold (count in the low six bits).
@@ -50,6 +55,23 @@ private:
 };
 
 // Packs the pixel at (row y, column x) of the three planes as 0x00RRGGBB.
+int u16At(const unsigned char* data, std::size_t at) { return data[at] | data[at + 1] << 8; }
+
+// The picture is read as the caller describes it, but a header that tells another story is
+// worth a line on standard error: a replaced picture of another size or depth shows as noise.
+void warnAboutHeader(const unsigned char* header, int sw, int sh, const char* name) {
+    if (header[kManufacturerOffset] != 10) return;  // not a header anyone filled in
+    const int planes = header[kPlanesOffset], bits = header[kBitsOffset];
+    if (planes != 3 || bits != 8) {
+        std::fprintf(stderr, "%s: a PCX file of %d planes of %d bits, read as 24-bit\n", name, planes, bits);
+    }
+    const int width = u16At(header, kWindowOffset + 4) - u16At(header, kWindowOffset) + 1;
+    const int height = u16At(header, kWindowOffset + 6) - u16At(header, kWindowOffset + 2) + 1;
+    if (width != sw || height != sh) {
+        std::fprintf(stderr, "%s: the PCX header says %d x %d, read as %d x %d\n", name, width, height, sw, sh);
+    }
+}
+
 inline uint32_t packed(const uint8_t* work, std::size_t planeSize, std::size_t at) {
     return uint32_t(work[at]) << 16 | uint32_t(work[planeSize + at]) << 8 | work[2 * planeSize + at];
 }
@@ -123,7 +145,8 @@ int PcxLoader::decode(Bitmap* target, const unsigned char* data, std::size_t siz
     }
     // Writers that pad odd widths declare the longer plane line here; an unpadded or
     // unreadable value means lines of exactly the caller's width.
-    const int bytesPerLine = data[kBytesPerLineOffset] | data[kBytesPerLineOffset + 1] << 8;
+    warnAboutHeader(data, sourceWidth, sourceHeight, name);
+    const int bytesPerLine = u16At(data, kBytesPerLineOffset);
     const int lineLength = bytesPerLine > sourceWidth ? bytesPerLine : sourceWidth;
 
     const std::size_t needed = 3 * static_cast<std::size_t>(lineLength) * sourceHeight;

@@ -76,6 +76,24 @@ Bytes encodeJpeg(const Picture& picture, const JpegOptions& options) {
     if (options.rgbColourSpace) jpeg_set_colorspace(&cinfo, JCS_RGB);
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (options.progressive) jpeg_simple_progression(&cinfo);
+    std::vector<jpeg_scan_info> scans;
+    if (options.everyScanPossible) {
+        // Successive approximation from bit 10 (the highest the library takes for 8-bit
+        // samples) down to bit 0, DC first, then each AC band.
+        auto addBand = [&](int first, int last) {
+            scans.push_back({1, {0}, first, last, 0, 10});
+        };
+        auto refineBand = [&](int first, int last, int bit) {
+            scans.push_back({1, {0}, first, last, bit + 1, bit});
+        };
+        addBand(0, 0);
+        for (int bit = 9; bit >= 0; --bit) refineBand(0, 0, bit);
+        for (int band = 1; band < 64; ++band) addBand(band, band);
+        for (int bit = 9; bit >= 0; --bit)
+            for (int band = 1; band < 64; ++band) refineBand(band, band, bit);
+        cinfo.scan_info = scans.data();
+        cinfo.num_scans = int(scans.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     Bytes row(std::size_t(picture.width) * cinfo.input_components);
     for (int y = 0; y < picture.height; ++y) {

@@ -30,6 +30,9 @@ struct JpegOptions {
     bool grey = false;          // one component; the picture's green byte is the grey level
     bool rgbColourSpace = false;  // stored as RGB without the YCbCr transform: decodes exactly
     bool progressive = false;
+    // A valid progressive grey picture in 704 scans: every coefficient band alone, refined
+    // one bit at a time.
+    bool everyScanPossible = false;
 };
 // A JPEG made by libjpeg's compressor.
 Bytes encodeJpeg(const Picture& picture, const JpegOptions& options);

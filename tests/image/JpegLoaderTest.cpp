@@ -84,6 +84,8 @@ TEST(JpegLoader, BrokenFilesPrintTheLibraryMessageAndLeaveTheTarget) {
     const Bytes whole = encodeJpeg(patternPicture(64, 64), JpegOptions{});
     JpegOptions grey;
     grey.grey = true;
+    JpegOptions manyScans = grey;
+    manyScans.everyScanPossible = true;
     const struct { const char* what; Bytes file; const char* message; } cases[] = {
         {"empty", {}, "Empty input file"},
         {"not a JPEG", Bytes(200, 'x'), "Not a JPEG file"},
@@ -91,6 +93,7 @@ TEST(JpegLoader, BrokenFilesPrintTheLibraryMessageAndLeaveTheTarget) {
         // The library would fill the missing part with grey and only warn.
         {"cut inside the picture", Bytes(whole.begin(), whole.begin() + whole.size() / 2), ""},
         {"declared too wide", encodeJpeg(patternPicture(16385, 8), grey), "too large"},
+        {"too many scans", encodeJpeg(patternPicture(16, 8), manyScans), "more than 500 scans"},
     };
     for (const auto& c : cases) {
         GuardedTarget target(64, 64);

@@ -134,6 +134,32 @@ TEST(PcxDecoder, PaddedPlaneLinesAreSkippedAsTheHeaderDeclares) {
     }
 }
 
+TEST(PcxDecoder, AHeaderThatDisagreesIsReportedAndTheCallersSizeRead) {
+    const Picture picture = patternPicture(6, 4);
+    const struct { const char* what; std::size_t at; uint8_t value; const char* message; } cases[] = {
+        {"agrees", 0, 10, ""},
+        {"wider", 8, 9, "says 10 x 4, read as 6 x 4"},
+        {"taller", 10, 5, "says 6 x 6, read as 6 x 4"},
+        {"one plane", 65, 1, "1 planes of 8 bits"},
+        {"no PCX header at all: nothing to compare", 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        Bytes file = encodePcx(picture);
+        file[c.at] = c.value;
+        GuardedTarget target(6, 4);
+        CaptureStderr();
+        ASSERT_EQ(decode(target.bitmap, file, 6, 4), 0) << c.what;
+        const std::string message = GetCapturedStderr();
+        if (*c.message) {
+            EXPECT_EQ(message.rfind("test.pcx: ", 0), 0u) << c.what << ": " << message;
+            EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+        } else {
+            EXPECT_EQ(message, "") << c.what;
+        }
+        expectOverlapCopied(target, picture);
+    }
+}
+
 TEST(PcxLoader, LoadNewMakesABitmapOfTheGivenSize) {
     ScratchFolder folder;
     const Picture picture = patternPicture(5, 3);
@@ -165,7 +191,9 @@ TEST(PcxLoader, RealFilesDecodeToTheirPublishedDigests) {
     for (const auto& c : cases) {
         const std::string path = std::string(VT_SHARED_TESTDATA) + "/pcx/" + c.file;
         GuardedTarget target(c.width, c.height);
+        CaptureStderr();
         ASSERT_EQ(loader.load(&target.bitmap, path.c_str(), c.width, c.height, false), 0) << c.file;
+        EXPECT_EQ(GetCapturedStderr(), "") << c.file << ": its header agrees with the size asked";
         Bytes rgb;
         for (int i = 0; i < c.width * c.height; ++i)
             for (int shift : {16, 8, 0}) rgb.push_back(uint8_t(target.bitmap.pixels[i] >> shift));
