@@ -42,6 +42,16 @@ void Console::open(const std::string& title, int width, int height, const Format
     close();
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throwSdlError("console open (video init)");
+    // Without a display SDL quietly falls back to its offscreen driver, and the show would
+    // play to nobody. Only a viewer who asks for a screen-less driver gets one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && SDL_strcmp(driver, "offscreen") == 0 && !(asked && SDL_strcasecmp(asked, "offscreen") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw DynamicError(
+            "console open: no display found (set DISPLAY, or SDL_VIDEODRIVER=dummy to run "
+            "without one)");
+    }
 
     Uint32 windowFlags = windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
