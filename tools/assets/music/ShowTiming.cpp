@@ -1,0 +1,70 @@
+#include "assets/music/ShowTiming.h"
+
+#include <cstdio>
+
+namespace music {
+
+const std::vector<ShowPart>& showParts()
+{
+    static const std::vector<ShowPart> parts = {
+        {"title", 0, 4},
+        {"crater", 5, 10},
+        {"particle scenes", 11, 16},
+        {"greetings", 17, 20},
+        {"credits", 21, 25},
+        {"environment object", 26, 29},
+        {"ending", 30, 32},
+    };
+    return parts;
+}
+
+double orderStartSeconds(int order) { return order * kRowsPerPattern * kRowSeconds; }
+
+const std::vector<SyncEvent>& craterEvents()
+{
+    static const std::vector<SyncEvent> events = {
+        {7, 0, "CAMERA2"},
+        {8, 0, "CAMERA1"},
+        {9, 32, "FLYAWAY"},
+    };
+    return events;
+}
+
+const std::vector<SyncEvent>& particleEvents()
+{
+    // The part fades out from order 16 row 22 on: nothing is placed after that.
+    static const std::vector<SyncEvent> events = {
+        {11, 0, "FLASHWHITE"},  {11, 28, "BIGGERTORUS"}, {11, 60, "BIGGERTORUS"},
+        {12, 0, "CAMERA2"},     {12, 32, "BIGGERTORUS"},
+        {13, 0, "CAMERA3"},     {13, 32, "FLASHWHITE"},  {13, 60, "BIGGERTORUS"},
+        {14, 0, "CAMERA1"},     {14, 28, "BIGGERTORUS"},
+        {15, 0, "CAMERA2"},     {15, 32, "FLASHWHITE"},  {15, 48, "BIGGERTORUS"},
+        {16, 0, "CAMERA3"},     {16, 16, "FLASHWHITE"},
+    };
+    return events;
+}
+
+std::string timeScriptText()
+{
+    std::string text = "ZMV TIMESCRIPT\n";
+    const auto& parts = showParts();
+    text += std::to_string(parts.size()) + "\n";
+    char line[32];
+    for (const ShowPart& p : parts) {
+        std::snprintf(line, sizeof line, "%.2f\n", orderStartSeconds(p.firstOrder));
+        text += line;
+        std::snprintf(line, sizeof line, "%.2f\n", orderStartSeconds(p.lastOrder + 1));
+        text += line;
+    }
+    return text;
+}
+
+std::string syncScriptText(const std::vector<SyncEvent>& events)
+{
+    std::string text = "ZMV SYNCSCRIPT\n";
+    for (const SyncEvent& e : events)
+        text += std::to_string(e.order) + " " + std::to_string(e.row) + " " + e.action + "\n";
+    return text;
+}
+
+}  // namespace music

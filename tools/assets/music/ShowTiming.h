@@ -1,0 +1,43 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The show is cut to the music: every part starts on a pattern boundary of the tune, and the
+// parts' music-synchronised events sit on its rows. This is the one table both the tune and
+// the scripts are written from.
+namespace music {
+
+constexpr int kRowsPerPattern = 64;
+constexpr int kTicksPerRow = 6;
+constexpr int kBeatsPerMinute = 125;
+// A tick lasts 2.5 / BPM seconds: 0.02 s, so a row is 0.12 s and a pattern 7.68 s.
+constexpr double kRowSeconds = kTicksPerRow * 2.5 / kBeatsPerMinute;
+constexpr int kSongOrders = 33;
+
+// One part of the show in show order: the orders it is on screen for.
+struct ShowPart {
+    const char* name;
+    int firstOrder, lastOrder;
+};
+const std::vector<ShowPart>& showParts();
+
+double orderStartSeconds(int order);
+
+// A sync-script line: at this pattern order and row, fire the named action.
+struct SyncEvent {
+    int order, row;
+    const char* action;
+};
+
+// "part3/Sync.snc": the crater's camera glides, orbits from the tune's first melody, returns on
+// its answer and flies away on the crash in the middle of the next phrase.
+const std::vector<SyncEvent>& craterEvents();
+// "part2/part2.snc": scene switches on phrase starts, white flashes on crashes, the knot
+// swelling on drum accents.
+const std::vector<SyncEvent>& particleEvents();
+
+// The scripts' text, as the show's readers expect it.
+std::string timeScriptText();
+std::string syncScriptText(const std::vector<SyncEvent>& events);
+
+}  // namespace music
