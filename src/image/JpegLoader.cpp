@@ -104,6 +104,13 @@ int JpegLoader::decode(Bitmap* target, const unsigned char* data, std::size_t si
     // Grey-scale pictures come out as grey RGB, like every other picture.
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
+    if (cinfo.output_components != 3) {
+        // Every colour space the library can turn into RGB gives three; anything else is refused
+        // before a row is sized by it.
+        std::snprintf(manager.message, sizeof manager.message, "%d output components instead of 3",
+                      cinfo.output_components);
+        std::longjmp(manager.escape, 1);
+    }
 
     const JDIMENSION width = cinfo.output_width, height = cinfo.output_height;
     const std::size_t rowBytes = std::size_t(width) * 3;
