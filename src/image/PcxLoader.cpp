@@ -54,7 +54,6 @@ private:
     int column_ = 0, plane_ = 0, row_ = 0;
 };
 
-// Packs the pixel at (row y, column x) of the three planes as 0x00RRGGBB.
 int u16At(const unsigned char* data, std::size_t at) { return data[at] | data[at + 1] << 8; }
 
 // The picture is read as the caller describes it, but a header that tells another story is
@@ -72,6 +71,7 @@ void warnAboutHeader(const unsigned char* header, int sw, int sh, const char* na
     }
 }
 
+// Packs the pixel at offset at (row * width + column) of the three planes as 0x00RRGGBB.
 inline uint32_t packed(const uint8_t* work, std::size_t planeSize, std::size_t at) {
     return uint32_t(work[at]) << 16 | uint32_t(work[planeSize + at]) << 8 | work[2 * planeSize + at];
 }
