@@ -94,5 +94,5 @@ void DemoRunner::endShow() {
     display->close();
     std::printf("demo was exited. \n");
     std::fflush(stdout);  // the line must be on screen before the console waits
-    waitConsoleKey();
+    waitConsoleKey(consoleInput);
 }

@@ -24,6 +24,9 @@ public:
     // The music position seen on the last frame that checked for events.
     int32_t lastOrder = 0;
     int32_t lastRow = 0;
+    // Where the final console key is read (standard input); a test points it at a descriptor
+    // that is not a terminal so the run ends without waiting.
+    int consoleInput = 0;
 
 private:
     // Opens the display for the demo's frame size and returns the bitmap frames are drawn to.

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "runtime/ConsoleKey.h"
+
+namespace {
+
+// A pseudo-terminal pair: what the test writes to the master arrives on the slave as typing.
+struct PseudoTerminal {
+    int master = -1, slave = -1;
+    PseudoTerminal() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+        slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    }
+    ~PseudoTerminal() {
+        if (slave >= 0) ::close(slave);
+        if (master >= 0) ::close(master);
+    }
+};
+
+TEST(ConsoleKey, ReturnsAtOnceWhenInputIsNotATerminal) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);  // an empty pipe: a read would block forever
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(waitConsoleKey(fds[0]), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    ::close(fds[0]);
+    ::close(fds[1]);
+    int null = ::open("/dev/null", O_RDONLY);
+    EXPECT_EQ(waitConsoleKey(null), -1);
+    ::close(null);
+}
+
+TEST(ConsoleKey, ReadsOneKeyWithoutWaitingForALineAndRestoresTheTerminal) {
+    PseudoTerminal pty;
+    ASSERT_GE(pty.slave, 0) << "no pseudo-terminal available";
+    termios before;
+    ASSERT_EQ(::tcgetattr(pty.slave, &before), 0);
+    ASSERT_TRUE(before.c_lflag & ICANON);
+
+    // No line feed follows: a canonical read would still be waiting.
+    ASSERT_EQ(::write(pty.master, "q", 1), 1);
+    EXPECT_EQ(waitConsoleKey(pty.slave), 'q');
+
+    termios after;
+    ASSERT_EQ(::tcgetattr(pty.slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+}
+
+TEST(ConsoleKey, ReturnsWhenTheTerminalIsGone) {
+    PseudoTerminal pty;
+    ASSERT_GE(pty.slave, 0) << "no pseudo-terminal available";
+    ::close(pty.master);  // hang-up: the slave reads end of file or an error, never a key
+    pty.master = -1;
+    EXPECT_EQ(waitConsoleKey(pty.slave), -1);
+}
+
+}  // namespace

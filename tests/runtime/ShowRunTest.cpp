@@ -1,0 +1,220 @@
+// Whole shows run through DemoRunner on a frame-stepped clock, a display that keeps its frames
+// and a soundtrack that reports a scripted position.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FakeParts.h"
+#include "runtime/CrossFade.h"
+#include "runtime/Demo.h"
+#include "runtime/DemoRunner.h"
+#include "runtime/FadeToBlack.h"
+#include "runtime/FrameClock.h"
+#include "runtime/PixelOps.h"
+#include "support/HeadlessOutputDriver.h"
+#include "support/ScriptedMusicPlayer.h"
+
+namespace {
+
+const std::string kShowScript = std::string(VT_FIXTURES) + "/runtime/show.tsc";
+constexpr uint32_t kBand = 0xDEADBEEF;  // what the headless display starts with
+constexpr uint32_t kColours[4] = {0x40FF8020, 0x11223344, 0x80604020, 0x0A0B0C0D};
+
+// An 8 x 4 frame (shown letterboxed in 8 x 6, starting at row 1) at 4 frames per second.
+// Time script: P0 0-2 s, P1 2-6 s, P2 6-8 s, P3 8-9 s. P0 -> P1 fades to black over 1 s,
+// P1 -> P2 cross-fades over 2 s (4.0 to 6.0), P2 -> P3 cuts. The music stays in order 3 and
+// moves one row per second.
+struct ShowRun : ::testing::Test {
+    CallLog log;
+    HeadlessOutputDriver display{&log};
+    ScriptedMusicPlayer music{&log};
+    FrameClock clock{4.0};
+    Demo demo{8, 4, 32, 0};
+    PaintPart p0{"P0", kColours[0], &log}, p1{"P1", kColours[1], &log},
+        p2{"P2", kColours[2], &log}, p3{"P3", kColours[3], &log};
+    FadeToBlack fade;
+    CrossFade crossFade;
+    DemoRunner runner{&display, &music};
+    std::string console;
+
+    ShowRun() {
+        for (PaintPart* p : {&p0, &p1, &p2, &p3}) demo.addPart(p);
+        fade.duration = 1.0f;
+        crossFade.duration = 2.0f;
+        demo.addTransition(&fade);
+        demo.addTransition(&crossFade);
+        demo.useClock(&clock);
+        display.stepClockOnShow(&clock);
+        music.positionsFrom([this] {
+            return ScriptedMusicPlayer::Position{3, int(clock.seconds())};
+        });
+        runner.consoleInput = -1;  // not a terminal: the last key is not waited for
+
+        p1.actionAt(3, 3, 0);  // fires on P1's first frame
+        p1.actionAt(3, 4, 1);  // 4.0 s lies in the cross-fade: never fires
+        p2.actionAt(3, 6, 2);
+        p2.actionAt(3, 7, 1);
+        p3.actionAt(3, 8, 0);  // P2's last frame (8.0 s) already saw row 8: never fires
+        p3.actionAt(3, 9, 2);
+    }
+
+    void run() {
+        testing::internal::CaptureStdout();
+        runner.run(&demo, kShowScript.c_str(), "music/test.xm");
+        console = testing::internal::GetCapturedStdout();
+    }
+
+    // Frame k of the show as the display kept it: its four rows inside the letterbox.
+    ::testing::AssertionResult frameIs(size_t k, uint32_t value) {
+        const auto& surface = display.frames().at(k);
+        for (size_t i = 0; i < surface.size(); ++i) {
+            bool band = i < 8 || i >= 40;
+            uint32_t expected = band ? kBand : value;
+            if (surface[i] != expected)
+                return ::testing::AssertionFailure()
+                       << "frame " << k << " word " << i << " is " << std::hex << surface[i]
+                       << ", expected " << expected;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    static std::vector<float> times(const PaintPart& p, size_t from, size_t to) {
+        std::vector<float> t;
+        for (size_t i = from; i < to && i < p.renders.size(); ++i) t.push_back(p.renders[i].t);
+        return t;
+    }
+};
+
+TEST_F(ShowRun, PlaysIntroPartsTransitionsAndEventsToTheNaturalEnd) {
+    // 13 intro frames (0 to 3.0 s), P1 alone 3, cross-fade 9, P2 alone 8, P3 alone 4; the key
+    // waited for at the end is there once the last frame is shown.
+    display.pressKeyAfterFrames(37);
+    run();
+
+    EXPECT_EQ(log.calls, (std::vector<std::string>{
+                             "load music/test.xm", "open 8x6 fullscreen 32", "init P0", "init P1",
+                             "init P2", "init P3", "play", "stop", "release", "key", "close"}));
+    EXPECT_EQ(display.framesShown(), 37);
+    EXPECT_EQ(console.size() - console.rfind("demo was exited. \n"), 18u);
+
+    // P0 ends at 2.0, inside the intro: the intro draws it faded in, then it is skipped, and
+    // its fade to black is never drawn.
+    ASSERT_EQ(p0.renders.size(), 13u);
+    EXPECT_EQ(p0.renders.back().t, 3.0f);
+    EXPECT_TRUE(frameIs(0, 0));
+    EXPECT_TRUE(frameIs(6, pixelops::crossFadeReference(kColours[0], 0, 127)));
+    EXPECT_TRUE(frameIs(12, pixelops::crossFadeReference(kColours[0], 0, 254)));
+
+    // P1 alone until the cross-fade starts at 4.0, then drawn by it up to 6.0 inclusive.
+    EXPECT_EQ(times(p1, 0, 3), (std::vector<float>{3.25f, 3.5f, 3.75f}));
+    EXPECT_EQ(p1.renders[0].target->pixels, display.frameBitmap()->pixels + 8);
+    EXPECT_EQ(times(p1, 3, 12),
+              (std::vector<float>{4.0f, 4.25f, 4.5f, 4.75f, 5.0f, 5.25f, 5.5f, 5.75f, 6.0f}));
+    EXPECT_EQ(p1.renders.size(), 12u);
+    EXPECT_TRUE(frameIs(13, kColours[1]));
+    EXPECT_TRUE(frameIs(20, pixelops::crossFadeReference(kColours[2], kColours[1], 127)));
+
+    // P2: once at its cross-fade's end time before the show, 9 cross-fade frames, then alone;
+    // the cut to P3 comes on the first frame after 8.0.
+    EXPECT_EQ(p2.renders[0].t, 6.0f);
+    EXPECT_EQ(times(p2, 10, 18),
+              (std::vector<float>{6.25f, 6.5f, 6.75f, 7.0f, 7.25f, 7.5f, 7.75f, 8.0f}));
+    EXPECT_EQ(times(p3, 0, 4), (std::vector<float>{8.25f, 8.5f, 8.75f, 9.0f}));
+    EXPECT_TRUE(frameIs(32, kColours[2]));
+    EXPECT_TRUE(frameIs(33, kColours[3]));
+
+    // Events: looked up before the frame, once per change of position, never in a transition.
+    using R = PaintPart::Received;
+    EXPECT_EQ(p1.received, (std::vector<R>{{0, 0}}));
+    EXPECT_EQ(p2.received, (std::vector<R>{{2, 10}, {1, 13}}));
+    EXPECT_EQ(p3.received, (std::vector<R>{{2, 3}}));
+    EXPECT_EQ(music.positionQueries(), 3 + 8 + 4);
+}
+
+TEST_F(ShowRun, AKeyEndsTheRunAtOnceWithoutTheClosingLine) {
+    display.pressKeyAfterFrames(15);  // two frames into P1
+    run();
+    EXPECT_EQ(display.framesShown(), 15);
+    EXPECT_EQ(log.calls.back(), "key");
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "stop"), 0);
+    EXPECT_TRUE(display.isOpen());
+    EXPECT_EQ(console.find("demo was exited."), std::string::npos);
+}
+
+TEST_F(ShowRun, AKeyDuringTheIntroTakesEffectOnTheFirstFrameAfterIt) {
+    display.pressKeyAfterFrames(2);
+    run();
+    EXPECT_EQ(display.framesShown(), 13);
+    EXPECT_TRUE(p1.renders.empty());
+}
+
+TEST(ShowRunEmpty, AShowWithNoPartsSkipsTheIntroAndEndsNaturally) {
+    CallLog log;
+    HeadlessOutputDriver display{&log};
+    ScriptedMusicPlayer music{&log};
+    FrameClock clock{4.0};
+    Demo demo{8, 4, 32, 0};
+    demo.useClock(&clock);
+    DemoRunner runner{&display, &music};
+    runner.consoleInput = -1;
+    display.pressKeyAfterFrames(0);
+
+    testing::internal::CaptureStdout();
+    runner.run(&demo, kShowScript.c_str(), "music/test.xm");
+    std::string console = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"load music/test.xm", "open 8x6 fullscreen 32",
+                                                   "play", "stop", "release", "key", "close"}));
+    EXPECT_EQ(display.framesShown(), 0);
+    EXPECT_NE(console.find("demo was exited. \n"), std::string::npos);
+}
+
+// Frames flatter than 4:3 are letterboxed in a 4:3 display; others draw into the display's
+// bitmap itself.
+struct DisplayCase {
+    int width, height;
+    int openHeight;
+    long frameOffset;  // words from the display's first pixel; -1: the display bitmap itself
+};
+
+class ShowDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(ShowDisplay, OpensTheDisplayAndPlacesTheFrame) {
+    const DisplayCase& c = GetParam();
+    CallLog log;
+    HeadlessOutputDriver display{&log};
+    display.keepFrames(false);
+    ScriptedMusicPlayer music;
+    FrameClock clock{1.0};
+    Demo demo{c.width, c.height, 32, 1};
+    PaintPart part("P", 0);
+    demo.addPart(&part);
+    demo.useClock(&clock);
+    display.stepClockOnShow(&clock);
+    display.pressKeyAfterFrames(0);
+    DemoRunner runner{&display, &music};
+    runner.consoleInput = -1;
+
+    testing::internal::CaptureStdout();
+    runner.run(&demo, "no/such/script.tsc", "m.xm");
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(log.calls.at(0), "open " + std::to_string(c.width) + "x" +
+                                   std::to_string(c.openHeight) + " windowed 32");
+    Bitmap* surface = display.frameBitmap();
+    if (c.frameOffset < 0) {
+        EXPECT_EQ(part.initFrame, surface);
+    } else {
+        EXPECT_EQ(part.initFrame->pixels, surface->pixels + c.frameOffset);
+        EXPECT_EQ(part.initFrame->width, c.width);
+        EXPECT_EQ(part.initFrame->height, c.height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Show, ShowDisplay,
+                         ::testing::Values(DisplayCase{512, 256, 384, 64 * 512},
+                                           DisplayCase{8, 4, 6, 8},
+                                           DisplayCase{400, 300, 300, -1},  // exactly 0.75
+                                           DisplayCase{320, 400, 400, -1}));
+
+}  // namespace
