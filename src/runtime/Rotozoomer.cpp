@@ -21,9 +21,10 @@ using Fixed = uint32_t;
 
 int32_t toFixed(int32_t whole) { return int32_t(uint32_t(whole) << 16); }
 
-// trunc(radius * cos(...)) as an int, kept inside int32 for absurd radii.
+// trunc(radius * cos(...)) as an int. Absurd radii are held to +-2^29 so that corner
+// differences still fit an int32 (any radius below 2^14 is untouched and exact).
 int32_t truncateCoordinate(double x) {
-    return int32_t(std::clamp(std::trunc(x), -1073741824.0, 1073741824.0));
+    return int32_t(std::clamp(std::trunc(x), -536870912.0, 536870912.0));
 }
 
 template <bool Additive>
