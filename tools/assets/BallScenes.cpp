@@ -1,0 +1,211 @@
+#include "assets/BallScenes.h"
+
+#include <cmath>
+#include <functional>
+
+#include "assets/Noise.h"
+#include "assets/Shapes.h"
+
+namespace assets {
+
+namespace {
+
+const float kPi = 3.14159265358979f;
+
+Surface coloured(const char* name, uint8_t r, uint8_t g, uint8_t b)
+{
+    Surface s;
+    s.name = name;
+    s.red = r;
+    s.green = g;
+    s.blue = b;
+    return s;
+}
+
+// A motion as functions of scene time in seconds, sampled once a second into keys.
+struct Motion {
+    std::function<Vec3(float)> position;
+    std::function<Vec3(float)> angles; // heading, pitch, bank in degrees
+    float scale = 1;
+};
+
+std::vector<MotionKey> sample(const Motion& m, float fps)
+{
+    std::vector<MotionKey> keys;
+    for (int second = 0; second <= kBallSceneSeconds; ++second) {
+        const float t = float(second);
+        MotionKey k;
+        k.position = m.position(t);
+        const Vec3 a = m.angles(t);
+        k.heading = a.x;
+        k.pitch = a.y;
+        k.bank = a.z;
+        k.scale = {m.scale, m.scale, m.scale};
+        k.frame = int(std::lround(t * fps));
+        keys.push_back(k);
+    }
+    return keys;
+}
+
+// Camera keys once a second along `path`, each aimed at the origin. Headings are unwrapped
+// so that the spline between two keys never turns the long way round.
+std::vector<MotionKey> cameraKeys(const std::function<Vec3(float)>& path, float fps,
+                                  const std::function<float(float)>& bank)
+{
+    std::vector<MotionKey> keys;
+    float previousHeading = 0;
+    for (int second = 0; second <= kBallSceneSeconds; ++second) {
+        const float t = float(second);
+        MotionKey k;
+        k.position = path(t);
+        aimAtOrigin(k.position, k.heading, k.pitch);
+        if (second > 0) {
+            while (k.heading - previousHeading > 180) k.heading -= 360;
+            while (k.heading - previousHeading < -180) k.heading += 360;
+        }
+        previousHeading = k.heading;
+        k.bank = bank(t);
+        k.frame = int(std::lround(t * fps));
+        keys.push_back(k);
+    }
+    return keys;
+}
+
+// The light sits still above the scene; the show reads its keys but never uses them.
+std::vector<MotionKey> lightKeys(float fps)
+{
+    MotionKey a, b;
+    a.position = b.position = {-60, 80, -40};
+    a.heading = b.heading = 45;
+    a.pitch = b.pitch = 35;
+    b.frame = int(std::lround(kBallSceneSeconds * fps));
+    return {a, b};
+}
+
+Vec3 orbit(float radius, float angle, float y) { return {radius * std::cos(angle), y, radius * std::sin(angle)}; }
+
+SceneSpec makeScene(float fps)
+{
+    SceneSpec s;
+    s.firstFrame = 0;
+    s.lastFrame = int(std::lround(kBallSceneSeconds * fps));
+    s.framesPerSecond = fps;
+    s.light = lightKeys(fps);
+    return s;
+}
+
+} // namespace
+
+std::vector<NamedMesh> ballSceneObjects()
+{
+    std::vector<NamedMesh> out;
+
+    Mesh boll;
+    Surface skin = coloured("BollSkin", 255, 255, 255);
+    skin.textured = true;
+    skin.map.image = "part2/bolltex.pcx";
+    skin.map.axis = 2;
+    skin.map.size = {2, 2, 2};
+    boll.surfaces.push_back(skin);
+    addSphere(boll, 1.0f, 3, 0);
+    out.push_back({"part2/boll.lwo", boll});
+
+    Mesh torus;
+    torus.surfaces.push_back(coloured("TorusViolet", 150, 90, 255));
+    addTorus(torus, 1.0f, 0.34f, 48, 20, 0);
+    out.push_back({"part2/torus.lwo", torus});
+
+    Mesh ring;
+    ring.surfaces.push_back(coloured("RingIce", 170, 210, 255));
+    addRing(ring, 0.86f, 1.0f, 0.08f, 96, 0);
+    out.push_back({"part2/ring.lwo", ring});
+
+    Mesh pearl;
+    pearl.surfaces.push_back(coloured("PearlRose", 255, 150, 210));
+    addSphere(pearl, 1.0f, 2, 0);
+    out.push_back({"part2/pearl.lwo", pearl});
+    return out;
+}
+
+std::vector<SceneSpec> ballScenes()
+{
+    std::vector<SceneSpec> scenes;
+
+    // Scene one: a textured ball and a torus chase each other round the knot inside a
+    // tumbling ring; the camera circles wide and rises and falls.
+    {
+        const float fps = 40;
+        SceneSpec s = makeScene(fps);
+        Motion ball{[](float t) { return orbit(25, 0.45f * t, 5 * std::sin(0.7f * t)); },
+                    [](float t) { return Vec3{40 * t, 15 * std::sin(0.5f * t), 0}; }, 6};
+        Motion torus{[](float t) { return orbit(27, 0.45f * t + kPi, -5 * std::sin(0.7f * t)); },
+                     [](float t) { return Vec3{-30 * t, 70 * t, 20 * t}; }, 4.5f};
+        Motion ring{[](float) { return Vec3{0, 0, 0}; },
+                    [](float t) { return Vec3{20 * t, 35 * std::sin(0.4f * t), 25 * std::sin(0.23f * t)}; }, 13};
+        s.objects = {{"part2/boll.lwo", sample(ball, fps)},
+                     {"part2/torus.lwo", sample(torus, fps)},
+                     {"part2/ring.lwo", sample(ring, fps)}};
+        s.camera = cameraKeys([](float t) { return orbit(66 + 18 * std::sin(0.21f * t), -0.3f * t, 28 * std::sin(0.17f * t)); },
+                              fps, [](float t) { return 8 * std::sin(0.3f * t); });
+        scenes.push_back(s);
+    }
+    // Scene two: a big torus lies round the knot like a halo; two pearls loop through it on
+    // polar orbits; the camera swings in close and out again.
+    {
+        const float fps = 25;
+        SceneSpec s = makeScene(fps);
+        Motion halo{[](float) { return Vec3{0, 0, 0}; },
+                    [](float t) { return Vec3{12 * t, 50 + 25 * std::sin(0.3f * t), 10 * std::sin(0.2f * t)}; }, 13};
+        Motion pearlA{[](float t) { return Vec3{0, 24 * std::sin(0.8f * t), 24 * std::cos(0.8f * t)}; },
+                      [](float t) { return Vec3{0, 0, 0}; }, 3};
+        Motion pearlB{[](float t) { return Vec3{24 * std::cos(0.8f * t + 1.5f), 24 * std::sin(0.8f * t + 1.5f), 0}; },
+                      [](float t) { return Vec3{0, 0, 0}; }, 3};
+        Motion ball{[](float t) { return orbit(30, -0.35f * t, 12 * std::cos(0.5f * t)); },
+                    [](float t) { return Vec3{-50 * t, 0, 0}; }, 4};
+        s.objects = {{"part2/torus.lwo", sample(halo, fps)},
+                     {"part2/pearl.lwo", sample(pearlA, fps)},
+                     {"part2/pearl.lwo", sample(pearlB, fps)},
+                     {"part2/boll.lwo", sample(ball, fps)}};
+        s.camera = cameraKeys([](float t) { return orbit(62 - 20 * std::cos(0.33f * t), 0.25f * t + 1.0f, 35 * std::sin(0.13f * t)); },
+                              fps, [](float t) { return -10 * std::sin(0.25f * t); });
+        scenes.push_back(s);
+    }
+    // Scene three: a gyroscope of three rings turning on different axes round a textured ball
+    // at the heart of the knot; the camera orbits high and low.
+    {
+        const float fps = 25;
+        SceneSpec s = makeScene(fps);
+        Motion inner{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{0, 60 * t, 0}; }, 15};
+        Motion middle{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{45 * t, 0, 90}; }, 20};
+        Motion outer{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{0, -30 * t, 35 * t}; }, 25};
+        Motion core{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{25 * t, 10 * t, 0}; }, 3.5f};
+        s.objects = {{"part2/ring.lwo", sample(inner, fps)},
+                     {"part2/ring.lwo", sample(middle, fps)},
+                     {"part2/ring.lwo", sample(outer, fps)},
+                     {"part2/boll.lwo", sample(core, fps)}};
+        s.camera = cameraKeys([](float t) { return orbit(72, 0.28f * t, 40 * std::sin(0.19f * t + 0.5f)); },
+                              fps, [](float t) { return 0.0f; });
+        scenes.push_back(s);
+    }
+    return scenes;
+}
+
+RgbImage ballTexture()
+{
+    // A glowing planet skin: violet bands with hot cracks, tiling so the wrapped
+    // coordinates at the sphere's back stay seamless.
+    Picture p(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float fx = x / 256.0f, fy = y / 256.0f;
+            const float n = fractalNoise(fx * 8, fy * 8, 0xB0115EEDu, 5, 8);
+            const float band = 0.5f + 0.5f * std::sin((fy + 0.15f * n) * 2 * kPi * 4);
+            const float crack = std::pow(1.0f - std::fabs(2 * fractalNoise(fx * 4, fy * 4, 0xC4AC3u, 4, 4) - 1), 12.0f);
+            Colour c = mix(Colour{0.10f, 0.04f, 0.30f}, Colour{0.45f, 0.25f, 0.85f}, band * n);
+            c = c + Colour{1.0f, 0.75f, 0.95f} * crack;
+            p.at(x, y) = c;
+        }
+    return quantise(p);
+}
+
+} // namespace assets

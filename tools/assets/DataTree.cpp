@@ -1,0 +1,116 @@
+#include "assets/DataTree.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "assets/Bull.h"
+#include "assets/JpegWriter.h"
+#include "assets/LwoWriter.h"
+#include "assets/PcxWriter.h"
+#include "assets/Pictures.h"
+#include "assets/Shapes.h"
+
+namespace assets {
+
+namespace {
+
+bool endsWith(const std::string& s, const char* suffix)
+{
+    const std::string t(suffix);
+    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+Surface hide(const char* name)
+{
+    Surface s;
+    s.name = name;
+    s.red = 190;
+    s.green = 170;
+    s.blue = 220;
+    return s;
+}
+
+} // namespace
+
+DataTree buildDataTree()
+{
+    DataTree tree;
+    auto picture = [&](const std::string& path, RgbImage image) { tree.pictures.push_back({path, std::move(image)}); };
+
+    picture("transitions/vellatrox512x256.pcx", titlePicture());
+    picture("part1/rotomap.pcx", rotoMap());
+    for (char letter : std::string("velatrox")) picture(std::string("part1/") + letter + ".pcx", glowLetter(letter));
+    picture("part1/flare.pcx", lensFlare());
+    picture("part1/presents.jpg", presentsPicture());
+
+    picture("part2/purpfla64.pcx", smallFlare({0.70f, 0.25f, 1.0f}, 11));
+    picture("part2/grfla32.pcx", smallFlare({0.25f, 1.0f, 0.45f}, 12));
+    picture("part2/bluefla32.pcx", smallFlare({0.25f, 0.45f, 1.0f}, 13));
+    picture("part2/bolltex.pcx", ballTexture());
+
+    picture("part3/land.pcx", craterLand());
+    picture("part3/moln2.jpg", wispyClouds());
+    picture("part3/moln.pcx", cloudHeights());
+    const RgbImage phong = phongMap();
+    picture("part3/fong.pcx", phong);
+    picture("part3/partFlare.jpg", softFlare());
+
+    for (const char* word : {"coding", "music", "design"}) picture(std::string("part4/") + word + ".pcx", captionPicture(word));
+    const char* names[4] = {"dunholt", "porvex", "salmira", "ivena"};
+    for (int i = 0; i < 4; ++i) picture(std::string("part4/") + names[i] + ".jpg", creditPicture(names[i], i));
+
+    picture("part5/envTex.jpg", chromeSunset());
+    picture("part6/envmap.jpg", chromeNight());
+    picture("part6/particle.jpg", smallFlare({0.45f, 0.55f, 1.0f}, 14));
+    picture("part6/greets.pcx", greetingsStrip());
+    picture("part7/end.pcx", endRelief());
+    picture("part7/fong.jpg", phong);
+
+    tree.meshes = ballSceneObjects();
+    // The bull of part three is scaled by 8.2 there; part six draws the big one as it is.
+    Mesh bull = makeBull(2.0f, 84, 3600, hide("BumpBull"));
+    tree.meshes.push_back({"part2/bumpbull.lwo", bull});
+    bull.scale(4.0f);
+    bull.surfaces[0] = hide("GulBull");
+    tree.meshes.push_back({"part2/gulbull.lwo", bull});
+    Mesh can;
+    Surface tin = hide("CanTin");
+    can.surfaces.push_back(tin);
+    addCan(can, 40, 0);
+    tree.meshes.push_back({"part5/burk.lwo", can});
+
+    const std::vector<SceneSpec> scenes = ballScenes();
+    for (size_t i = 0; i < scenes.size(); ++i)
+        tree.scenes.push_back({"part2/bollscene" + std::to_string(i + 1) + ".lws", formatLws(scenes[i])});
+    return tree;
+}
+
+std::vector<uint8_t> encodePicture(const NamedPicture& picture)
+{
+    if (endsWith(picture.path, ".pcx")) return encodePcx(picture.image);
+    if (endsWith(picture.path, ".jpg")) return encodeJpeg(picture.image);
+    throw std::invalid_argument(picture.path + ": no picture format for this name");
+}
+
+void writeFile(const std::string& outDir, const std::string& relativePath, const std::vector<uint8_t>& bytes)
+{
+    namespace fs = std::filesystem;
+    const fs::path path = fs::path(outDir) / relativePath;
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    if (error) throw std::runtime_error(path.parent_path().string() + ": cannot create folder: " + error.message());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error(path.string() + ": cannot write file");
+}
+
+void writeDataTree(const DataTree& tree, const std::string& outDir)
+{
+    for (const NamedPicture& p : tree.pictures) writeFile(outDir, p.path, encodePicture(p));
+    for (const NamedMesh& m : tree.meshes) writeFile(outDir, m.path, encodeLwo(m.mesh));
+    for (const SceneText& s : tree.scenes) writeFile(outDir, s.path, std::vector<uint8_t>(s.text.begin(), s.text.end()));
+}
+
+} // namespace assets

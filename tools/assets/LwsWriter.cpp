@@ -1,0 +1,87 @@
+#include "assets/LwsWriter.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+namespace assets {
+
+namespace {
+
+std::string line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string line(const char* format, ...)
+{
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return std::string(buffer) + "\n";
+}
+
+std::string motion(const char* keyword, const std::vector<MotionKey>& keys)
+{
+    std::string s = line("%s (unnamed)", keyword);
+    s += line("  9");
+    s += line("  %d", int(keys.size()));
+    for (const MotionKey& k : keys) {
+        s += line("  %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", k.position.x, k.position.y, k.position.z,
+                  k.heading, k.pitch, k.bank, k.scale.x, k.scale.y, k.scale.z);
+        s += line("  %d 0 0 0 0", k.frame);
+    }
+    s += line("EndBehavior 1");
+    return s;
+}
+
+} // namespace
+
+std::string formatLws(const SceneSpec& scene)
+{
+    std::string s = "LWSC\n1\n\n";
+    s += line("FirstFrame %d", scene.firstFrame);
+    s += line("LastFrame %d", scene.lastFrame);
+    s += line("FrameStep 1");
+    s += line("PreviewFirstFrame %d", scene.firstFrame);
+    s += line("PreviewLastFrame %d", scene.lastFrame);
+    s += line("PreviewFrameStep 1");
+    s += line("FramesPerSecond %.6f", scene.framesPerSecond);
+    s += "\n";
+    for (const SceneObjectSpec& object : scene.objects) {
+        s += line("LoadObject %s", object.file.c_str());
+        s += line("ShowObject 8 7");
+        s += motion("ObjectMotion", object.keys);
+        s += line("ShadowOptions 7");
+        s += "\n";
+    }
+    s += line("AmbientColor 255 255 255");
+    s += line("AmbIntensity 0.250000");
+    s += "\n";
+    s += line("AddLight");
+    s += line("LightName Light");
+    s += line("ShowLight 1 7");
+    s += motion("LightMotion", scene.light);
+    s += line("LightColor 255 255 255");
+    s += line("LgtIntensity 1.000000");
+    s += line("LightType 0");
+    s += line("ShadowType 1");
+    s += "\n";
+    s += line("ShowCamera 1 7");
+    s += motion("CameraMotion", scene.camera);
+    s += line("ZoomFactor 3.200000");
+    s += "\n";
+    return s;
+}
+
+void aimAtOrigin(Vec3 position, float& heading, float& pitch)
+{
+    // The origin seen from the camera is d = -position. The heading turns d into the y-z plane
+    // (x' = 0, z' = the horizontal distance r), the pitch then lifts it onto the +z axis.
+    const double dx = -position.x, dy = -position.y, dz = -position.z;
+    const double r = std::sqrt(dx * dx + dz * dz);
+    const double toDegrees = 180.0 / 3.14159265358979323846;
+    heading = float(std::atan2(dx, dz) * toDegrees);
+    pitch = float(std::atan2(-dy, r) * toDegrees);
+}
+
+} // namespace assets

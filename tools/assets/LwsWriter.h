@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "assets/Mesh.h"
+
+// LightWave scene text, version 1, laid out line by line the way the show's scene reader walks
+// it: the header lines, one "LoadObject" block per object, one "AddLight" block and the
+// "ShowCamera" block, each motion as a channel count, a key count and two lines per key.
+namespace assets {
+
+struct MotionKey {
+    Vec3 position;
+    float heading = 0, pitch = 0, bank = 0; // degrees
+    Vec3 scale{1, 1, 1};
+    int frame = 0;
+};
+
+struct SceneObjectSpec {
+    std::string file; // as the show opens it, e.g. "part2/boll.lwo"
+    std::vector<MotionKey> keys;
+};
+
+struct SceneSpec {
+    int firstFrame = 0, lastFrame = 0;
+    float framesPerSecond = 25;
+    std::vector<SceneObjectSpec> objects;
+    std::vector<MotionKey> light;
+    std::vector<MotionKey> camera;
+};
+
+std::string formatLws(const SceneSpec& scene);
+
+// The heading and pitch (degrees) that turn a camera at `position` to face the origin: the
+// show's view matrix is T(-position) * Ry(heading) * Rx(pitch) * Rz(bank).
+void aimAtOrigin(Vec3 position, float& heading, float& pitch);
+
+} // namespace assets

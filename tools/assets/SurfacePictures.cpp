@@ -1,0 +1,199 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "assets/Noise.h"
+#include "assets/Pictures.h"
+
+namespace assets {
+
+namespace {
+
+const float kPi = 3.14159265358979f;
+
+// A smooth palette through a list of colours, t in [0, 1].
+Colour palette(const std::vector<Colour>& stops, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f) * float(stops.size() - 1);
+    const size_t i = std::min(size_t(t), stops.size() - 2);
+    return mix(stops[i], stops[i + 1], t - float(i));
+}
+
+struct Dir { float x, y, z; };
+
+// A chrome ball as the show's environment mapping reads it: texel (u, v) is looked up by a
+// camera-space normal with n.x = (u - 128) / 127 and n.y = (v - 128) / 127 (so rows grow
+// upwards in camera space). Each texel shows what a mirror with that normal reflects of a
+// camera looking along +z: sky above, floor below.
+RgbImage chromeBall(const std::function<Colour(Dir)>& world)
+{
+    Picture p(256, 256);
+    for (int v = 0; v < 256; ++v)
+        for (int u = 0; u < 256; ++u) {
+            float nx = (u - 128) / 127.0f, ny = (v - 128) / 127.0f;
+            const float len = std::sqrt(nx * nx + ny * ny);
+            if (len > 1) { nx /= len; ny /= len; } // past the rim: the ball's silhouette
+            const float nz = -std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
+            // r = d - 2 (d.n) n with d = (0, 0, 1)
+            const Dir r{-2 * nz * nx, -2 * nz * ny, 1 - 2 * nz * nz};
+            p.at(u, v) = world(r);
+        }
+    return quantise(p);
+}
+
+} // namespace
+
+RgbImage rotoMap()
+{
+    // Interference of waves whose frequencies are whole turns per 256 pixels, warped by noise
+    // of the same period: the picture repeats every 256 pixels both ways. Kept mid-dark (no
+    // channel above about 0.45) because the show adds two layers of it.
+    const std::vector<Colour> stops = {{0.02f, 0.02f, 0.10f}, {0.10f, 0.04f, 0.30f}, {0.30f, 0.06f, 0.36f},
+                                       {0.06f, 0.20f, 0.40f}, {0.04f, 0.30f, 0.32f}, {0.02f, 0.02f, 0.10f}};
+    Picture p(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float fx = x / 256.0f * 2 * kPi, fy = y / 256.0f * 2 * kPi;
+            const float warp = fractalNoise(x / 32.0f, y / 32.0f, 0x5107u, 4, 8) * 2 * kPi;
+            const float w = std::sin(3 * fx + warp) + std::sin(2 * fy - warp) + std::sin(2 * fx + 3 * fy) +
+                            std::sin(5 * fx - 2 * fy + 0.5f * warp);
+            const float t = 0.5f + 0.125f * w;
+            const float glint = std::pow(std::max(0.0f, std::sin(4 * fx + 4 * fy + warp)), 16.0f);
+            p.at(x, y) = palette(stops, t) + Colour{0.12f, 0.10f, 0.20f} * glint;
+        }
+    return quantise(p);
+}
+
+RgbImage craterLand()
+{
+    // The crater's rim lies 50 units from the centre of a 185-unit landscape that the texture
+    // spans once: 50 / 185 of 256 pixels is about 69 pixels from the centre.
+    const float rim = 69.0f;
+    Picture p(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float dx = x - 127.5f, dy = y - 127.5f;
+            const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+            const float rock = fractalNoise(x / 16.0f, y / 16.0f, 0x20C4u, 5, 16);
+            const float grain = valueNoise(x / 2.0f, y / 2.0f, 0x62A1u, 128);
+            // Rock: blue-grey strata with lighter ridges.
+            Colour c = mix(Colour{0.08f, 0.08f, 0.13f}, Colour{0.30f, 0.28f, 0.36f}, rock * rock * 1.4f);
+            c = c * (0.8f + 0.35f * grain);
+            // Ash inside the crater: darker and finer, with dust streaks flung outward.
+            const float ash = 1.0f - smoothstep(rim - 14, rim - 4, r);
+            const float streak = valueNoise(a * 12.0f, r / 24.0f, 0xA5Du, 0);
+            const Colour ashColour = Colour{0.06f, 0.05f, 0.08f} * (0.6f + 0.8f * grain) +
+                                     Colour{0.10f, 0.08f, 0.14f} * streak;
+            c = mix(c, ashColour, ash);
+            const float spray = (1.0f - smoothstep(rim, rim + 40, r)) * smoothstep(rim - 2, rim + 4, r);
+            c = mix(c, c * 0.6f + Colour{0.05f, 0.04f, 0.08f}, spray * streak);
+            // The glowing rim: a hot seam broken up by noise, a violet heat halo either side.
+            const float wobble = (fractalNoise(a * 8.0f + 40, 3.0f, 0x21Bu, 3, 0) - 0.5f) * 8.0f;
+            const float d = (r - rim - wobble) / 3.0f;
+            const float seam = std::exp(-d * d) * (0.6f + 0.6f * fractalNoise(x / 6.0f, y / 6.0f, 0xB0Bu, 3, 0));
+            const float heat = std::exp(-d * d / 16.0f);
+            c = c + Colour{0.35f, 0.10f, 0.55f} * (0.6f * heat) + Colour{1.0f, 0.80f, 1.0f} * seam;
+            p.at(x, y) = c;
+        }
+    return quantise(p);
+}
+
+RgbImage wispyClouds()
+{
+    // Streaks of cloud drawn out along one direction, on black, fading out before the edges
+    // (the sheet they lie on is drawn additively, so its rim must add nothing).
+    Picture p(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float fx = x / 256.0f, fy = y / 256.0f;
+            const float warp = fractalNoise(fx * 4, fy * 4, 0x3011u, 4, 0);
+            const float n = fractalNoise(fx * 3 + warp * 0.8f, fy * 12 + warp * 2.5f, 0x0C10Du, 6, 0);
+            float wisp = smoothstep(0.48f, 0.78f, n);
+            wisp *= wisp;
+            const float edge = std::min({fx, fy, 1 - fx, 1 - fy});
+            wisp *= smoothstep(0.0f, 0.18f, edge);
+            p.at(x, y) = mix(Colour{0.25f, 0.22f, 0.55f}, Colour{0.85f, 0.85f, 1.0f}, wisp) * wisp;
+        }
+    return quantise(p);
+}
+
+RgbImage cloudHeights()
+{
+    // Billows that tile both ways: the bull's bump coordinates wrap round its body.
+    Picture p(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float n = fractalNoise(x / 32.0f, y / 32.0f, 0x401Du, 5, 8);
+            const float billow = 1.0f - std::fabs(2 * n - 1);
+            const float h = std::clamp(billow * billow * 1.1f, 0.0f, 1.0f);
+            p.at(x, y) = Colour{h * 0.45f, h * 0.5f, h};
+        }
+    return quantise(p);
+}
+
+RgbImage phongMap()
+{
+    // A shiny surface under one light behind the viewer: a white-hot highlight in the middle,
+    // violet-blue body light, falling to black at the rim (normals seen edge-on).
+    Picture p(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float dx = (x - 128) / 127.0f, dy = (y - 128) / 127.0f;
+            const float r2 = dx * dx + dy * dy;
+            const float nz = std::sqrt(std::max(0.0f, 1 - r2));
+            const Colour body = Colour{0.30f, 0.22f, 0.75f} * std::pow(nz, 1.6f);
+            const Colour sheen = Colour{0.55f, 0.60f, 1.0f} * (0.5f * std::pow(nz, 8.0f));
+            const Colour highlight = Colour{1, 1, 1} * (1.1f * std::pow(nz, 60.0f));
+            p.at(x, y) = body + sheen + highlight;
+        }
+    return quantise(p);
+}
+
+RgbImage chromeSunset()
+{
+    // Dusk: a low pink sun under a deep blue sky with bands of cloud, over a chequered floor.
+    return chromeBall([](Dir r) {
+        if (r.y >= 0) {
+            const float e = r.y; // sine of the elevation
+            Colour sky = palette({{1.0f, 0.55f, 0.45f}, {0.70f, 0.25f, 0.55f}, {0.18f, 0.12f, 0.50f}, {0.03f, 0.03f, 0.18f}},
+                                 std::pow(e, 0.6f));
+            const float az = std::atan2(r.x, r.z);
+            const float sun = std::exp(-((az - 0.6f) * (az - 0.6f) + (e - 0.12f) * (e - 0.12f)) * 90.0f);
+            const float band = 0.5f + 0.5f * std::sin(e * 40.0f + 3 * std::sin(az * 3));
+            sky = sky * (0.8f + 0.3f * band) + Colour{1.0f, 0.9f, 0.7f} * (1.4f * sun);
+            return sky;
+        }
+        const float k = -1.0f / r.y; // floor one unit below
+        const float gx = r.x * k, gz = r.z * k;
+        const bool checker = (int(std::floor(gx * 1.5f)) + int(std::floor(gz * 1.5f))) & 1;
+        const float fog = std::exp(-std::sqrt(gx * gx + gz * gz) * 0.12f);
+        const Colour tile = checker ? Colour{0.85f, 0.80f, 0.95f} : Colour{0.12f, 0.20f, 0.45f};
+        return mix(Colour{0.75f, 0.40f, 0.55f}, tile, fog);
+    });
+}
+
+RgbImage chromeNight()
+{
+    // Night: green and violet aurora curtains over a black sky with stars, over a floor of
+    // glowing cyan grid lines.
+    return chromeBall([](Dir r) {
+        if (r.y >= 0) {
+            const float az = std::atan2(r.x, r.z), e = r.y;
+            const float curtain = std::pow(0.5f + 0.5f * std::sin(az * 5 + 2 * std::sin(az * 2 + e * 6)), 3.0f);
+            const float height = std::exp(-std::pow((e - 0.35f) * 3.5f, 2.0f));
+            Colour sky = mix(Colour{0.02f, 0.02f, 0.08f}, Colour{0.06f, 0.03f, 0.20f}, e);
+            sky = sky + mix(Colour{0.15f, 0.95f, 0.55f}, Colour{0.65f, 0.25f, 1.0f}, e * 1.6f) * (curtain * height * 0.9f);
+            const float star = valueNoise(az * 60, e * 60, 0x57A2u, 0);
+            sky = sky + Colour{1, 1, 1} * (std::pow(star, 30.0f) * 2.0f);
+            return sky;
+        }
+        const float k = -1.0f / r.y;
+        const float gx = r.x * k, gz = r.z * k;
+        const float lx = std::fabs(gx * 1.2f - std::round(gx * 1.2f)), lz = std::fabs(gz * 1.2f - std::round(gz * 1.2f));
+        const float line = std::exp(-lx * lx * 200) + std::exp(-lz * lz * 200);
+        const float fog = std::exp(-std::sqrt(gx * gx + gz * gz) * 0.10f);
+        return mix(Colour{0.25f, 0.10f, 0.40f}, Colour{0.02f, 0.02f, 0.10f} + Colour{0.2f, 0.9f, 1.0f} * line, fog);
+    });
+}
+
+} // namespace assets

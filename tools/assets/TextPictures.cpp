@@ -1,0 +1,259 @@
+#include <algorithm>
+#include <cmath>
+
+#include "assets/Font.h"
+#include "assets/Noise.h"
+#include "assets/Pictures.h"
+
+namespace assets {
+
+namespace {
+
+const float kPi = 3.14159265358979f;
+
+const Font& font(const char* file)
+{
+    static Font bold(kFontBold), condensed(kFontCondensed), serif(kFontSerif);
+    if (file == kFontCondensed) return condensed;
+    if (file == kFontSerif) return serif;
+    return bold;
+}
+
+// The text's ink at the largest pixel size that fits within maxWidth x maxHeight.
+Plane fitText(const char* face, const std::string& text, int maxWidth, int maxHeight, int tracking = 0)
+{
+    int size = maxHeight * 2;
+    Plane mask = font(face).render(text, size, 0, tracking);
+    while (size > 4 && (mask.width > maxWidth || mask.height > maxHeight)) {
+        const float k = std::min(float(maxWidth) / mask.width, float(maxHeight) / mask.height);
+        size = std::min(size - 1, int(size * k));
+        mask = font(face).render(text, size, 0, tracking);
+    }
+    return mask;
+}
+
+// A copy of `mask` centred on a plane of w x h.
+Plane centred(const Plane& mask, int w, int h, int dx = 0, int dy = 0)
+{
+    Plane out(w, h);
+    const int x0 = (w - mask.width) / 2 + dx, y0 = (h - mask.height) / 2 + dy;
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x) {
+            const int tx = x0 + x, ty = y0 + y;
+            if (tx >= 0 && ty >= 0 && tx < w && ty < h) out.at(tx, ty) = mask.at(x, y);
+        }
+    return out;
+}
+
+Plane blurred(Plane p, int radius)
+{
+    blur(p, radius);
+    return p;
+}
+
+// Fades a picture to exact black over the last `margin` pixels of every edge, so an additive
+// sprite never shows its rectangle.
+void blackBorder(Picture& p, int margin)
+{
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const int edge = std::min({x, y, p.width - 1 - x, p.height - 1 - y});
+            const float k = smoothstep(0.0f, float(margin), float(edge));
+            p.at(x, y) = p.at(x, y) * k;
+        }
+}
+
+// Glowing lettering: a white-hot core, a tight halo in `inner` and a wide one in `outer`.
+void addGlowText(Picture& p, const Plane& mask, Colour inner, Colour outer, int innerRadius, int outerRadius)
+{
+    p.addMask(blurred(mask, outerRadius), 0, 0, outer);
+    p.addMask(blurred(mask, innerRadius), 0, 0, inner);
+    p.addMask(mask, 0, 0, Colour{0.95f, 0.95f, 1.0f});
+}
+
+} // namespace
+
+RgbImage titlePicture()
+{
+    const int W = 512, H = 256;
+    Picture p(W, H);
+    // A dark gradient from night blue to violet, with a horizon of light behind the word.
+    Scatter stars(0x7171E5u);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const float t = float(y) / (H - 1);
+            Colour c = mix(Colour{0.01f, 0.01f, 0.06f}, Colour{0.13f, 0.03f, 0.20f}, t * t);
+            const float dy = (y - 132.0f) / 60.0f, dx = (x - 256.0f) / 300.0f;
+            c = c + Colour{0.12f, 0.07f, 0.30f} * std::exp(-(dx * dx + dy * dy) * 2.0f);
+            p.at(x, y) = c;
+        }
+    for (int i = 0; i < 160; ++i) {
+        const int x = int(stars.range(0, W)), y = int(stars.range(0, H * 0.8f));
+        const float b = stars.range(0.1f, 0.55f);
+        p.at(x, y) = p.at(x, y) + Colour{b * 0.8f, b * 0.85f, b};
+    }
+
+    const Plane word = centred(fitText(kFontBold, "vellatrox", 440, 120, 2), W, H, -8, -10);
+    // Depth: the word extruded down and to the right, darker with distance.
+    const int depth = 16;
+    for (int i = depth; i >= 1; --i) {
+        const float k = 1.0f - float(i) / (depth + 1);
+        Plane layer = centred(word, W, H, i / 2, i);
+        for (size_t j = 0; j < layer.v.size(); ++j) {
+            Colour& c = p.px[j];
+            const float a = layer.v[j];
+            c = mix(c, Colour{0.10f + 0.20f * k, 0.04f + 0.08f * k, 0.28f + 0.35f * k}, a);
+        }
+    }
+    // The face: lit from the upper left by the slope of a softened copy of the word.
+    const Plane bevel = blurred(word, 6);
+    const Plane glow = blurred(word, 28);
+    for (int y = 1; y < H - 1; ++y)
+        for (int x = 1; x < W - 1; ++x) {
+            const float a = word.at(x, y);
+            Colour& c = p.at(x, y);
+            c = c + Colour{0.25f, 0.15f, 0.55f} * glow.at(x, y);
+            if (a <= 0) continue;
+            const float gx = bevel.at(x + 1, y) - bevel.at(x - 1, y), gy = bevel.at(x, y + 1) - bevel.at(x, y - 1);
+            const float light = std::clamp(0.55f - 2.2f * (gx + gy), 0.0f, 1.3f);
+            const float t = float(y - 70) / 110.0f;
+            Colour face = mix(Colour{0.95f, 0.97f, 1.0f}, Colour{0.45f, 0.55f, 1.0f}, std::clamp(t, 0.0f, 1.0f));
+            face = face * (0.45f + 0.6f * light);
+            c = mix(c, face, a);
+        }
+    return quantise(p);
+}
+
+RgbImage glowLetter(char letter)
+{
+    Picture p(64, 64);
+    const Plane mask = centred(fitText(kFontBold, std::string(1, letter), 34, 38), 64, 64);
+    addGlowText(p, mask, Colour{0.45f, 0.55f, 1.0f}, Colour{0.35f, 0.18f, 0.75f}, 3, 10);
+    blackBorder(p, 6);
+    return quantise(p);
+}
+
+RgbImage presentsPicture()
+{
+    Picture p(512, 64);
+    const Plane mask = centred(fitText(kFontBold, "presents", 300, 34, 3), 512, 64);
+    addGlowText(p, mask, Colour{0.40f, 0.45f, 0.95f}, Colour{0.30f, 0.12f, 0.60f}, 3, 12);
+    blackBorder(p, 6);
+    return quantise(p);
+}
+
+RgbImage captionPicture(const std::string& word)
+{
+    Picture p(118, 44);
+    const Plane mask = centred(fitText(kFontBold, word, 104, 30, 1), 118, 44);
+    p.addMask(mask, 0, 0, Colour{1, 1, 1});
+    return quantise(p);
+}
+
+RgbImage creditPicture(const std::string& name, int index)
+{
+    const int W = 512, H = 128;
+    Picture p(W, H);
+    static const Colour tints[4] = {{0.55f, 0.30f, 1.0f}, {0.25f, 0.55f, 1.0f}, {0.95f, 0.35f, 0.80f}, {0.30f, 0.90f, 0.85f}};
+    const Colour tint = tints[index & 3];
+
+    // The emblem: glowing lines of a rose curve and two rings, its petals and turn set by the
+    // person, drawn as a distance glow around each curve.
+    const float cx = 86, cy = 64, R = 46;
+    const int petals = 3 + index * 2;
+    const float twist = 0.35f * float(index);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < 180; ++x) {
+            const float dx = x - cx, dy = y - cy;
+            const float r = std::sqrt(dx * dx + dy * dy) / R, a = std::atan2(dy, dx);
+            const float rose = 0.28f + 0.55f * std::fabs(std::cos(0.5f * petals * (a + twist)));
+            float line = 0;
+            line += std::exp(-std::pow((r - rose) * 18.0f, 2.0f));
+            line += 0.8f * std::exp(-std::pow((r - 0.95f) * 30.0f, 2.0f));
+            line += 0.5f * std::exp(-std::pow((r - 1.08f) * 45.0f, 2.0f));
+            line += 1.2f * std::exp(-r * r * 40.0f);
+            const float halo = 0.35f * std::exp(-r * r * 1.6f) * (r < 1.2f ? 1.0f : 0.0f);
+            p.at(x, y) = p.at(x, y) + tint * (0.8f * line) + Colour{1, 1, 1} * (0.35f * line * line) +
+                         tint * (0.25f * halo);
+        }
+    const Plane text = fitText(kFontBold, name, 290, 52, 2);
+    Plane placed(W, H);
+    const int tx = 190 + (300 - text.width) / 2, ty = (H - text.height) / 2;
+    for (int y = 0; y < text.height; ++y)
+        for (int x = 0; x < text.width; ++x) placed.at(tx + x, ty + y) = text.at(x, y);
+    addGlowText(p, placed, tint * 0.6f, tint * 0.35f, 3, 12);
+    blackBorder(p, 5);
+    return quantise(p);
+}
+
+const std::vector<std::string>& greetings()
+{
+    static const std::vector<std::string> list = {
+        "greetings to",  "nebulon",        "quartz kittens", "the lumen guild", "moirefolk",
+        "sinewave",      "polyhedra",      "cathode dreams", "nightowl crew",   "fractalia",
+        "bitplane",      "astral bakery",  "vectorhead",     "plasma monks",    "the cyan hours",
+        "rastafont",     "gridlock",       "pixel pilgrims", "velvet circuit",  "halfbright",
+        "and you"};
+    return list;
+}
+
+RgbImage greetingsStrip()
+{
+    const int W = 32, H = 2200;
+    // Each greeting is set on its side (a quarter turn clockwise, read top to bottom), then the
+    // lines are spread evenly down the strip, which wraps round when it scrolls.
+    std::vector<Plane> lines;
+    int total = 0;
+    for (const std::string& g : greetings()) {
+        lines.push_back(font(kFontCondensed).render(g, 17, 0));
+        total += lines.back().width;
+    }
+    const float gap = float(H - total) / float(lines.size());
+    Plane strip(W, H);
+    float row = gap / 2;
+    for (const Plane& line : lines) {
+        const int x0 = (W - line.height) / 2, y0 = int(row);
+        for (int y = 0; y < line.height; ++y)
+            for (int x = 0; x < line.width; ++x) {
+                const int sx = x0 + (line.height - 1 - y), sy = y0 + x;
+                if (sy >= 0 && sy < H) strip.at(sx, sy) = line.at(x, y);
+            }
+        row += line.width + gap;
+    }
+    Picture p(W, H);
+    p.addMask(strip, 0, 0, Colour{1, 1, 1});
+    return quantise(p);
+}
+
+RgbImage endRelief()
+{
+    // The wall of the last part shows texture columns 0-191 and rows 64-191 (its grid stops a
+    // step short on the right and its first row of points makes no triangles), and rows run
+    // upwards on screen because v follows world y. So the words sit in that window, written
+    // upside down in the file to read upright on screen.
+    const int S = 256;
+    Plane words(S, S);
+    const Plane the = fitText(kFontSerif, "the", 160, 52);
+    const Plane end = fitText(kFontSerif, "end", 160, 52);
+    auto place = [&](const Plane& m, int cxp, int cyp) {
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x) {
+                const int tx = cxp - m.width / 2 + x, ty = cyp - m.height / 2 + y;
+                words.at(tx, S - 1 - ty) = std::max(words.at(tx, S - 1 - ty), m.at(x, y));
+            }
+    };
+    place(the, 96, 98);
+    place(end, 96, 158);
+    // Rounded shoulders: a softened copy shapes the relief, the sharp ink keeps it legible.
+    Plane soft = words;
+    blur(soft, 5);
+    Picture p(S, S);
+    for (size_t i = 0; i < p.px.size(); ++i) {
+        const float h = std::clamp(0.55f * soft.v[i] + 0.45f * words.v[i], 0.0f, 1.0f);
+        const float height = h * h * (3 - 2 * h);
+        p.px[i] = Colour{height * 0.55f, height * 0.6f, height};
+    }
+    return quantise(p);
+}
+
+} // namespace assets
