@@ -148,9 +148,11 @@ meshSurfaceObject* loadBumpEnvironmentObject(const char* objectFile, const char*
         p->setSurface(surface);
         for (int k = 0; k < 3; ++k) {
             const Vector& v = p->vertex(k)->position;
-            float x = float(v.x), y = float(v.y), z = float(v.z);
-            float u = std::atan2(z, std::sqrt(x * x + y * y)) * float(255.0 / kPi);
-            float w = std::atan2(x, y) * float(255.0 / (2.0 * kPi));
+            // Single-precision corners, angles in double: a corner on an axis lands exactly on
+            // its texel (63.75, 127.5).
+            const double x = float(v.x), y = float(v.y), z = float(v.z);
+            float u = float(std::atan2(z, std::sqrt(x * x + y * y)) * 255.0 / kPi);
+            float w = float(std::atan2(x, y) * 255.0 / (2.0 * kPi));
             p->setCoords(SurfacePolygon::kImageCoords, k, u, w);
         }
     }
