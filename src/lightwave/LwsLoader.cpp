@@ -1,41 +1,34 @@
 #include "lightwave/LwsLoader.h"
 
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "runtime/DataPath.h"
+#include "script/DataFileReader.h"
 #include "script/LineTokenizer.h"
+#include "script/ScriptText.h"
 
-// The file as a sequence of lines of at most 255 characters (a longer line goes on as the next
-// one, as a 256-byte line buffer would read it); "\r\n" and "\n" both end a line. Reading past
-// the end gives empty lines, so a block cut short reads its missing numbers as 0.
+// The file's lines, read by the rules of the show's other text files (at most 255 characters,
+// "\r\n" or "\n"). Reading past the end gives empty lines, so a block cut short reads its
+// missing numbers as 0.
 class LwsLoader::Lines {
 public:
-    explicit Lines(std::string text) : text_(std::move(text)) {}
+    explicit Lines(std::string text) : text_(std::move(text)), lines_(text_.data(), text_.size()) {}
 
-    bool atEnd() const { return pos_ >= text_.size(); }
     bool ranOut() const { return ranOut_; }
 
+    // The next line of the block loop; false at the end of the text.
+    bool next(std::string& line) {
+        const char* text = lines_.next();
+        if (!text) return false;
+        line = text;
+        return true;
+    }
+    // A line inside a block; past the end, an empty one.
     std::string read() {
-        if (atEnd()) {
-            ranOut_ = true;
-            return {};
-        }
-        size_t end = text_.find('\n', pos_);
-        if (end == std::string::npos) end = text_.size();
-        size_t length = end - pos_;
-        if (length > 255) {
-            std::string part = text_.substr(pos_, 255);
-            pos_ += 255;
-            return part;
-        }
-        std::string line = text_.substr(pos_, length);
-        pos_ = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string line;
+        if (!next(line)) ranOut_ = true;
         return line;
     }
     void skip(int n) {
@@ -44,7 +37,7 @@ public:
 
 private:
     std::string text_;
-    size_t pos_ = 0;
+    TextLines lines_;
     bool ranOut_ = false;
 };
 
@@ -61,36 +54,11 @@ std::string token(const std::string& line, int n) {
     return word;
 }
 
-// A decimal number at the start of the token: optional sign, digits, optional fraction and
-// exponent. Conversion stops at the first other character; no digits give 0. Hex, "inf" and
-// "nan", which strtod would also accept, are not numbers in a scene file.
-double number(const std::string& word) {
-    const char* s = word.c_str();
-    size_t i = 0, digits = 0;
-    if (s[i] == '+' || s[i] == '-') ++i;
-    while (std::isdigit((unsigned char)s[i])) ++i, ++digits;
-    if (s[i] == '.') {
-        ++i;
-        while (std::isdigit((unsigned char)s[i])) ++i, ++digits;
-    }
-    if (digits == 0) return 0.0;
-    size_t end = i;
-    if (s[i] == 'e' || s[i] == 'E') {
-        size_t j = i + 1;
-        if (s[j] == '+' || s[j] == '-') ++j;
-        if (std::isdigit((unsigned char)s[j])) {
-            while (std::isdigit((unsigned char)s[j])) ++j;
-            end = j;
-        }
-    }
-    return std::strtod(std::string(s, end).c_str(), nullptr);
-}
-
-float single(const std::string& line, int n) { return float(number(token(line, n))); }
+float single(const std::string& line, int n) { return parseScriptFloat(token(line, n).c_str()); }
 
 // Truncated toward zero; values beyond the 32-bit range saturate instead of being undefined.
 int32_t integer(const std::string& line, int n) {
-    double v = std::trunc(number(token(line, n)));
+    double v = std::trunc(double(single(line, n)));
     if (v >= double(INT32_MAX)) return INT32_MAX;
     if (v <= double(INT32_MIN)) return INT32_MIN;
     return int32_t(v);
@@ -104,18 +72,13 @@ LwsLoader::LwsLoader(int objectCapacity, int lightCapacity)
 LwsLoader::~LwsLoader() { std::printf("deallocating an lws loader \n"); }
 
 void LwsLoader::load(const char* path) {
-    std::FILE* f = openDataFile(path, "rb");
-    if (!f) {
+    std::vector<unsigned char> bytes;
+    if (!readDataFile(path, bytes)) {
         std::fprintf(stderr, "%s: cannot open the scene file\n", path);
         std::printf("exiting load function \n");
         return;
     }
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
-    std::fclose(f);
-    loadFromText(text.data(), text.size(), path);
+    loadFromText(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path);
 }
 
 void LwsLoader::loadFromText(const char* text, size_t size, const char* name) {
@@ -135,8 +98,8 @@ void LwsLoader::loadFromText(const char* text, size_t size, const char* name) {
 }
 
 void LwsLoader::readBlocks(Lines& lines, const char* name) {
-    while (!lines.atEnd()) {
-        std::string line = lines.read();
+    std::string line;
+    while (lines.next(line)) {
         std::string keyword = token(line, 1);
         if (keyword == "LoadObject") {
             LwsObject object;
@@ -178,9 +141,10 @@ void LwsLoader::readBlocks(Lines& lines, const char* name) {
 void LwsLoader::readKeys(Lines& lines, std::vector<LwsKey>& keys, const char* name) {
     int32_t count = integer(lines.read(), 1);
     keys.clear();
-    for (int32_t i = 0; i < count && !lines.atEnd(); ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         LwsKey k;
         std::string first = lines.read();
+        if (lines.ranOut()) break;
         k.positionX = single(first, 1);
         k.positionY = single(first, 2);
         k.positionZ = single(first, 3);
