@@ -81,7 +81,9 @@ void Console::open(const std::string& title, int width, int height, const Format
     }
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                  SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!texture_) {
+    // The show's pixels carry no alpha (the top byte is often 0): the texture replaces what is
+    // under it instead of blending, or most frames would come out transparent.
+    if (!texture_ || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0) {
         close();
         throwSdlError("console open (texture)");
     }

@@ -1,0 +1,79 @@
+#!/bin/sh
+# Plays the test show full screen on a private X server with a window manager, checks a
+# screenshot (whole-pixel scaling, centring, black borders), then ends the show with a key.
+# Exits 77 (skipped) when the X tools are not installed.
+#   fullscreen_under_x.sh <path of vt_test_xshow>
+set -u
+show=$1
+
+for tool in Xvfb openbox xdotool import; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+pids=""
+cleanup() {
+    for pid in $pids; do kill "$pid" 2>/dev/null; done
+    for pid in $pids; do wait "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "FAILED: $*"
+    for log in "$work"/*.log; do echo "--- $log"; cat "$log"; done
+    exit 1
+}
+
+# poll <tenths of a second> <command...>: true as soon as the command succeeds.
+poll() {
+    tries=$1
+    shift
+    while [ "$tries" -gt 0 ]; do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
+# A free display number of Xvfb's own choosing: never the viewer's screen.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids="$!"
+poll 100 test -s "$work/display" || fail "Xvfb did not start"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+
+openbox >"$work/openbox.log" 2>&1 &
+pids="$pids $!"
+sleep 1  # openbox must manage the screen before the window asks to be full screen
+
+SDL_AUDIODRIVER=dummy "$show" "$work" >"$work/show.log" 2>&1 &
+show_pid=$!
+pids="$pids $show_pid"
+poll 100 xdotool search --name '^PTC-driver$' || fail "no window titled PTC-driver"
+sleep 4  # the intro fades the part in over the first 3 seconds
+
+checked=no
+for attempt in 1 2 3 4 5; do
+    timeout 20 import -window root -depth 8 "ppm:$work/shot.ppm" 2>"$work/import.log" &&
+        "$show" check "$work/shot.ppm" >"$work/check.log" 2>&1 && { checked=yes; break; }
+    sleep 1
+done
+cat "$work/check.log"
+[ "$checked" = yes ] || fail "the screenshot does not show the frame scaled and letterboxed"
+
+kill -0 "$show_pid" 2>/dev/null || fail "the show ended before a key was pressed"
+window=$(xdotool search --name '^PTC-driver$' | head -n 1)
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+xdotool key space
+poll 100 sh -c "! kill -0 $show_pid" || fail "a key press did not end the show"
+wait "$show_pid"
+status=$?
+pids=$(echo "$pids" | sed "s/ $show_pid//")
+[ "$status" -eq 0 ] || fail "the show ended with status $status"
+echo "full-screen show checked and ended by a key"

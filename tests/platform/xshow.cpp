@@ -1,0 +1,138 @@
+// A small show for the full-screen test under a private X server:
+//   vt_test_xshow <dir>              plays one pattern part with a test module from <dir>
+//   vt_test_xshow check <shot.ppm>   checks a screenshot of the screen while it plays
+// The pattern gives every frame pixel its own colour, so the check can tell where each screen
+// pixel came from: whole-pixel scaling, centring, and black everywhere the frame is not.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TinyXm.h"
+#include "platform/DisplayDriver.h"
+#include "platform/PtcError.h"
+#include "platform/SdlMusicPlayer.h"
+#include "runtime/Demo.h"
+#include "runtime/DemoPart.h"
+#include "runtime/DemoRunner.h"
+#include "runtime/FatalError.h"
+
+namespace {
+
+constexpr int kFrameW = 512, kFrameH = 256;
+constexpr int kDisplayW = 512, kDisplayH = 384;
+constexpr int kFrameTop = 64;  // first display row of the frame
+
+uint32_t patternAt(int x, int y) {
+    uint32_t red = uint32_t(x >> 1), green = uint32_t(y);
+    uint32_t blue = ((x >> 3) + (y >> 3)) & 1 ? 0xFF : 0x40;
+    return red << 16 | green << 8 | blue;  // top byte 0, as most of the show's pixels
+}
+
+class PatternPart : public DemoPart {
+public:
+    void init(Bitmap*) override {}
+    void render(Bitmap* target, float) override {
+        for (int y = 0; y < kFrameH; ++y)
+            for (int x = 0; x < kFrameW; ++x) target->pixels[y * kFrameW + x] = patternAt(x, y);
+    }
+    void onAction(int) override {}
+};
+
+int play(const std::string& dir) {
+    if (chdir(dir.c_str()) != 0) {
+        std::perror(dir.c_str());
+        return 2;
+    }
+    std::system("mkdir -p music");
+    TinyXm song;
+    song.orders = 4;
+    song.rows = 64;
+    if (!song.write("music/song.xm")) return 2;
+    std::ofstream("gurka.tsc") << "ZMV TIMESCRIPT\n1\n0\n120\n";
+
+    try {
+        Demo demo(kFrameW, kFrameH, 32, 0);
+        PatternPart part;
+        demo.addPart(&part);
+        DisplayDriver display;
+        SdlMusicPlayer music;
+        DemoRunner runner(&display, &music);
+        runner.run(&demo, "gurka.tsc", "music/song.xm");
+        music.release();
+    } catch (ptc::DynamicError& e) {
+        e.report();
+        return 1;
+    } catch (FatalError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+// Reads a binary PPM (P6, maxval 255) into rgb; false when it is not one.
+bool readPpm(const char* path, int& w, int& h, std::vector<uint8_t>& rgb) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    int maxval = 0;
+    bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) == 3 && maxval == 255 && w > 0 &&
+              h > 0 && w <= 16384 && h <= 16384 && std::fgetc(f) != EOF;
+    if (ok) {
+        rgb.resize(size_t(w) * size_t(h) * 3);
+        ok = std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    }
+    std::fclose(f);
+    return ok;
+}
+
+int check(const char* path) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    if (!readPpm(path, w, h, rgb)) {
+        std::fprintf(stderr, "%s: not a binary PPM screenshot\n", path);
+        return 1;
+    }
+    // The display fills as much of the screen as whole-pixel steps allow, centred.
+    int scale = std::min(w / kDisplayW, h / kDisplayH);
+    if (scale < 1) {
+        std::fprintf(stderr, "screen %d x %d is smaller than the display\n", w, h);
+        return 1;
+    }
+    int left = (w - kDisplayW * scale) / 2;
+    int top = (h - kDisplayH * scale) / 2 + kFrameTop * scale;
+    int right = left + kFrameW * scale, bottom = top + kFrameH * scale;
+
+    long wrong = 0;
+    for (int sy = 0; sy < h; ++sy) {
+        for (int sx = 0; sx < w; ++sx) {
+            const uint8_t* p = &rgb[(size_t(sy) * w + sx) * 3];
+            uint32_t got = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            bool inFrame = sx >= left && sx < right && sy >= top && sy < bottom;
+            uint32_t want = inFrame ? patternAt((sx - left) / scale, (sy - top) / scale) : 0;
+            if (got != want && wrong++ < 5)
+                std::fprintf(stderr, "screen (%d, %d): 0x%06X, expected 0x%06X (%s)\n", sx, sy,
+                             got, want, inFrame ? "frame" : "black border");
+        }
+    }
+    if (wrong) {
+        std::fprintf(stderr, "%ld of %d x %d screen pixels wrong (frame expected at %d,%d scale %d)\n",
+                     wrong, w, h, left, top, scale);
+        return 1;
+    }
+    std::printf("screenshot %d x %d: frame at (%d, %d), scale %d, borders black\n", w, h, left,
+                top, scale);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
+    if (argc == 2) return play(argv[1]);
+    std::fprintf(stderr, "usage: %s <dir> | %s check <screenshot.ppm>\n", argv[0], argv[0]);
+    return 2;
+}
