@@ -72,13 +72,6 @@ const Melody kDriftLine = {
 
 // ---- Arrangement ---------------------------------------------------------------------------
 
-enum Channel {
-    kKickChannel, kSnareChannel, kHatChannel, kPercChannel, kBassChannel,
-    kPadChannel,  // three channels, one per chord tone
-    kArpChannel = kPadChannel + 3, kLeadChannel, kEchoChannel, kFxChannel,
-};
-static_assert(kFxChannel + 1 == kChannels, "channel plan and module width disagree");
-
 // Stereo placement per channel (0 left .. 255 right), set with every note.
 constexpr std::array<uint8_t, kChannels> kPan = {0x80, 0x78, 0xA0, 0x64, 0x80, 0x50, 0x80, 0xB0, 0x5C, 0x74, 0xAC, 0x80};
 

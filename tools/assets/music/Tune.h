@@ -5,7 +5,13 @@
 // parts (see ShowTiming.h), with every sample made by the synthesiser.
 namespace music {
 
-constexpr int kChannels = 12;
+// The channel plan: drums on the first four, then the band.
+enum Channel {
+    kKickChannel, kSnareChannel, kHatChannel, kPercChannel, kBassChannel,
+    kPadChannel,  // three channels, one per chord tone
+    kArpChannel = kPadChannel + 3, kLeadChannel, kEchoChannel, kFxChannel,
+    kChannels
+};
 
 XmModule composeTune();
 

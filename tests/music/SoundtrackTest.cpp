@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <libopenmpt/libopenmpt.hpp>
+#include <map>
+#include <sstream>
+
+#include "ModuleAudio.h"
+#include "assets/music/Soundtrack.h"
+#include "assets/music/Tune.h"
+#include "script/ActionTable.h"
+#include "script/TimeScript.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The show's timetable, in show order: the orders each part is on screen for, and the length
+// of the transition that covers the part's last seconds (none for the last two).
+struct PartTiming {
+    int firstOrder, lastOrder;
+    double startSeconds, endSeconds, transitionSeconds;
+};
+const PartTiming kParts[] = {
+    {0, 4, 0.00, 38.40, 7.0},      {5, 10, 38.40, 84.48, 3.0},    {11, 16, 84.48, 130.56, 5.0},
+    {17, 20, 130.56, 161.28, 4.0}, {21, 25, 161.28, 199.68, 4.0}, {26, 29, 199.68, 230.40, 0.0},
+    {30, 32, 230.40, 253.44, 0.0},
+};
+constexpr double kSongEnd = 253.44;
+constexpr double kMaxTail = 4.0;
+constexpr double kRowSeconds = 0.12;
+
+std::vector<uint8_t> readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const char* const kSoundtrackFiles[] = {"music/demotune18.xm", "gurka.tsc", "part3/Sync.snc", "part2/part2.snc"};
+
+// One written data tree and one full render of its module, shared by every test here.
+class Soundtrack : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        root_ = new fs::path(fs::path(VT_BUILD_DIR) / "music-test" / "first");
+        fs::remove_all(*root_);
+        ASSERT_TRUE(writeSoundtrack(root_->string()));
+        audio_ = new ModuleAudio(readFile(*root_ / "music/demotune18.xm"));
+        std::vector<size_t> checkpoints;
+        // One frame past each part's start: the first frame the show hears of that part.
+        for (const PartTiming& p : kParts) checkpoints.push_back(size_t(std::lround(p.startSeconds * ModuleAudio::kRate)) + 1);
+        audio_->renderAll(checkpoints);
+    }
+    static void TearDownTestSuite()
+    {
+        delete audio_;
+        delete root_;
+    }
+
+    static std::string text(const char* name)
+    {
+        const std::vector<uint8_t> b = readFile(*root_ / name);
+        return std::string(b.begin(), b.end());
+    }
+    static size_t frameAt(double seconds) { return size_t(std::lround(seconds * ModuleAudio::kRate)); }
+
+    static fs::path* root_;
+    static ModuleAudio* audio_;
+};
+fs::path* Soundtrack::root_ = nullptr;
+ModuleAudio* Soundtrack::audio_ = nullptr;
+
+}  // namespace
+
+TEST_F(Soundtrack, SameBytesOnEveryRun)
+{
+    const fs::path second = fs::path(VT_BUILD_DIR) / "music-test" / "second";
+    fs::remove_all(second);
+    ASSERT_TRUE(writeSoundtrack(second.string()));
+    for (const char* name : kSoundtrackFiles) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> a = readFile(*root_ / name);
+        EXPECT_FALSE(a.empty());
+        EXPECT_TRUE(a == readFile(second / name));
+    }
+}
+
+TEST_F(Soundtrack, UnwritableTreeIsReported)
+{
+    // A file where the music folder should be: the directory cannot be made.
+    const fs::path blocked = fs::path(VT_BUILD_DIR) / "music-test" / "blocked";
+    fs::remove_all(blocked);
+    fs::create_directories(blocked);
+    std::ofstream(blocked / "music") << "in the way";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(writeSoundtrack(blocked.string()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("music"), std::string::npos);
+}
+
+TEST_F(Soundtrack, ModuleLoadsCleanlyWithTheShowsShape)
+{
+    openmpt::module& mod = audio_->module();
+    EXPECT_TRUE(audio_->log().empty()) << audio_->log();
+    EXPECT_EQ(mod.get_metadata("type"), "xm");
+    EXPECT_GE(mod.get_num_channels(), 8);
+    EXPECT_LE(mod.get_num_channels(), 12);
+    ASSERT_EQ(mod.get_num_orders(), 33);
+    for (int o = 0; o < 33; ++o) EXPECT_EQ(mod.get_pattern_num_rows(mod.get_order_pattern(o)), 64) << "order " << o;
+    EXPECT_GE(mod.get_duration_seconds(), kSongEnd - 1e-6);
+    EXPECT_LE(mod.get_duration_seconds(), kSongEnd + kMaxTail);
+    EXPECT_GE(audio_->frames(), frameAt(kSongEnd));
+    EXPECT_LE(audio_->frames(), frameAt(kSongEnd + kMaxTail));
+}
+
+TEST_F(Soundtrack, EachPartStartsOnItsOrder)
+{
+    ASSERT_EQ(audio_->positions().size(), std::size(kParts));
+    for (size_t i = 0; i < std::size(kParts); ++i) {
+        SCOPED_TRACE("part " + std::to_string(i));
+        EXPECT_EQ(audio_->positions()[i].order, kParts[i].firstOrder);
+        EXPECT_EQ(audio_->positions()[i].row, 0);
+    }
+}
+
+TEST_F(Soundtrack, LevelsStayInsideTheGoals)
+{
+    const size_t end = audio_->frames();
+    EXPECT_LT(audio_->peak(0, end), 32000) << "the loudest moment must not clip";
+    const double rms = audio_->rmsDb(0, end);
+    EXPECT_GE(rms, -20.0);
+    EXPECT_LE(rms, -12.0);
+    for (size_t c = 0; c < audio_->channelPeaks().size(); ++c) EXPECT_GT(audio_->channelPeaks()[c], 0.05f) << "channel " << c << " never sounds";
+}
+
+TEST_F(Soundtrack, NoLongSilenceBeforeTheOutro)
+{
+    // 50 ms windows quieter than -50 dBFS count as silence; none may run for 2 s.
+    const size_t window = frameAt(0.05), outro = frameAt(kParts[6].startSeconds);
+    size_t quiet = 0, longest = 0, longestEnd = 0;
+    for (size_t f = 0; f + window <= outro; f += window) {
+        quiet = audio_->rmsDb(f, f + window) < -50.0 ? quiet + window : 0;
+        if (quiet > longest) {
+            longest = quiet;
+            longestEnd = f + window;
+        }
+    }
+    EXPECT_LT(longest, frameAt(2.0)) << "silence ending at " << double(longestEnd) / ModuleAudio::kRate << " s";
+}
+
+// The bass names each bar's chord: every pad tone sounding on a downbeat stands a third,
+// fifth or seventh above it (or doubles it).
+TEST_F(Soundtrack, BassFollowsTheChords)
+{
+    openmpt::module& mod = audio_->module();
+    int sounding[3] = {-1, -1, -1};  // pad notes still held, carried across patterns
+    int downbeats = 0;
+    for (int o = 0; o < mod.get_num_orders(); ++o) {
+        const int p = mod.get_order_pattern(o);
+        for (int row = 0; row < 64; ++row) {
+            for (int v = 0; v < 3; ++v) {
+                const int n = mod.get_pattern_row_channel_command(p, row, music::kPadChannel + v, openmpt::module::command_note);
+                if (n >= 1 && n <= 120) sounding[v] = n;
+                else if (n > 120) sounding[v] = -1;
+            }
+            const int bass = mod.get_pattern_row_channel_command(p, row, music::kBassChannel, openmpt::module::command_note);
+            if (row % 16 != 0 || bass < 1 || bass > 120) continue;
+            ++downbeats;
+            for (int v : sounding) {
+                if (v < 0) continue;
+                const int interval = ((v - bass) % 12 + 12) % 12;
+                EXPECT_TRUE(interval == 0 || interval == 3 || interval == 4 || interval == 7 || interval == 10 || interval == 11)
+                    << "order " << o << " row " << row << ": pad " << v << " over bass " << bass;
+            }
+        }
+    }
+    EXPECT_GT(downbeats, 100);
+}
+
+// The lead's first phrase in the crater part comes back, in any octave, in later parts.
+TEST_F(Soundtrack, TheMelodyReturns)
+{
+    openmpt::module& mod = audio_->module();
+    auto leadIntervals = [&](int order) {
+        std::vector<int> notes;
+        for (int row = 0; row < 64; ++row) {
+            const int n = mod.get_pattern_row_channel_command(mod.get_order_pattern(order), row, music::kLeadChannel, openmpt::module::command_note);
+            if (n >= 1 && n <= 120) notes.push_back(n);
+        }
+        std::vector<int> steps;
+        for (size_t i = 1; i < notes.size(); ++i) steps.push_back(notes[i] - notes[i - 1]);
+        return steps;
+    };
+    int firstOrder = -1;
+    for (int o = kParts[1].firstOrder; o <= kParts[1].lastOrder && firstOrder < 0; ++o)
+        if (leadIntervals(o).size() >= 6) firstOrder = o;
+    ASSERT_GE(firstOrder, 0) << "the crater part has no melody";
+    const std::vector<int> theme = leadIntervals(firstOrder);
+    int partsWithTheme = 0;
+    for (size_t part = 2; part < std::size(kParts); ++part) {
+        bool found = false;
+        for (int o = kParts[part].firstOrder; o <= kParts[part].lastOrder; ++o) found = found || leadIntervals(o) == theme;
+        partsWithTheme += found;
+    }
+    EXPECT_GE(partsWithTheme, 3);
+}
+
+TEST_F(Soundtrack, TimeScriptGivesEachPartItsTimes)
+{
+    const std::string t = text("gurka.tsc");
+    TimeScript script;
+    script.parse(t.data(), t.size());
+    ASSERT_EQ(script.entryCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_FLOAT_EQ(script.startTime(i), float(kParts[i].startSeconds)) << "part " << i;
+        EXPECT_FLOAT_EQ(script.endTime(i), float(kParts[i].endSeconds)) << "part " << i;
+    }
+}
+
+namespace {
+
+struct SyncLine {
+    int order, row;
+    std::string action;
+};
+
+std::vector<SyncLine> syncLines(const std::string& script)
+{
+    std::istringstream in(script);
+    std::string line;
+    std::getline(in, line);
+    std::vector<SyncLine> out;
+    while (std::getline(in, line)) {
+        SyncLine s;
+        std::istringstream words(line);
+        words >> s.order >> s.row >> s.action;
+        out.push_back(s);
+    }
+    return out;
+}
+
+// Reads a sync script through the show's own ActionTable with the part's names registered, and
+// checks every event: a registered action, stored where the line says, inside the part's
+// orders and early enough to fire while the part is on screen alone (events are not looked
+// up while a transition draws).
+std::vector<SyncLine> checkSyncScript(const std::string& script, const std::vector<const char*>& names, const PartTiming& part)
+{
+    ActionTable table;
+    const std::vector<SyncLine> lines = syncLines(script);
+    std::vector<int> found;
+    testing::internal::CaptureStdout();  // the table traces every line it reads and every match
+    for (size_t i = 0; i < names.size(); ++i) table.setActionName(int(i), names[i]);
+    table.parse(script.data(), script.size());
+    for (const SyncLine& s : lines) found.push_back(table.findAction(s.action.c_str()));
+    testing::internal::GetCapturedStdout();
+
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const SyncLine& s = lines[i];
+        SCOPED_TRACE(std::to_string(s.order) + " " + std::to_string(s.row) + " " + s.action);
+        EXPECT_GE(found[i], 0) << "not an action the part registers";
+        EXPECT_EQ(table.lookup(s.order, s.row), found[i]);
+        EXPECT_GE(s.order, part.firstOrder);
+        EXPECT_LE(s.order, part.lastOrder);
+        const double when = (s.order * 64 + s.row) * kRowSeconds;
+        EXPECT_LT(when, part.endSeconds - part.transitionSeconds);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(Soundtrack, CraterSyncGlidesOrbitsReturnsAndFliesAway)
+{
+    const std::vector<SyncLine> lines = checkSyncScript(text("part3/Sync.snc"), {"CAMERA1", "CAMERA2", "FLYAWAY"}, kParts[1]);
+    std::vector<std::string> order;
+    for (const SyncLine& s : lines) order.push_back(s.action);
+    EXPECT_EQ(order, (std::vector<std::string>{"CAMERA2", "CAMERA1", "FLYAWAY"}));
+    // The glide plays a while before the orbit begins.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GE(lines[0].order, kParts[1].firstOrder + 1);
+}
+
+TEST_F(Soundtrack, ParticleSyncSwitchesScenesOnPhraseStarts)
+{
+    const std::vector<SyncLine> lines =
+        checkSyncScript(text("part2/part2.snc"), {"CAMERA1", "CAMERA2", "CAMERA3", "CAMERA4", "FLASHWHITE", "BIGGERTORUS"}, kParts[2]);
+    std::map<std::string, int> uses;
+    for (const SyncLine& s : lines) {
+        ++uses[s.action];
+        if (s.action.rfind("CAMERA", 0) == 0) {
+            EXPECT_EQ(s.row, 0) << "scene switch off a phrase start at order " << s.order;
+        }
+    }
+    for (const char* name : {"CAMERA1", "CAMERA2", "CAMERA3", "FLASHWHITE", "BIGGERTORUS"}) EXPECT_GT(uses[name], 0) << name;
+}
