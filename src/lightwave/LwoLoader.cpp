@@ -27,12 +27,12 @@ bool readForm(std::FILE* f, std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-void LwoLoader::load(const char* path) {
+bool LwoLoader::load(const char* path) {
     object_ = std::make_unique<LightwaveObject>(path);
     std::FILE* f = openDataFile(path, "rb");
     if (!f) {
         std::fprintf(stderr, "%s: cannot open the object file\n", path);
-        return;
+        return false;
     }
     std::vector<uint8_t> bytes;
     bool read;
@@ -41,18 +41,24 @@ void LwoLoader::load(const char* path) {
     } catch (const std::bad_alloc&) {
         std::printf("DATA WAS NULL \n");
         std::fclose(f);
-        return;
+        return false;
     }
     std::fclose(f);
     if (!read) {
         std::fprintf(stderr, "%s: read error\n", path);
         std::printf("COULDNT READ LWO FILE..... \n");
-        return;
+        return false;
     }
-    if (!object_->parse(bytes.data(), bytes.size())) std::printf("COULDNT READ LWO FILE..... \n");
+    return parsed(bytes.data(), bytes.size());
 }
 
-void LwoLoader::loadFromMemory(const uint8_t* data, size_t size, const char* name) {
+bool LwoLoader::loadFromMemory(const uint8_t* data, size_t size, const char* name) {
     object_ = std::make_unique<LightwaveObject>(name);
-    if (!object_->parse(data, size)) std::printf("COULDNT READ LWO FILE..... \n");
+    return parsed(data, size);
+}
+
+bool LwoLoader::parsed(const uint8_t* data, size_t size) {
+    if (object_->parse(data, size)) return true;
+    std::printf("COULDNT READ LWO FILE..... \n");
+    return false;
 }

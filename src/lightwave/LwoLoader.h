@@ -11,10 +11,11 @@ class meshSurfaceObject;
 // each load replaces the object held from the one before.
 class LwoLoader {
 public:
-    // Reads and parses the file. A file that cannot be opened leaves an empty object.
-    void load(const char* path);
+    // Reads and parses the file; true when the whole file was read. A file that cannot be
+    // opened leaves an empty object.
+    bool load(const char* path);
     // The same from bytes already in memory; name is what messages call them.
-    void loadFromMemory(const uint8_t* data, size_t size, const char* name);
+    bool loadFromMemory(const uint8_t* data, size_t size, const char* name);
 
     // The object of the last load (never null after a load), still owned by the loader.
     LightwaveObject* object() { return object_.get(); }
@@ -23,5 +24,6 @@ public:
     meshSurfaceObject* createMesh();
 
 private:
+    bool parsed(const uint8_t* data, size_t size);
     std::unique_ptr<LightwaveObject> object_;
 };

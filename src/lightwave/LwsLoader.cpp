@@ -71,19 +71,20 @@ LwsLoader::LwsLoader(int objectCapacity, int lightCapacity)
 
 LwsLoader::~LwsLoader() { std::printf("deallocating an lws loader \n"); }
 
-void LwsLoader::load(const char* path) {
+bool LwsLoader::load(const char* path) {
     std::vector<unsigned char> bytes;
     if (!readDataFile(path, bytes)) {
         std::fprintf(stderr, "%s: cannot open the scene file\n", path);
         std::printf("exiting load function \n");
-        return;
+        return false;
     }
-    loadFromText(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path);
+    return loadFromText(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path);
 }
 
-void LwsLoader::loadFromText(const char* text, size_t size, const char* name) {
+bool LwsLoader::loadFromText(const char* text, size_t size, const char* name) {
     Lines lines(std::string(text, size));
-    if (lines.read() == "LWSC") {
+    const bool scene = lines.read() == "LWSC";
+    if (scene) {
         version = integer(lines.read(), 1);
         lines.skip(1);
         firstFrame = integer(lines.read(), 2);
@@ -95,6 +96,7 @@ void LwsLoader::loadFromText(const char* text, size_t size, const char* name) {
         std::fprintf(stderr, "%s: not a LightWave scene (first line is not LWSC)\n", name);
     }
     std::printf("exiting load function \n");
+    return scene;
 }
 
 void LwsLoader::readBlocks(Lines& lines, const char* name) {

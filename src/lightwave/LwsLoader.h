@@ -17,9 +17,10 @@ public:
     LwsLoader(const LwsLoader&) = delete;
     LwsLoader& operator=(const LwsLoader&) = delete;
 
-    void load(const char* path);
-    // The same from text in memory (tests); name is what messages call it.
-    void loadFromText(const char* text, size_t size, const char* name);
+    // True when the file was read as a scene (it opened and its first line is "LWSC").
+    bool load(const char* path);
+    // The same from text in memory; name is what messages call it.
+    bool loadFromText(const char* text, size_t size, const char* name);
 
     int32_t objectCount() const { return int32_t(objects_.size()); }
     int32_t lightCount() const { return int32_t(lights_.size()); }

@@ -9,27 +9,31 @@
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
 
+SurfaceModes surfaceModes(const LightwaveSurface& surface) {
+    SurfaceModes modes{0, 0};
+    if (int16_t(surface.transparency.word) != 0) modes.blendFlags |= 0x24;  // blended, transparent
+    if (surface.colourTexture.hasImage) modes.textureMask |= PolygonSurface::kImageBit;
+    if (surface.transparencyTexture.hasImage) {
+        modes.textureMask |= PolygonSurface::kTransparencyBit;
+        modes.blendFlags = 0x44;  // blended through the transparency map, instead
+    }
+    return modes;
+}
+
 PolygonSurface* translateSurface(const LightwaveSurface* surface) {
     if (!surface) {
         std::printf("trying to translate NULL surface !! \n");
         return new PolygonSurface;
     }
     auto* result = new PolygonSurface;
-    uint32_t flags = 0;
     result->colour = surface->colour.rgb;
-
-    int16_t t = int16_t(surface->transparency.word);
-    result->setTransparency(double(t));
-    if (t != 0) flags |= 0x24;  // blended, transparent
-
+    result->setTransparency(double(int16_t(surface->transparency.word)));
     if (surface->colourTexture.hasImage)
         result->setMap(PolygonSurface::kImageMap, buildTextureMap(surface->colourTexture));
-    if (surface->transparencyTexture.hasImage) {
+    if (surface->transparencyTexture.hasImage)
         result->setMap(PolygonSurface::kTransparencyMap,
                        buildTextureMap(surface->transparencyTexture));
-        flags = 0x44;  // blended through the transparency map
-    }
-    result->blendFlags = flags;
+    result->blendFlags = surfaceModes(*surface).blendFlags;
     return result;
 }
 

@@ -1,9 +1,18 @@
 #pragma once
+#include <cstdint>
 
 class LightwaveSurface;
 class LightwaveTexture;
 class PolygonSurface;
 class PolygonTexture;
+
+// How a surface will be drawn, decided from the LightWave surface alone (no picture is
+// loaded): the blend flags and the texture mask that translateSurface gives it.
+struct SurfaceModes {
+    uint32_t blendFlags;
+    uint32_t textureMask;
+};
+SurfaceModes surfaceModes(const LightwaveSurface& surface);
 
 // A LightWave surface as the engine draws it: its colour, its transparency and, where the
 // surface names pictures, an image map (slot 0) and a transparency map (slot 3).

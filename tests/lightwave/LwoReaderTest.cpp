@@ -15,13 +15,14 @@ namespace {
 struct Loaded {
     LwoLoader loader;
     std::string out, err;
+    bool ok = false;
     LightwaveObject& object() { return *loader.object(); }
 };
 
 void loadBytes(Loaded& l, const Bytes& file, const char* name = "test.lwo") {
     CaptureStdout();
     CaptureStderr();
-    l.loader.loadFromMemory(file.data.data(), file.size(), name);
+    l.ok = l.loader.loadFromMemory(file.data.data(), file.size(), name);
     fflush(stdout);
     l.err = GetCapturedStderr();
     l.out = GetCapturedStdout();
@@ -179,6 +180,7 @@ TEST(LwoReader, HostileStructureIsReportedAndNeverOverrun) {
         SCOPED_TRACE(c.what);
         Loaded l;
         loadBytes(l, c.file, "hostile.lwo");
+        EXPECT_FALSE(l.ok);
         EXPECT_NE(l.out.find(kCouldnt), std::string::npos);
         EXPECT_NE(l.err.find("hostile.lwo"), std::string::npos) << l.err;
         EXPECT_NE(l.err.find(c.fault), std::string::npos) << l.err;
@@ -201,6 +203,7 @@ TEST(LwoReader, SurfacesBeyondThirtyTwoAreDroppedWithOneMessage) {
     for (int i = 0; i < 34; ++i) chunks.chunk("SURF", Bytes().name("S" + std::to_string(i)));
     Loaded l;
     loadBytes(l, lwob(chunks), "many.lwo");
+    EXPECT_TRUE(l.ok);
     EXPECT_EQ(l.object().surfaceCount(), 32);
     EXPECT_EQ(l.object().surface(31)->name, "S31");
     EXPECT_EQ(l.out.find("COULDNT"), std::string::npos);

@@ -94,6 +94,7 @@ TEST(Surface, TransparencyWordGivesValueAndFlags) {
         EXPECT_EQ(t.surface->transparency, c.transparency);
         EXPECT_EQ(t.surface->blendFlags, c.flags);
         EXPECT_EQ(t.surface->textureMask, 0u);
+        EXPECT_EQ(surfaceModes(*t.lwo).blendFlags, c.flags);
         delete t.surface;
     }
 }
@@ -154,6 +155,7 @@ TEST(Surface, ColourAndTransparencyImagesGiveMaskNineAndTheirOwnFlags) {
     Translated t = translate(body);
     EXPECT_EQ(t.surface->textureMask, 9u);
     EXPECT_EQ(t.surface->blendFlags, 0x44u);
+    EXPECT_EQ(surfaceModes(*t.lwo).textureMask, 9u);
     // Each picture goes through a factory of its own, at 256 x 256.
     EXPECT_EQ(occurrences(t.traces.out, "VOR_ImageFactory constructor gets called"), 2);
     EXPECT_NE(t.traces.out.find("trying to load other.pcx with loader number 0."), std::string::npos);
