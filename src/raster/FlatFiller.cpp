@@ -1,7 +1,7 @@
 #include "raster/BlendFlags.h"
 #include "raster/NewRenderDriver.h"
-#include "raster/PixelOps.h"
 #include "raster/RasterAssert.h"
+#include "runtime/PixelOps.h"
 
 // drawFlat: one colour for the whole triangle, opaque or added. Only 1/z travels along the
 // edges.
@@ -21,7 +21,7 @@ struct FlatOpaque {
 struct FlatAdditive {
     uint32_t colour;
     void operator()(uint32_t& pixel, float&, float, const FlatValues&) const {
-        pixel = addSaturated(pixel, colour);
+        pixel = pixelops::addSaturate(pixel, colour);
     }
 };
 

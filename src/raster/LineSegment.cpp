@@ -1,6 +1,6 @@
 #include "raster/LineSegment.h"
-#include "raster/PixelOps.h"
 #include "runtime/Bitmap.h"
+#include "runtime/PixelOps.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void LineSegment::drawLineAdditive(int32_t x0, int32_t y0, int32_t x1, int32_t y
     for (int64_t i = 0; i <= n; ++i) {
         if (x >= 0 && x < w && y >= 0 && y < h) {
             uint32_t& pixel = target->pixels[y * w + x];
-            pixel = addSaturated(pixel, colour);
+            pixel = pixelops::addSaturate(pixel, colour);
         }
         e += m;
         if (e >= n) {

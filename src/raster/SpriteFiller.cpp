@@ -1,9 +1,9 @@
 #include "engine/Sprite.h"
 #include "raster/FixedPoint.h"
 #include "raster/NewRenderDriver.h"
-#include "raster/PixelOps.h"
 #include "raster/RasterAssert.h"
 #include "runtime/Bitmap.h"
+#include "runtime/PixelOps.h"
 
 // drawSprite: a glowing billboard, scaled with distance and added onto the target. It takes
 // part in the depth test with one sample at its centre and never writes depth, so a sprite is
@@ -78,7 +78,7 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
         uint32_t* pixels = target->pixels + (iy + row) * W + ix;
         int64_t u = firstU;
         for (int64_t column = 0; column < w; ++column, u += du) {
-            pixels[column] = addSaturated(pixels[column], texels[u >> kFixedShift]);
+            pixels[column] = pixelops::addSaturate(pixels[column], texels[u >> kFixedShift]);
         }
     }
 }

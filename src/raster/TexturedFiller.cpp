@@ -1,6 +1,6 @@
 #include "raster/BlendFlags.h"
 #include "raster/NewRenderDriver.h"
-#include "raster/PixelOps.h"
+#include "raster/Blends.h"
 #include "raster/RasterAssert.h"
 #include "raster/Texel.h"
 #include "runtime/Bitmap.h"
@@ -26,7 +26,7 @@ struct TexturedOpaque : TexturedRule {
 // The blended forms test depth but never store it: what lies behind stays visible through them.
 struct TexturedAdditive : TexturedRule {
     void operator()(uint32_t& pixel, float&, float, const TexturedValues& at) const {
-        pixel = addSaturated(pixel, texel(at));
+        pixel = pixelops::addSaturate(pixel, texel(at));
     }
 };
 

@@ -1,9 +1,9 @@
 #include "raster/BlendFlags.h"
 #include "raster/NewRenderDriver.h"
-#include "raster/PixelOps.h"
 #include "raster/RasterAssert.h"
 #include "raster/Texel.h"
 #include "runtime/Bitmap.h"
+#include "runtime/PixelOps.h"
 
 // The fillers that read two textures per pixel. Both carry four 16.16 attributes (u, v from uv
 // for the first texture, s, t from uv2 for the second), cull faces that turn away from the
@@ -32,7 +32,7 @@ struct TwoTexturesAdded {
     const uint32_t* first;
     const uint32_t* second;
     void operator()(uint32_t& pixel, float& depth, float d, const TwoTextureValues& at) const {
-        pixel = addSaturated(texelAt(first, at.a[0], at.a[1]), texelAt(second, at.a[2], at.a[3]));
+        pixel = pixelops::addSaturate(texelAt(first, at.a[0], at.a[1]), texelAt(second, at.a[2], at.a[3]));
         depth = d;
     }
 };
