@@ -52,7 +52,8 @@ openbox >"$work/openbox.log" 2>&1 &
 pids="$pids $!"
 sleep 1  # openbox must manage the screen before the window asks to be full screen
 
-SDL_AUDIODRIVER=dummy "$show" "$work" >"$work/show.log" 2>&1 &
+# In sanitizer builds: the X and D-Bus client libraries keep allocations until exit.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$show" "$work" >"$work/show.log" 2>&1 &
 show_pid=$!
 pids="$pids $show_pid"
 poll 100 xdotool search --name '^PTC-driver$' || fail "no window titled PTC-driver"

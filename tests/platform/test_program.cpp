@@ -32,6 +32,12 @@ Kind kindOf(Transition* t) {
     return Cut;
 }
 
+// The program never destroys its show; a test does, so leak checkers see only real leaks.
+void discard(Demo* demo) {
+    for (int k = 0; k < demo->transitionCount; ++k) delete demo->transitions[k];
+    delete demo;
+}
+
 struct Join {
     Kind kind;
     float duration;
@@ -76,6 +82,7 @@ TEST(Show, JoinsThePartsThatExistWithTheirTransitions) {
             EXPECT_EQ(kindOf(demo->transitions[k]), c.joins[k].kind) << c.name << " join " << k;
             EXPECT_EQ(demo->transitions[k]->duration, c.joins[k].duration) << c.name << " join " << k;
         }
+        discard(demo);
     }
 }
 
@@ -84,6 +91,7 @@ TEST(Show, ACutNeverDraws) {
     DemoPart* slots[kShowParts] = {&parts[0], nullptr, &parts[2]};
     Demo* demo = buildShow(slots);
     ASSERT_EQ(demo->transitionCount, 0);  // a trailing cut is simply no transition
+    discard(demo);
     slots[3] = &parts[3];
     demo = buildShow(slots);
     ASSERT_EQ(demo->transitionCount, 2);
@@ -92,6 +100,7 @@ TEST(Show, ACutNeverDraws) {
     // The loop draws a transition from its start until the part's end: never, for a cut.
     EXPECT_EQ(cut->start, 20.0f);
     EXPECT_EQ(cut->end, 20.0f);
+    discard(demo);
 }
 
 // ---- the program itself -------------------------------------------------------------------
