@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,6 +115,21 @@ TEST_F(Soundtrack, ModuleLoadsCleanlyWithTheShowsShape)
     EXPECT_LE(mod.get_duration_seconds(), kSongEnd + kMaxTail);
     EXPECT_GE(audio_->frames(), frameAt(kSongEnd));
     EXPECT_LE(audio_->frames(), frameAt(kSongEnd + kMaxTail));
+}
+
+// ffmpeg reads modules through its own libopenmpt demuxer: the preview and any video capture
+// of the show go that way.
+TEST_F(Soundtrack, FfmpegDecodesTheModule)
+{
+    if (std::system("command -v ffmpeg > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    const fs::path wav = *root_ / "decoded.wav";
+    const std::string command = "ffmpeg -hide_banner -loglevel error -y -f libopenmpt -i '" + (*root_ / "music/demotune18.xm").string() +
+                                "' -ar 44100 -ac 2 -c:a pcm_s16le '" + wav.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    // 44 bytes of WAV header, then 4 bytes a stereo frame.
+    const double seconds = double(fs::file_size(wav) - 44) / (4.0 * ModuleAudio::kRate);
+    EXPECT_GE(seconds, kSongEnd - 0.01);
+    EXPECT_LE(seconds, kSongEnd + kMaxTail);
 }
 
 TEST_F(Soundtrack, EachPartStartsOnItsOrder)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <string>
 
 #include "assets/music/Instruments.h"
 #include "assets/music/ShowTiming.h"
@@ -41,6 +43,8 @@ using Progression = std::array<Chord, 4>;  // one chord a bar, four bars a patte
 const Progression kVerse{kAm, kF, kC, kG};
 const Progression kAnswer{kDm, kAm, kF, kE};
 const Progression kDrift{kFmaj7, kEm7, kDm7, kAm7};
+// The last bars: up through F and G to the home chord, which then rings.
+const Progression kCadence{kF, kG, kAm, kAm};
 
 // ---- Melodies ------------------------------------------------------------------------------
 
@@ -78,7 +82,7 @@ constexpr std::array<uint8_t, kChannels> kPan = {0x80, 0x78, 0xA0, 0x64, 0x80, 0
 enum class Drums { None, Hats, Groove, Full, HalfTime };
 enum class Bass { None, Held, Eighths, Driving, HalfTime };
 enum class Arp { None, Eighths, Sixteenths };
-enum class Ending { None, Fill, Roll, Sweep, FillAndSweep };
+enum class Ending { None, Fill, Roll, Sweep, FillAndSweep, Thin };
 
 struct Section {
     const Progression* chords;
@@ -110,7 +114,7 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,     0, 48, true,  Ending::None,         true},
     {&kAnswer,    34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,     0, 48, true,  Ending::Fill,         true},
     {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,    12, 44, true,  Ending::None,         true},
-    {&kAnswer,    36, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,    12, 44, true,  Ending::None,         true},
+    {&kAnswer,    36, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,    12, 44, true,  Ending::Thin,         true},
     {&kDrift,     44, Arp::Eighths,    26, Bass::Held,    40, Drums::Hats,     nullptr,     0,  0, false, Ending::None,         false},  // 17 greetings
     {&kDrift,     44, Arp::Sixteenths, 24, Bass::Held,    40, Drums::Hats,     &kDriftLine, 0, 36, true,  Ending::None,         false},
     {&kDrift,     44, Arp::Sixteenths, 24, Bass::HalfTime,40, Drums::Hats,     nullptr,     0,  0, false, Ending::None,         false},
@@ -126,12 +130,13 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kAnswer,    34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,    12, 44, true,  Ending::Fill,         false},
     {&kVerse,     38, Arp::Sixteenths, 22, Bass::Eighths, 44, Drums::Groove,   &kTheme,     0, 40, true,  Ending::None,         true},   // 30 ending
     {&kDrift,     40, Arp::Eighths,    20, Bass::Held,    40, Drums::None,     &kDriftLine, 0, 34, true,  Ending::None,         false},
-    {&kVerse,     40, Arp::Eighths,    18, Bass::Held,    40, Drums::None,     nullptr,     0,  0, false, Ending::None,         true},
+    {&kCadence,   40, Arp::Eighths,    18, Bass::Held,    40, Drums::None,     nullptr,     0,  0, false, Ending::None,         false},
 }};
 
-// The final chord rings from the last pattern's downbeat and is released here, leaving the
-// envelopes time to fade before the song ends.
-constexpr int kFinalReleaseRow = 32;
+// The home chord arrives on the last pattern's third bar with a last crash, and is released a
+// bar later, leaving the envelopes time to fade before the song ends.
+constexpr int kFinalChordRow = 32;
+constexpr int kFinalReleaseRow = 40;
 
 // ---- Writing cells -------------------------------------------------------------------------
 
@@ -287,16 +292,16 @@ void writeDrums(PatternWriter& w, Drums style)
     }
 }
 
-void clearDrumRows(PatternWriter& w, int from, int to)
+void clearRows(PatternWriter& w, int from, int to, std::initializer_list<int> channels)
 {
     for (int row = from; row < to; ++row)
-        for (int ch : {kKickChannel, kSnareChannel, kHatChannel, kPercChannel}) w.clear(row, ch);
+        for (int ch : channels) w.clear(row, ch);
 }
 
 // The last half bar becomes a run down the toms under a snare crescendo.
 void writeFill(PatternWriter& w)
 {
-    clearDrumRows(w, 56, 64);
+    clearRows(w, 56, 64, {kKickChannel, kSnareChannel, kHatChannel, kPercChannel});
     static const uint8_t kToms[4] = {note(A, 4), note(F, 4), note(D, 4), note(A, 3)};
     for (int i = 0; i < 8; ++i) {
         const int row = 56 + i;
@@ -364,13 +369,16 @@ void writeSyncHits(PatternWriter& w, int order)
 
 void writeFinale(PatternWriter& w)
 {
-    w.play(0, kLeadChannel, note(A, 4), kLead, 36);
-    w.play(0, kEchoChannel, note(E, 5), kLead, 16);
-    w.play(0, kPercChannel, note(A, 3), kTom, 48);
-    for (int ch = 0; ch < kChannels; ++ch)
-        if (ch != kFxChannel) w.release(kFinalReleaseRow, ch);
-    // Nothing after the release: the arpeggio stops with the chord.
-    for (int row = kFinalReleaseRow + 1; row < kRowsPerPattern; ++row) w.clear(row, kArpChannel);
+    writeCrash(w, kFinalChordRow, 48);
+    w.play(kFinalChordRow, kLeadChannel, note(A, 4), kLead, 36);
+    w.play(kFinalChordRow, kEchoChannel, note(E, 5), kLead, 16);
+    w.play(kFinalChordRow, kPercChannel, note(A, 3), kTom, 48);
+    // After the release nothing plays again: the arpeggio and the bass stop with the chord.
+    for (int ch = 0; ch < kChannels; ++ch) {
+        if (ch == kFxChannel) continue;
+        clearRows(w, kFinalReleaseRow, kRowsPerPattern, {ch});
+        w.release(kFinalReleaseRow, ch);
+    }
 }
 
 XmPattern composePattern(int order)
@@ -388,6 +396,8 @@ XmPattern composePattern(int order)
     writeDrums(w, s.drums);
     if (s.ending == Ending::Fill || s.ending == Ending::FillAndSweep) writeFill(w);
     if (s.ending == Ending::Roll) writeRoll(w);
+    // The picture fades to black over the second half: the beat leaves with it, the hats stay.
+    if (s.ending == Ending::Thin) clearRows(w, 32, kRowsPerPattern, {kKickChannel, kSnareChannel, kPercChannel});
     if (s.ending == Ending::Sweep || s.ending == Ending::FillAndSweep || s.ending == Ending::Roll)
         w.hit(kSweepStartRow, kFxChannel, kSweep, 44);
     if (s.crash) writeCrash(w, 0, 56);
