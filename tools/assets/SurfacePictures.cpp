@@ -59,7 +59,7 @@ RgbImage rotoMap()
                             std::sin(5 * fx - 2 * fy + 0.5f * warp);
             const float t = 0.5f + 0.125f * w;
             const float glint = std::pow(std::max(0.0f, std::sin(4 * fx + 4 * fy + warp)), 16.0f);
-            p.at(x, y) = palette(stops, t) + Colour{0.12f, 0.10f, 0.20f} * glint;
+            p.at(x, y) = (palette(stops, t) + Colour{0.12f, 0.10f, 0.20f} * glint) * 0.8f;
         }
     return quantise(p);
 }

@@ -1,0 +1,42 @@
+#include "GeneratedTree.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+
+std::string makeTempDir()
+{
+    char pattern[] = "/tmp/vt-assets-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary folder");
+    return pattern;
+}
+
+const assets::DataTree& generatedTree()
+{
+    static const assets::DataTree tree = assets::buildDataTree();
+    return tree;
+}
+
+const std::string& generatedTreeDir()
+{
+    static const std::string dir = [] {
+        const std::string d = makeTempDir() + "/data";
+        assets::writeDataTree(generatedTree(), d);
+        return d;
+    }();
+    return dir;
+}
+
+InDirectory::InDirectory(const std::string& dir)
+{
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer) || chdir(dir.c_str()) != 0) throw std::runtime_error("cannot enter " + dir);
+    previous_ = buffer;
+}
+
+InDirectory::~InDirectory()
+{
+    if (chdir(previous_.c_str()) != 0) std::abort();
+}
