@@ -28,9 +28,9 @@ std::unique_ptr<ModuleRenderer> ModuleRenderer::fromMemory(const void* data, siz
                                                            std::string& error) {
     int code = 0;
     const char* message = nullptr;
-    openmpt_module* module = openmpt_module_create_from_memory2(
-        data, size, openmpt_log_func_silent, nullptr, openmpt_error_func_store, nullptr, &code,
-        &message, nullptr);
+    openmpt_module* module = openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent,
+                                                                nullptr, openmpt_error_func_store,
+                                                                nullptr, &code, &message, nullptr);
     if (!module) {
         error = message && *message ? message : "not a module libopenmpt can read";
         if (message) openmpt_free_string(message);
@@ -47,7 +47,9 @@ std::unique_ptr<ModuleRenderer> ModuleRenderer::fromMemory(const void* data, siz
     return renderer;
 }
 
-ModuleRenderer::~ModuleRenderer() { openmpt_module_destroy(module_); }
+ModuleRenderer::~ModuleRenderer() {
+    openmpt_module_destroy(module_);
+}
 
 size_t ModuleRenderer::render(int16_t* out, size_t frames) {
     size_t done = 0;

@@ -15,7 +15,9 @@ bool peekEvent(SDL_EventType type) {
 
 }  // namespace
 
-Console::~Console() { close(); }
+Console::~Console() {
+    close();
+}
 
 bool Console::option(const std::string& text) {
     if (text == "synchronized update") {
@@ -46,7 +48,8 @@ void Console::open(const std::string& title, int width, int height, const Format
     // play to nobody. Only a viewer who asks for a screen-less driver gets one.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && SDL_strcmp(driver, "offscreen") == 0 && !(asked && SDL_strcasecmp(asked, "offscreen") == 0)) {
+    if (driver && SDL_strcmp(driver, "offscreen") == 0 &&
+        !(asked && SDL_strcasecmp(asked, "offscreen") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw DynamicError(
             "console open: no display found (set DISPLAY, or SDL_VIDEODRIVER=dummy to run "
@@ -54,8 +57,8 @@ void Console::open(const std::string& title, int width, int height, const Format
     }
 
     Uint32 windowFlags = windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height, windowFlags);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, windowFlags);
     if (!window_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throwSdlError("console open (window)");
@@ -79,8 +82,8 @@ void Console::open(const std::string& title, int width, int height, const Format
         close();
         throwSdlError("console open (logical size)");
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                 SDL_TEXTUREACCESS_STREAMING, width, height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
     // The show's pixels carry no alpha (the top byte is often 0): the texture replaces what is
     // under it instead of blending, or most frames would come out transparent.
     if (!texture_ || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0) {
@@ -106,7 +109,8 @@ void Console::close() {
 void Console::update() {
     requireOpen("console update");
     // Clearing first keeps the bars black whatever the renderer left in its back buffer.
-    if (SDL_RenderClear(renderer_) != 0 || SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0)
+    if (SDL_RenderClear(renderer_) != 0 ||
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0)
         throwSdlError("console update");
     SDL_RenderPresent(renderer_);
 }
@@ -147,7 +151,9 @@ Key Console::read() {
     }
 }
 
-std::string Console::title() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
+std::string Console::title() const {
+    return window_ ? SDL_GetWindowTitle(window_) : "";
+}
 
 bool Console::fullscreen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==

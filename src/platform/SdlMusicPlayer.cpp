@@ -33,7 +33,9 @@ private:
 
 }  // namespace
 
-SdlMusicPlayer::~SdlMusicPlayer() { release(); }
+SdlMusicPlayer::~SdlMusicPlayer() {
+    release();
+}
 
 bool SdlMusicPlayer::load(const char* path) {
     std::printf("bass used for module replaying\n");
@@ -55,18 +57,18 @@ bool SdlMusicPlayer::load(const char* path) {
         // No changes allowed: SDL converts if the device wants another format, so the
         // callback always renders 44100 Hz stereo int16.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (!device_) fail(MusicError::NoDevice, kCantInitDevice,
-                           std::string("no audio output: ") + SDL_GetError());
-        chunkFrames_ = have.samples;
+        if (!device_)
+            fail(MusicError::NoDevice, kCantInitDevice,
+                 std::string("no audio output: ") + SDL_GetError());
     }
 
     std::vector<uint8_t> bytes;
     std::string error;
     if (!readMusicFile(path, bytes, error))
         fail(MusicError::FileOpen, kCantPlayFile, "music file " + name + ": " + error);
-    std::unique_ptr<ModuleRenderer> module = ModuleRenderer::fromMemory(bytes.data(), bytes.size(), error);
-    if (!module)
-        fail(MusicError::FileFormat, kCantPlayFile, "music file " + name + ": " + error);
+    std::unique_ptr<ModuleRenderer> module =
+        ModuleRenderer::fromMemory(bytes.data(), bytes.size(), error);
+    if (!module) fail(MusicError::FileFormat, kCantPlayFile, "music file " + name + ": " + error);
 
     DeviceLock lock(device_);
     module_ = std::move(module);
@@ -134,9 +136,10 @@ int64_t SdlMusicPlayer::queuedFramesLocked() const {
     // SDL does not report how much more the device itself buffers; it is about one chunk at
     // most, a fraction of a row, and left out.
     uint64_t elapsed = SDL_GetPerformanceCounter() - lastCallbackTicks_;
-    double playedFrames = double(elapsed) * ModuleRenderer::kRate / double(SDL_GetPerformanceFrequency());
-    int64_t played = std::min<int64_t>(int64_t(playedFrames), chunkFrames_);
-    return std::min<int64_t>(chunkFrames_ - played, rendered_);
+    double playedFrames =
+        double(elapsed) * ModuleRenderer::kRate / double(SDL_GetPerformanceFrequency());
+    int64_t played = std::min<int64_t>(int64_t(playedFrames), lastChunkFrames_);
+    return std::min<int64_t>(lastChunkFrames_ - played, rendered_);
 }
 
 HeardPosition::Position SdlMusicPlayer::heard() {
@@ -145,11 +148,13 @@ HeardPosition::Position SdlMusicPlayer::heard() {
 }
 
 void SdlMusicPlayer::audioCallback(void* self, uint8_t* stream, int bytes) {
-    static_cast<SdlMusicPlayer*>(self)->fill(reinterpret_cast<int16_t*>(stream), size_t(bytes) / 4);
+    auto* player = static_cast<SdlMusicPlayer*>(self);
+    player->fill(reinterpret_cast<int16_t*>(stream), size_t(bytes) / 4);  // 4 bytes a frame
 }
 
 void SdlMusicPlayer::fill(int16_t* out, size_t frames) {
     lastCallbackTicks_ = SDL_GetPerformanceCounter();
+    lastChunkFrames_ = int64_t(frames);
     if (!module_) {
         std::fill(out, out + 2 * frames, int16_t(0));
         return;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/HeardPosition.h"
-#include "platform/MusicFailure.h"
 #include "platform/ModuleRenderer.h"
+#include "platform/MusicFailure.h"
 #include "runtime/MusicPlayer.h"
 
 // The show's music through SDL audio: 44100 Hz stereo, rendered by libopenmpt inside SDL's
@@ -47,11 +47,11 @@ private:
 
     bool audioStarted_ = false;  // SDL's audio subsystem is initialised
     uint32_t device_ = 0;
-    int chunkFrames_ = 0;  // frames per callback, as the device was opened
 
     // Shared with the callback.
     std::unique_ptr<ModuleRenderer> module_;
     HeardPosition positions_;
     int64_t rendered_ = 0;
-    uint64_t lastCallbackTicks_ = 0;
+    uint64_t lastCallbackTicks_ = 0;  // when SDL took the last chunk
+    int64_t lastChunkFrames_ = 0;
 };

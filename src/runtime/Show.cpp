@@ -73,7 +73,8 @@ public:
 
 Demo* buildShow() {
     DemoPart* parts[kShowParts];
-    for (int i = 0; i < kShowParts; ++i) parts[i] = createPart(i);
+    for (int i = 0; i < kShowParts; ++i)
+        parts[i] = createPart(i);
     return buildShow(parts);
 }
 
@@ -97,6 +98,7 @@ Demo* buildShow(DemoPart* const parts[kShowParts]) {
         if (positions[k + 1] == positions[k] + 1) joins[k] = createTransition(positions[k]);
         if (joins[k]) last = k;
     }
-    for (int k = 0; k <= last; ++k) demo->addTransition(joins[k] ? joins[k] : new Cut);
+    for (int k = 0; k <= last; ++k)
+        demo->addTransition(joins[k] ? joins[k] : new Cut);
     return demo;
 }

@@ -12,7 +12,8 @@ struct Writer {
     void u32(uint32_t v) { u16(int(v & 0xFFFF)), u16(int(v >> 16)); }
     void text(const char* s, size_t width) {
         size_t n = std::strlen(s);
-        for (size_t i = 0; i < width; ++i) u8(i < n ? s[i] : 0);
+        for (size_t i = 0; i < width; ++i)
+            u8(i < n ? s[i] : 0);
     }
     void zeros(size_t n) { out.insert(out.end(), n, 0); }
 };
@@ -38,7 +39,8 @@ std::vector<uint8_t> TinyXm::bytes() const {
     w.u16(1);       // linear frequency table
     w.u16(speed);
     w.u16(tempo);
-    for (int i = 0; i < 256; ++i) w.u8(i < orders ? i : 0);
+    for (int i = 0; i < 256; ++i)
+        w.u8(i < orders ? i : 0);
 
     for (int p = 0; p < orders; ++p) {
         std::vector<uint8_t> cells;
@@ -64,10 +66,10 @@ std::vector<uint8_t> TinyXm::bytes() const {
     w.u8(0);
     w.u16(1);
     w.u32(40);
-    w.zeros(96);      // every note plays sample 0
-    w.zeros(48 + 48);  // envelopes
+    w.zeros(96);                 // every note plays sample 0
+    w.zeros(48 + 48);            // envelopes
     w.zeros(2 + 3 + 3 + 2 + 4);  // point counts, sustain/loops, types, vibrato
-    w.u16(0);          // fadeout
+    w.u16(0);                    // fadeout
     w.zeros(22);
 
     w.u32(kSampleBytes);

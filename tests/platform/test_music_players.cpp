@@ -118,13 +118,15 @@ TEST(SdlMusicPlayer, HeardPositionAdvancesBehindTheRenderedOneAndHoldsAtTheEnd) 
         seen[size_t(heard)] = true;
         previous = heard;
         ++polls;
-        if (heard == lastRow && player.renderedFrames() > int64_t(song.rowFrames() * (lastRow + 10)))
+        if (heard == lastRow &&
+            player.renderedFrames() > int64_t(song.rowFrames() * (lastRow + 10)))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(heard, lastRow) << "the song did not reach its last row in time";
     int distinct = 0;
-    for (bool s : seen) distinct += s;
+    for (bool s : seen)
+        distinct += s;
     EXPECT_GE(distinct, lastRow / 2) << "too few rows seen while polling every 2 ms";
     EXPECT_GT(lagging, 0) << "the heard row never lagged the rendered one in " << polls << " polls";
     // Long after the end: still the last row, not a restart at (0, 0).
@@ -255,7 +257,8 @@ TEST(OfflineMusicPlayer, RendersExactlyUpToTheShowTimeAndHandsOutTheSamples) {
     player.takeSamples(samples);
     EXPECT_EQ(samples.size(), 2u * 22050);
     bool sound = false;
-    for (int16_t s : samples) sound |= s != 0;
+    for (int16_t s : samples)
+        sound |= s != 0;
     EXPECT_TRUE(sound) << "the note on row 0 rendered silence";
 
     // Past the end: silence of the right length, and the last row held.

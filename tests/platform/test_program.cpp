@@ -34,7 +34,8 @@ Kind kindOf(Transition* t) {
 
 // The program never destroys its show; a test does, so leak checkers see only real leaks.
 void discard(Demo* demo) {
-    for (int k = 0; k < demo->transitionCount; ++k) delete demo->transitions[k];
+    for (int k = 0; k < demo->transitionCount; ++k)
+        delete demo->transitions[k];
     delete demo;
 }
 
@@ -51,7 +52,8 @@ struct ShowCase {
 
 TEST(Show, JoinsThePartsThatExistWithTheirTransitions) {
     const ShowCase cases[] = {
-        {"all seven", {1, 1, 1, 1, 1, 1, 1},
+        {"all seven",
+         {1, 1, 1, 1, 1, 1, 1},
          {{Picture, 7}, {Fade, 3}, {Fade, 5}, {Cross, 4}, {Cross, 4}}},
         {"none", {0, 0, 0, 0, 0, 0, 0}, {}},
         // The second part missing: the first gap becomes a cut and the rest keep their parts.
@@ -80,7 +82,8 @@ TEST(Show, JoinsThePartsThatExistWithTheirTransitions) {
         ASSERT_EQ(demo->transitionCount, int(c.joins.size())) << c.name;
         for (size_t k = 0; k < c.joins.size(); ++k) {
             EXPECT_EQ(kindOf(demo->transitions[k]), c.joins[k].kind) << c.name << " join " << k;
-            EXPECT_EQ(demo->transitions[k]->duration, c.joins[k].duration) << c.name << " join " << k;
+            EXPECT_EQ(demo->transitions[k]->duration, c.joins[k].duration)
+                << c.name << " join " << k;
         }
         discard(demo);
     }
@@ -117,7 +120,8 @@ ProgramRun runProgram(const std::string& dir, const std::string& env) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        run.output.append(buffer, n);
     int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
@@ -149,7 +153,8 @@ TEST(Program, EndsWithAFailureStatusWhenTheMusicCannotPlay) {
 TEST(Program, ReportsAMissingDisplayAndEndsWithAFailureStatus) {
     std::string dir = freshDir("nodisplay");
     ASSERT_TRUE(TinyXm().write(dir + "/music/demotune18.xm"));
-    ProgramRun run = runProgram(dir, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
+    ProgramRun run =
+        runProgram(dir, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("display error: "), std::string::npos) << run.output;
 }

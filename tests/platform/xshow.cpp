@@ -38,7 +38,8 @@ public:
     void init(Bitmap*) override {}
     void render(Bitmap* target, float) override {
         for (int y = 0; y < kFrameH; ++y)
-            for (int x = 0; x < kFrameW; ++x) target->pixels[y * kFrameW + x] = patternAt(x, y);
+            for (int x = 0; x < kFrameW; ++x)
+                target->pixels[y * kFrameW + x] = patternAt(x, y);
     }
     void onAction(int) override {}
 };
@@ -114,17 +115,18 @@ int check(const char* path) {
             bool inFrame = sx >= left && sx < right && sy >= top && sy < bottom;
             uint32_t want = inFrame ? patternAt((sx - left) / scale, (sy - top) / scale) : 0;
             if (got != want && wrong++ < 5)
-                std::fprintf(stderr, "screen (%d, %d): 0x%06X, expected 0x%06X (%s)\n", sx, sy,
-                             got, want, inFrame ? "frame" : "black border");
+                std::fprintf(stderr, "screen (%d, %d): 0x%06X, expected 0x%06X (%s)\n", sx, sy, got,
+                             want, inFrame ? "frame" : "black border");
         }
     }
     if (wrong) {
-        std::fprintf(stderr, "%ld of %d x %d screen pixels wrong (frame expected at %d,%d scale %d)\n",
+        std::fprintf(stderr,
+                     "%ld of %d x %d screen pixels wrong (frame expected at %d,%d scale %d)\n",
                      wrong, w, h, left, top, scale);
         return 1;
     }
-    std::printf("screenshot %d x %d: frame at (%d, %d), scale %d, borders black\n", w, h, left,
-                top, scale);
+    std::printf("screenshot %d x %d: frame at (%d, %d), scale %d, borders black\n", w, h, left, top,
+                scale);
     return 0;
 }
 
