@@ -1,0 +1,115 @@
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <array>
+#include <memory>
+#include "engine/RenderPolygon.h"
+#include "engine/Sprite.h"
+#include "raster/BlendFlags.h"
+#include "raster/BumpGradientMap.h"
+#include "raster/LineSegment.h"
+#include "raster/NewRenderDriver.h"
+#include "runtime/Bitmap.h"
+
+// Fill rates of the rasterizers, in pixels per second (items/s): each filler draws one triangle
+// that covers the whole 512 x 256 frame, once per iteration. The bias grows by one per
+// iteration, as the frame counter does, so the opaque fillers pass the depth test every time;
+// the depth buffer is cleared every 16 frames like a scene does.
+namespace {
+
+constexpr int kW = 512, kH = 256;
+
+struct Bench {
+    Bitmap frame{kW, kH};
+    NewRenderDriver driver{&frame};
+    std::unique_ptr<Bitmap> texture = patterned(0x00806040);
+    std::unique_ptr<Bitmap> texture2 = patterned(0x00204080);
+    std::array<Vertex, 3> corners;
+    RenderPolygon polygon;
+    int32_t bias = 0;
+
+    Bench() {
+        std::fill_n(frame.pixels, kW * kH, 0x00101010u);
+        // A triangle well beyond every border, tilted in depth so the perspective fillers work.
+        const double x[3] = {-20, 1100, -20}, y[3] = {-20, -20, 600}, z[3] = {8, 12, 16};
+        for (int i = 0; i < 3; ++i) {
+            corners[i].position = Vector((x[i] - kW / 2) * z[i] / kW, (kH / 2 - y[i]) * z[i] / kW, z[i]);
+            polygon.vertices[i] = &corners[i];
+        }
+        polygon.uv[0] = {0, 0}, polygon.uv[1] = {600, 0}, polygon.uv[2] = {0, 400};
+        polygon.uv2[0] = {10, 10}, polygon.uv2[1] = {300, 40}, polygon.uv2[2] = {20, 500};
+        polygon.texture = texture.get();
+        polygon.texture2 = texture2.get();
+        polygon.colour = 0x00203040;
+    }
+
+    static std::unique_ptr<Bitmap> patterned(uint32_t base, int32_t size = 256) {
+        auto t = std::make_unique<Bitmap>(size, size);
+        for (uint32_t i = 0; i < uint32_t(size * size); ++i) t->pixels[i] = base + ((i * 2654435761u) >> 26);
+        return t;
+    }
+
+    int32_t nextFrame() {
+        if (++bias == 16) {
+            bias = 0;
+            driver.clearDepth();
+        }
+        return bias;
+    }
+};
+
+using Slot = void (NewRenderDriver::*)(RenderPolygon*, Bitmap*, int32_t);
+
+void fillRate(benchmark::State& state, Slot slot, int32_t blendFlags, float transparency) {
+    Bench b;
+    b.polygon.blendFlags = blendFlags;
+    b.polygon.transparency = transparency;
+    for (auto _ : state) {
+        (b.driver.*slot)(&b.polygon, &b.frame, b.nextFrame());
+        benchmark::DoNotOptimize(b.frame.pixels[kW * kH / 2]);
+    }
+    state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+
+constexpr int32_t kAdditive = kBlendedBit | kBlendAdditive;
+constexpr int32_t kTransparent = kBlendedBit | kBlendTransparent;
+
+BENCHMARK_CAPTURE(fillRate, flat_opaque, &NewRenderDriver::drawFlat, 0, 0.0f);
+BENCHMARK_CAPTURE(fillRate, flat_additive, &NewRenderDriver::drawFlat, kAdditive, 0.0f);
+BENCHMARK_CAPTURE(fillRate, textured_opaque, &NewRenderDriver::drawTextured, 0, 0.0f);
+BENCHMARK_CAPTURE(fillRate, textured_additive, &NewRenderDriver::drawTextured, kAdditive, 0.0f);
+BENCHMARK_CAPTURE(fillRate, textured_transparent_weighted, &NewRenderDriver::drawTextured, kTransparent, 100.0f);
+BENCHMARK_CAPTURE(fillRate, textured_transparent_half, &NewRenderDriver::drawTextured, kTransparent, 128.0f);
+BENCHMARK_CAPTURE(fillRate, bump_environment, &NewRenderDriver::drawBumpEnvironment, 0, 0.0f);
+BENCHMARK_CAPTURE(fillRate, two_textures_added, &NewRenderDriver::drawTwoTexturesAdded, 0, 0.0f);
+BENCHMARK_CAPTURE(fillRate, perspective_runs, &NewRenderDriver::drawPerspective, 0, 0.0f);
+BENCHMARK_CAPTURE(fillRate, perspective_per_pixel, &NewRenderDriver::drawPerspectivePerPixel, 0, 0.0f);
+
+// Sprites the size of a particle flare (64 x 64 image drawn 51 pixels wide); items are pixels.
+void sprites(benchmark::State& state) {
+    Bench b;
+    auto image = Bench::patterned(0x00010101, 64);
+    Sprite sprite(image.get(), 1.0, 1.0);
+    sprite.position = Vector(0, 0, 10);
+    const int64_t pixels = int64_t(51) * 51;
+    for (auto _ : state) {
+        b.driver.drawSprite(&sprite, &b.frame, 15);
+        benchmark::DoNotOptimize(b.frame.pixels[kW * kH / 2]);
+    }
+    state.SetItemsProcessed(state.iterations() * pixels);
+}
+BENCHMARK(sprites);
+
+// Additive lines: 64 lines across the frame, each x-major with 512 pixels; items are pixels.
+void lines(benchmark::State& state) {
+    Bitmap frame(kW, kH);
+    std::fill_n(frame.pixels, kW * kH, 0u);
+    const int64_t pixels = int64_t(64) * kW;
+    for (auto _ : state) {
+        for (int i = 0; i < 64; ++i) LineSegment::drawLineAdditive(0, i * 4, 511, 255 - i * 4, 0x00010203, &frame);
+        benchmark::DoNotOptimize(frame.pixels[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * pixels);
+}
+BENCHMARK(lines);
+
+}  // namespace
