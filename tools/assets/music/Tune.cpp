@@ -253,7 +253,9 @@ void writeMelody(PatternWriter& w, const Section& s, const Section* previous)
     }
 }
 
-void writeDrums(PatternWriter& w, Drums style)
+// answering: the second pattern of a two-pattern phrase, whose beat gets busier (ghost notes,
+// an extra kick) so the groove breathes across the phrase instead of looping.
+void writeDrums(PatternWriter& w, Drums style, bool answering)
 {
     for (int bar = 0; bar < 4; ++bar) {
         const int r = bar * 16;
@@ -269,6 +271,10 @@ void writeDrums(PatternWriter& w, Drums style)
             w.hit(r + 12, kSnareChannel, kSnare, 52);
             for (int b = 0; b < 16; b += 2) w.hit(r + b, kHatChannel, kClosedHat, b % 4 == 2 ? 40 : 22);
             if (bar % 2 == 1) w.hit(r + 14, kHatChannel, kOpenHat, 30);
+            if (answering) {
+                w.hit(r + 7, kSnareChannel, kSnare, 14);
+                if (bar == 1) w.hit(r + 10, kKickChannel, kKick, 40);
+            }
             break;
         case Drums::Full:
             for (int b = 0; b < 16; b += 4) w.hit(r + b, kKickChannel, kKick, 64);
@@ -280,6 +286,10 @@ void writeDrums(PatternWriter& w, Drums style)
                 if (b % 4 == 2) w.hit(r + b, kHatChannel, kOpenHat, 30);
                 else w.hit(r + b, kHatChannel, kClosedHat, b % 2 == 0 ? 30 : 20);
             }
+            if (answering) {
+                w.hit(r + 11, kSnareChannel, kSnare, 16);
+                if (bar == 2) w.play(r + 14, kPercChannel, note(A, 3), kTom, 36);
+            }
             break;
         case Drums::HalfTime:
             w.hit(r, kKickChannel, kKick, 56);
@@ -287,6 +297,7 @@ void writeDrums(PatternWriter& w, Drums style)
             w.hit(r + 8, kSnareChannel, kSnare, 46);
             for (int b = 0; b < 16; b += 2) w.hit(r + b, kHatChannel, kClosedHat, b % 4 == 2 ? 26 : 16);
             if (bar == 3) w.hit(r + 14, kHatChannel, kOpenHat, 26);
+            if (answering && bar % 2 == 1) w.hit(r + 3, kKickChannel, kKick, 30);
             break;
         }
     }
@@ -393,7 +404,7 @@ XmPattern composePattern(int order)
     writeArp(w, s);
     writeBass(w, s, next);
     writeMelody(w, s, previous);
-    writeDrums(w, s.drums);
+    writeDrums(w, s.drums, order % 2 == 0);
     if (s.ending == Ending::Fill || s.ending == Ending::FillAndSweep) writeFill(w);
     if (s.ending == Ending::Roll) writeRoll(w);
     // The picture fades to black over the second half: the beat leaves with it, the hats stay.
