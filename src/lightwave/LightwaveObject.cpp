@@ -6,6 +6,7 @@
 LightwaveObject::~LightwaveObject() { std::printf("deleted a lightwave object \n"); }
 
 bool LightwaveObject::fault(const std::string& why) {
+    fault_ = why;
     std::fprintf(stderr, "%s: %s\n", source_.c_str(), why.c_str());
     return false;
 }

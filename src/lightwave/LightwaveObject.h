@@ -29,6 +29,8 @@ public:
 
     // The file the object came from, for messages about its contents.
     const std::string& source() const { return source_; }
+    // What the last parse found wrong, "" when nothing.
+    const std::string& fault() const { return fault_; }
 
     // Parses a whole FORM held in memory. On a fault it reports (the stdout trace line and a
     // line on standard error naming the source) and keeps every chunk read whole before it.
@@ -41,6 +43,7 @@ private:
     bool fault(const std::string& why);
 
     std::string source_;
+    std::string fault_;
     std::vector<Vertex> vertices_;
     std::vector<std::unique_ptr<LightwavePolygon>> polygons_;
     std::unique_ptr<LightwaveSurface> surfaces_[kMaxSurfaces];
