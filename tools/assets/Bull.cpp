@@ -58,9 +58,9 @@ std::vector<Ellipsoid> bullParts()
     };
     for (float s : {-1.0f, 1.0f}) {
         // Horns: out sideways from the poll, then curving up and forward to a point.
-        parts.push_back(between({s * 0.10f, 0.17f, 1.08f}, {s * 0.38f, 0.20f, 1.06f}, 0.10f, 0.10f));
-        parts.push_back(between({s * 0.35f, 0.19f, 1.06f}, {s * 0.52f, 0.34f, 1.14f}, 0.085f, 0.085f));
-        parts.push_back(between({s * 0.50f, 0.31f, 1.13f}, {s * 0.53f, 0.50f, 1.28f}, 0.065f, 0.065f));
+        parts.push_back(between({s * 0.10f, 0.17f, 1.08f}, {s * 0.42f, 0.22f, 1.06f}, 0.10f, 0.10f));
+        parts.push_back(between({s * 0.39f, 0.21f, 1.06f}, {s * 0.60f, 0.38f, 1.17f}, 0.085f, 0.085f));
+        parts.push_back(between({s * 0.58f, 0.34f, 1.15f}, {s * 0.60f, 0.58f, 1.32f}, 0.065f, 0.065f));
         // Ears, just below and behind the horns.
         parts.push_back(between({s * 0.16f, 0.05f, 1.02f}, {s * 0.36f, 0.00f, 0.98f}, 0.05f, 0.08f));
         // Front legs: forearm, cannon, hoof.
@@ -95,7 +95,7 @@ Mesh makeBull(float length, int cells, size_t triangles, const Surface& surface)
     };
     Mesh mesh;
     mesh.surfaces.push_back(surface);
-    polygonise(mesh, field, {-0.8f, -1.25f, -1.3f}, {0.8f, 0.8f, 1.75f}, cells, 0);
+    polygonise(mesh, field, {-0.85f, -1.25f, -1.3f}, {0.85f, 0.85f, 1.75f}, cells, 0);
     simplify(mesh, triangles, field);
     mesh.centre();
     mesh.scale(length / mesh.extent().z);

@@ -69,7 +69,7 @@ DataTree buildDataTree()
 
     tree.meshes = ballSceneObjects();
     // The bull of part three is scaled by 8.2 there; part six draws the big one as it is.
-    Mesh bull = makeBull(2.0f, 84, 3600, hide("BumpBull"));
+    Mesh bull = makeBull(2.0f, 72, 3600, hide("BumpBull"));
     tree.meshes.push_back({"part2/bumpbull.lwo", bull});
     bull.scale(4.0f);
     bull.surfaces[0] = hide("GulBull");

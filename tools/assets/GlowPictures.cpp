@@ -57,8 +57,8 @@ RgbImage smallFlare(Colour tint, unsigned seed)
             const float dx = (x - c) / R, dy = (y - c) / R;
             const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
             const float star = std::pow(std::fabs(std::cos(2 * (a + turn))), 40.0f) * std::exp(-r * 5.0f);
-            Colour col = Colour{1, 1, 1} * (std::exp(-r * r * 90.0f) * 1.2f) + tint * (std::exp(-r * r * 9.0f) * 0.9f) +
-                         tint * (0.5f * star);
+            Colour col = Colour{1, 1, 1} * (std::exp(-r * r * 40.0f) * 1.3f) + tint * (std::exp(-r * r * 5.0f) * 1.0f) +
+                         tint * (0.6f * star);
             p.at(x, y) = col * edgeWindow(r, 1.0f);
         }
     return quantise(p);

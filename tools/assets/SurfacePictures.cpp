@@ -32,7 +32,8 @@ RgbImage chromeBall(const std::function<Colour(Dir)>& world)
         for (int u = 0; u < 256; ++u) {
             float nx = (u - 128) / 127.0f, ny = (v - 128) / 127.0f;
             const float len = std::sqrt(nx * nx + ny * ny);
-            if (len > 1) { nx /= len; ny /= len; } // past the rim: the ball's silhouette
+            // Past the rim (texels no unit normal reaches) the rim colour carries on.
+            if (len > 0.98f) { nx *= 0.98f / len; ny *= 0.98f / len; }
             const float nz = -std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
             // r = d - 2 (d.n) n with d = (0, 0, 1)
             const Dir r{-2 * nz * nx, -2 * nz * ny, 1 - 2 * nz * nz};
@@ -108,7 +109,7 @@ RgbImage wispyClouds()
             const float fx = x / 256.0f, fy = y / 256.0f;
             const float warp = fractalNoise(fx * 4, fy * 4, 0x3011u, 4, 0);
             const float n = fractalNoise(fx * 3 + warp * 0.8f, fy * 12 + warp * 2.5f, 0x0C10Du, 6, 0);
-            float wisp = smoothstep(0.48f, 0.78f, n);
+            float wisp = smoothstep(0.38f, 0.72f, n);
             wisp *= wisp;
             const float edge = std::min({fx, fy, 1 - fx, 1 - fy});
             wisp *= smoothstep(0.0f, 0.18f, edge);

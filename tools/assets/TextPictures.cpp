@@ -127,8 +127,8 @@ RgbImage titlePicture()
 RgbImage glowLetter(char letter)
 {
     Picture p(64, 64);
-    const Plane mask = centred(fitText(kFontBold, std::string(1, letter), 34, 38), 64, 64);
-    addGlowText(p, mask, Colour{0.45f, 0.55f, 1.0f}, Colour{0.35f, 0.18f, 0.75f}, 3, 10);
+    const Plane mask = centred(fitText(kFontBold, std::string(1, letter), 30, 34), 64, 64);
+    addGlowText(p, mask, Colour{0.65f, 0.75f, 1.4f}, Colour{0.75f, 0.40f, 1.6f}, 4, 12);
     blackBorder(p, 6);
     return quantise(p);
 }
@@ -137,7 +137,7 @@ RgbImage presentsPicture()
 {
     Picture p(512, 64);
     const Plane mask = centred(fitText(kFontBold, "presents", 300, 34, 3), 512, 64);
-    addGlowText(p, mask, Colour{0.40f, 0.45f, 0.95f}, Colour{0.30f, 0.12f, 0.60f}, 3, 12);
+    addGlowText(p, mask, Colour{0.55f, 0.60f, 1.30f}, Colour{0.60f, 0.25f, 1.20f}, 3, 12);
     blackBorder(p, 6);
     return quantise(p);
 }
