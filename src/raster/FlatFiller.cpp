@@ -29,14 +29,14 @@ struct FlatAdditive {
 
 void NewRenderDriver::drawFlat(RenderPolygon* polygon, Bitmap* target, int32_t bias) {
     checkPolygon(polygon, target);
+    const BlendKind kind = blendKind(polygon->blendFlags);
+    // A flat polygon has no transparent form: like an unknown kind it draws nothing.
+    if (kind != BlendKind::Opaque && kind != BlendKind::Additive) return;
     RasterVertex<Fixed, 0> vertices[3];
     projectVertices(*polygon, vertices, [](int, FlatValues&) {});
     const SpanTarget span = spanTarget(target, bias);
-    switch (blendKind(polygon->blendFlags)) {
-        case BlendKind::Opaque: fillTriangle(vertices, span, FlatOpaque{polygon->colour}); break;
-        case BlendKind::Additive: fillTriangle(vertices, span, FlatAdditive{polygon->colour}); break;
-        // A flat polygon has no transparent form: like an unknown kind it draws nothing.
-        case BlendKind::Transparent:
-        case BlendKind::Unknown: break;
-    }
+    if (kind == BlendKind::Opaque)
+        fillTriangle(vertices, span, FlatOpaque{polygon->colour});
+    else
+        fillTriangle(vertices, span, FlatAdditive{polygon->colour});
 }
