@@ -71,8 +71,10 @@ void Bitmap::copyToRaw(uint32_t* dst) const {
 
 void Bitmap::crossFade(const Bitmap& a, const Bitmap& b, int32_t f) {
     f = std::clamp(f, 0, 255);
-    // All three blocks share the destination's stride, so the rows form one flat run.
-    int64_t n = area(width, height);
+    // All three blocks share the destination's stride, so the rows form one flat run. A source
+    // with fewer words than the destination (the callers never pass one) is not read past its
+    // end: only the words both sources hold are blended, the rest keep their content.
+    int64_t n = std::min({area(width, height), area(a.width, a.height), area(b.width, b.height)});
     if (n > 0) pixelops::crossFadeRow(pixels, a.pixels, b.pixels, int(n), f);
 }
 

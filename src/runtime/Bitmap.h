@@ -31,7 +31,8 @@ public:
     // Flat copy of min(this, dst) pixel counts, ignoring rows.
     void copyTo(Bitmap& dst) const;
     void copyToRaw(uint32_t* dst) const;
-    // this = (a * f + b * (255 - f)) >> 8 per byte, f clamped to 0..255.
+    // this = (a * f + b * (255 - f)) >> 8 per byte, f clamped to 0..255. a and b are read with
+    // this bitmap's stride; words beyond the smaller source are left as they are.
     void crossFade(const Bitmap& a, const Bitmap& b, int32_t f);
     void putPixel(int32_t x, int32_t y, uint32_t value);
 

@@ -10,7 +10,9 @@ int waitConsoleKey(int fd) {
     termios saved;
     if (::tcgetattr(fd, &saved) != 0) return -1;
     termios raw = saved;
-    raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    // Without ISIG, Ctrl-C arrives as the byte 3 like any other key instead of killing the
+    // process with the terminal still unechoed.
+    raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG);
     raw.c_cc[VMIN] = 1;  // one byte is a key press
     raw.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &raw) != 0) return -1;

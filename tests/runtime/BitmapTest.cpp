@@ -23,7 +23,10 @@ TEST(Bitmap, CrossFadeBlendsEachByteAndClampsTheFactor) {
     fill(a, 0xFFFFFFFF);
     fill(b, 0x10203040);
     Bitmap lo(3, 2), hi(3, 2);
-    struct Case { int f; Bitmap* expected; };
+    struct Case {
+        int f;
+        Bitmap* expected;
+    };
     lo.crossFade(a, b, 0);
     hi.crossFade(a, b, 255);
     EXPECT_EQ(lo.pixels[0], 0x0F1F2F3Fu);  // b * 255 >> 8
@@ -43,6 +46,15 @@ TEST(Bitmap, CrossFadeAddressesSourcesWithTheDestinationSize) {
     out.crossFade(a, b, 100);
     EXPECT_EQ(out.pixels[0], 0xFEFEFEFEu);
     EXPECT_EQ(out.pixels[1], 0xFEFEFEFEu);
+
+    // A source shorter than the destination is never read past its end.
+    Bitmap shortSource(2, 1), tall(2, 3);
+    fill(shortSource, 0xFFFFFFFF);
+    fill(tall, 0x11111111);
+    tall.crossFade(shortSource, a, 255);
+    EXPECT_EQ(tall.pixels[0], 0xFEFEFEFEu);
+    EXPECT_EQ(tall.pixels[1], 0xFEFEFEFEu);
+    for (int i = 2; i < 6; ++i) EXPECT_EQ(tall.pixels[i], 0x11111111u);
 }
 
 TEST(Bitmap, BlitAdditiveSaturatesEveryByteIncludingTheTop) {

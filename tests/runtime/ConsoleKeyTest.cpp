@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "runtime/ConsoleKey.h"
 
@@ -45,15 +46,28 @@ TEST(ConsoleKey, ReadsOneKeyWithoutWaitingForALineAndRestoresTheTerminal) {
     ASSERT_EQ(::tcgetattr(pty.slave, &before), 0);
     ASSERT_TRUE(before.c_lflag & ICANON);
 
-    // No line feed follows: a canonical read would still be waiting.
-    ASSERT_EQ(::write(pty.master, "q", 1), 1);
-    EXPECT_EQ(waitConsoleKey(pty.slave), 'q');
+    // Each key is typed once the wait has switched the line discipline off, as a person
+    // would: no line feed follows, so a canonical read would still be waiting, and Ctrl-C is
+    // a key, not a signal that would leave the terminal unechoed.
+    for (char key : {'q', '\x03'}) {
+        std::thread typist([&] {
+            auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            termios now;
+            while (std::chrono::steady_clock::now() < giveUp &&
+                   ::tcgetattr(pty.slave, &now) == 0 && (now.c_lflag & ICANON))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(::write(pty.master, &key, 1), 1);
+        });
+        int got = waitConsoleKey(pty.slave);
+        typist.join();
+        EXPECT_EQ(got, key);
 
-    termios after;
-    ASSERT_EQ(::tcgetattr(pty.slave, &after), 0);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+        termios after;
+        ASSERT_EQ(::tcgetattr(pty.slave, &after), 0);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+        EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+    }
 }
 
 TEST(ConsoleKey, ReturnsWhenTheTerminalIsGone) {
