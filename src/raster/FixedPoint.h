@@ -1,5 +1,4 @@
 #pragma once
-#include <cmath>
 #include <cstdint>
 
 // The fillers' one fixed-point format: signed 16.16. A value v is stored as trunc(v * 65536),
@@ -37,4 +36,7 @@ inline int32_t truncToInt(double value) {
 }
 
 // The whole part of a 16.16 value, rounding toward minus infinity: the pixel column or texel.
+// (C++17 leaves the shift of a negative value to the compiler; every compiler we build with
+// shifts arithmetically, and this check keeps it that way.)
+static_assert((Fixed(-1) >> 1) == -1, "columns need an arithmetic shift right");
 inline int64_t fixedToInt(Fixed value) { return value >> kFixedShift; }
