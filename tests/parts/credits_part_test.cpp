@@ -227,7 +227,9 @@ TEST_F(CreditsPartTest, CaptionsRunThroughTheRampAndPortraitsPulse) {
                 ASSERT_EQ(frame.pixels[y * W + x], expected) << "T = " << c.T << " at " << x << ", " << y;
             }
         }
-        if (c.brightness > 1) EXPECT_GT(litPicture, 1000) << "T = " << c.T << ": the portrait shows";
+        if (c.brightness > 1) {
+            EXPECT_GT(litPicture, 1000) << "T = " << c.T << ": the portrait shows";
+        }
     }
 }
 
