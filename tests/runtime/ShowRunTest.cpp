@@ -148,6 +148,15 @@ TEST_F(ShowRun, AKeyDuringTheIntroTakesEffectOnTheFirstFrameAfterIt) {
     EXPECT_TRUE(p1.renders.empty());
 }
 
+TEST_F(ShowRun, TheNaturalEndWaitsForAKeyOnTheDisplay) {
+    // No key is ever pressed: the run keeps polling after the last frame until the headless
+    // display's safety valve presses one, and only then closes and prints its line.
+    run();
+    EXPECT_EQ(display.framesShown(), 37);
+    EXPECT_EQ(std::vector<std::string>(log.calls.end() - 4, log.calls.end()),
+              (std::vector<std::string>{"stop", "release", "key (poll limit)", "close"}));
+}
+
 TEST(ShowRunEmpty, AShowWithNoPartsSkipsTheIntroAndEndsNaturally) {
     CallLog log;
     HeadlessOutputDriver display{&log};

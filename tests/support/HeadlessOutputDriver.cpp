@@ -31,6 +31,7 @@ void HeadlessOutputDriver::reopen() {
 
 void HeadlessOutputDriver::show() {
     ++framesShown_;
+    pollsSinceShow_ = 0;
     if (surface_) {
         const uint32_t* p = surface_->pixels;
         size_t n = size_t(surface_->width) * size_t(surface_->height);
@@ -49,8 +50,15 @@ void HeadlessOutputDriver::showBitmap(Bitmap& b) {
 
 bool HeadlessOutputDriver::keyPressed() {
     bool pressed = keyAfterFrames_ >= 0 && framesShown_ >= keyAfterFrames_;
-    if (pressed) log("key");
-    return pressed;
+    if (pressed) {
+        log("key");
+        return true;
+    }
+    if (++pollsSinceShow_ > kPollLimit) {
+        log("key (poll limit)");
+        return true;
+    }
+    return false;
 }
 
 KeyState HeadlessOutputDriver::readKey() {

@@ -19,6 +19,10 @@ public:
 
     // keyPressed() reports a key once `frames` frames have been shown (0: from the start).
     void pressKeyAfterFrames(int64_t frames) { keyAfterFrames_ = frames; }
+    // A show that waits for a key no script will press (a test that got its frame count
+    // wrong) would spin for ever; after this many polls without a frame in between, a key is
+    // pressed and logged as "key (poll limit)" so the test fails instead of hanging.
+    static constexpr int64_t kPollLimit = 1000000;
     // show() steps this clock after keeping the frame.
     void stepClockOnShow(FrameClock* clock) { clock_ = clock; }
     // Keep a copy of every shown surface (on by default); off, only the count and the
@@ -50,6 +54,7 @@ private:
     FrameClock* clock_ = nullptr;
     int64_t framesShown_ = 0;
     int64_t keyAfterFrames_ = -1;  // never
+    int64_t pollsSinceShow_ = 0;
     bool keepFrames_ = true;
     bool open_ = false;
     int width_ = 0, height_ = 0;
