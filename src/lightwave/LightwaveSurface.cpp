@@ -1,5 +1,6 @@
 #include "lightwave/LightwaveSurface.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <strings.h>
 
@@ -15,8 +16,9 @@ bool LightwaveSurface::parse(ByteReader body) {
     long length = body.stringLength();
     if (length < 0) return fail("surface name has no terminator");
     name.assign(reinterpret_cast<const char*>(body.here()), size_t(length));
+    // A body that is only the name may end without the pad byte; that is no fault.
     size_t padded = size_t(length) + 1 + (size_t(length) + 1) % 2;
-    if (!body.skip(padded)) return fail("surface name padding runs past the chunk");
+    body.skip(std::min(padded, body.remaining()));
 
     while (!body.atEnd()) {
         char tag[5];

@@ -76,10 +76,13 @@ TEST(Surface, ParsesTheSubChunksTheShowUses) {
     EXPECT_FALSE(s->transparencyTexture.hasImage);
 }
 
-TEST(Surface, LongNamesAreCopiedWhole) {
+TEST(Surface, LongNamesAreCopiedWholeAndAMissingLastPadIsNoFault) {
     std::string name(300, 'n');
     auto s = surfaceFrom(Bytes().name(name));
     EXPECT_EQ(s->name, name);
+    Bytes unpadded;
+    unpadded.tag("Skin").u8(0);  // five bytes: the pad byte would be the sixth
+    EXPECT_EQ(surfaceFrom(unpadded)->name, "Skin");
 }
 
 TEST(Surface, TransparencyWordGivesValueAndFlags) {

@@ -8,7 +8,19 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+// Meshes pause for a key in their destructors when standard input is a terminal. The tests
+// destroy many, so they read from /dev/null whoever runs them, from a terminal or not.
+inline const bool kStdinDetached = [] {
+    int fd = open("/dev/null", O_RDONLY);
+    if (fd >= 0) {
+        dup2(fd, 0);
+        close(fd);
+    }
+    return true;
+}();
 
 // Runs f with standard output and error captured.
 struct Captured {
