@@ -40,10 +40,9 @@ void Demo::initAll(Bitmap* frame) {
     if (partCount > 0) intro->init(0.0f, kIntroEnd, parts[0], parts[0], frame);
     // A transition needs a part on either side; one beyond the last gap is never drawn, so
     // it is not initialised against a part that does not exist.
-    for (int i = 0; i < transitionCount && i + 1 < partCount; ++i) {
-        DemoPart* from = parts[i];
-        transitions[i]->init(from->end - transitions[i]->duration, from->end, from, parts[i + 1],
-                             frame);
+    for (int i = 0; i < transitionCount; ++i) {
+        if (Transition* t = outgoing(i))
+            t->init(parts[i]->end - t->duration, parts[i]->end, parts[i], parts[i + 1], frame);
     }
 }
 
@@ -73,6 +72,5 @@ void Demo::renderPart(int i, Bitmap* frame) {
 
 void Demo::renderTransition(int i, Bitmap* frame) {
     float t = now();
-    if (i >= 0 && i < partCount - 1 && i < transitionCount)
-        transitions[i]->render(parts[i], parts[i + 1], t, frame);
+    if (Transition* transition = outgoing(i)) transition->render(parts[i], parts[i + 1], t, frame);
 }

@@ -41,6 +41,12 @@ public:
     // Starts the show clock: the clock given to useClock, or a new live Timer.
     void createTimer();
 
+    // The transition that ends part i, or null when the part ends with a cut. A transition
+    // listed past the last gap between parts has no part to go to and counts as none.
+    Transition* outgoing(int i) const {
+        return i >= 0 && i < transitionCount && i + 1 < partCount ? transitions[i] : nullptr;
+    }
+
     void renderIntro(Bitmap* frame);
     void renderPart(int i, Bitmap* frame);
     void renderTransition(int i, Bitmap* frame);

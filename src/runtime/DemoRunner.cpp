@@ -72,7 +72,8 @@ void DemoRunner::run(Demo* demo, const char* timeScriptPath, const char* musicPa
         while (demo->parts[i]->end > t) {
             if (display->keyPressed()) return;
             t = float(demo->timer->seconds());
-            if (i < demo->transitionCount && demo->transitions[i]->start <= t) {
+            Transition* transition = demo->outgoing(i);
+            if (transition && transition->start <= t) {
                 // No events while a transition draws; lastOrder and lastRow keep their values,
                 // so the next part looks up whatever position it finds on its first frame.
                 demo->renderTransition(i, frame);

@@ -157,6 +157,21 @@ TEST_F(ShowRun, TheNaturalEndWaitsForAKeyOnTheDisplay) {
               (std::vector<std::string>{"stop", "release", "key (poll limit)", "close"}));
 }
 
+TEST_F(ShowRun, ATransitionAfterTheLastPartIsNeverDrawn) {
+    // The third transition joins P2 and P3; a fourth would lead from P3, the last part, to
+    // nothing: it is neither initialised nor drawn, and P3 draws alone to its end.
+    RecordingTransition extra, beyond;
+    extra.duration = beyond.duration = 1.0f;
+    demo.addTransition(&extra);
+    demo.addTransition(&beyond);
+    display.pressKeyAfterFrames(37);
+    run();
+    EXPECT_EQ(extra.inits, 1);
+    EXPECT_EQ(beyond.inits, 0);
+    EXPECT_TRUE(beyond.renders.empty());
+    EXPECT_EQ(times(p3, 0, 4), (std::vector<float>{8.25f, 8.5f, 8.75f, 9.0f}));
+}
+
 TEST(ShowRunEmpty, AShowWithNoPartsSkipsTheIntroAndEndsNaturally) {
     CallLog log;
     HeadlessOutputDriver display{&log};
