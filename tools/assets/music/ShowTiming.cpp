@@ -23,9 +23,9 @@ double orderStartSeconds(int order) { return order * kRowsPerPattern * kRowSecon
 const std::vector<SyncEvent>& craterEvents()
 {
     static const std::vector<SyncEvent> events = {
-        {7, 0, "CAMERA2"},
-        {8, 0, "CAMERA1"},
-        {9, 32, "FLYAWAY"},
+        {6, 0, "CAMERA2"},
+        {7, 16, "CAMERA1"},
+        {9, 0, "FLYAWAY"},
     };
     return events;
 }

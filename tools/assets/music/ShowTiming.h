@@ -29,8 +29,9 @@ struct SyncEvent {
     const char* action;
 };
 
-// "part3/Sync.snc": the crater's camera glides, orbits from the tune's first melody, returns on
-// its answer and flies away on the crash in the middle of the next phrase.
+// "part3/Sync.snc": the crater's camera glides down until it faces the bull (about 7.8 s into
+// the part), orbits it from the first entry of the theme while the bull rises and leaves the
+// picture (about 9 s later), returns, and takes the fly-away on the next phrase's crash.
 const std::vector<SyncEvent>& craterEvents();
 // "part2/part2.snc": scene switches on phrase starts, white flashes on crashes, the knot
 // swelling on drum accents.

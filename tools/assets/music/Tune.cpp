@@ -104,11 +104,11 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kVerse,     40, Arp::Sixteenths, 26, Bass::Held,    44, Drums::Hats,     nullptr,     0,  0, false, Ending::None,         false},  // letters land
     {&kAnswer,    42, Arp::Sixteenths, 30, Bass::Eighths, 40, Drums::Hats,     nullptr,     0,  0, false, Ending::Roll,         false},
     {&kVerse,     36, Arp::Sixteenths, 24, Bass::Eighths, 48, Drums::Groove,   nullptr,     0,  0, false, Ending::None,         true},   // 5 crater
-    {&kAnswer,    36, Arp::Sixteenths, 24, Bass::Eighths, 48, Drums::Groove,   nullptr,     0,  0, false, Ending::Fill,         false},
     {&kVerse,     34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kTheme,     0, 44, false, Ending::None,         true},
-    {&kAnswer,    34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kReply,     0, 44, false, Ending::Fill,         true},
-    {&kVerse,     34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kTheme,     0, 44, true,  Ending::None,         false},
-    {&kAnswer,    34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kReply,     0, 44, true,  Ending::FillAndSweep, false},
+    {&kAnswer,    34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kReply,     0, 44, false, Ending::Fill,         false},
+    {&kVerse,     34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kTheme,     0, 44, true,  Ending::FillAndSweep, true},
+    {&kAnswer,    34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kReply,     0, 44, true,  Ending::Fill,         true},
+    {&kDrift,     36, Arp::Sixteenths, 24, Bass::Eighths, 48, Drums::Groove,   &kDriftLine, 0, 40, true,  Ending::FillAndSweep, false},
     {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,     0, 48, true,  Ending::None,         true},   // 11 particles
     {&kAnswer,    34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,     0, 48, true,  Ending::Fill,         true},
     {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,     0, 48, true,  Ending::None,         true},
@@ -253,8 +253,8 @@ void writeMelody(PatternWriter& w, const Section& s, const Section* previous)
     }
 }
 
-// answering: the second pattern of a two-pattern phrase, whose beat gets busier (ghost notes,
-// an extra kick) so the groove breathes across the phrase instead of looping.
+// answering: the answer half of a phrase, whose beat gets busier (ghost notes, an extra kick)
+// so the groove breathes across the phrase instead of looping.
 void writeDrums(PatternWriter& w, Drums style, bool answering)
 {
     for (int bar = 0; bar < 4; ++bar) {
@@ -369,8 +369,8 @@ void writeSyncHits(PatternWriter& w, int order)
         if (action == "FLASHWHITE") writeCrash(w, e.row, 64);
         else if (action == "BIGGERTORUS") writeAccent(w, e.row);
     }
-    // The crater's fly-away comes mid-phrase: a riser leads into its crash. Its other events
-    // fall on downbeats that already have one.
+    // A crater event inside a pattern gets a crash of its own, with a riser before it when
+    // there is room; events on a downbeat already have the section's crash.
     for (const SyncEvent& e : craterEvents())
         if (e.order == order && e.row != 0) {
             w.hit(e.row - kSweepRows, kFxChannel, kSweep, 40);
@@ -404,7 +404,7 @@ XmPattern composePattern(int order)
     writeArp(w, s);
     writeBass(w, s, next);
     writeMelody(w, s, previous);
-    writeDrums(w, s.drums, order % 2 == 0);
+    writeDrums(w, s.drums, s.chords == &kAnswer);
     if (s.ending == Ending::Fill || s.ending == Ending::FillAndSweep) writeFill(w);
     if (s.ending == Ending::Roll) writeRoll(w);
     // The picture fades to black over the second half: the beat leaves with it, the hats stay.
