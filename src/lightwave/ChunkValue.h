@@ -19,7 +19,6 @@ class NameValue : public ChunkValue {
 public:
     bool parse(ByteReader bytes) override;
     const char* text() const { return text_.c_str(); }
-    bool empty() const { return text_.empty(); }
 
 private:
     std::string text_;

@@ -15,6 +15,7 @@ MeshObject::MeshObject()
 
 MeshObject::~MeshObject() {
     std::printf("about to delete a mesh object \n");
+    std::fflush(stdout);  // the line must be on screen while the pause waits
     waitConsoleKey();
     std::unordered_set<PolygonSurface*> claimed;
     for (int32_t i = 0; i < count_; ++i) {

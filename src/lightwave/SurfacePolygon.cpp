@@ -42,8 +42,3 @@ void SurfacePolygon::setCoords(int32_t set, int32_t i, float u, float v) {
     if (set < 0 || set > 3) return;
     sets[set][i] = TexCoord{u, v};
 }
-
-const TexCoord* SurfacePolygon::coords(int32_t set) const {
-    const TexCoord* sets[4] = {imageCoords, envCoords, bumpCoords, transpCoords};
-    return (set >= 0 && set <= 3) ? sets[set] : nullptr;
-}

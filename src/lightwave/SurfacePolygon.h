@@ -48,7 +48,6 @@ public:
     // Stores (u, v) as corner i of a coordinate set; a corner the triangle does not have is
     // refused with a message, a set above 3 is ignored.
     void setCoords(int32_t set, int32_t i, float u, float v);
-    const TexCoord* coords(int32_t set) const;
 
     // Whether destroying this polygon also destroys its surface: the mesh gives that duty to
     // the first polygon (in polygon order) of each surface, so a shared surface dies once.

@@ -8,5 +8,6 @@ meshSurfaceObject::meshSurfaceObject() : currentRecord(&ownRecord_) {}
 
 meshSurfaceObject::~meshSurfaceObject() {
     std::printf("about to execute meshSurfaceObject destructor \n");
+    std::fflush(stdout);  // the line must be on screen while the pause waits
     waitConsoleKey();
 }
