@@ -140,7 +140,7 @@ TEST_F(CreditsPartTest, InitBuildsTheGridTheRampAndUnfiredActions) {
     }
 }
 
-TEST_F(CreditsPartTest, RippleLiftsTheRestPointsAndTheGridRecedesFasterEveryFrame) {
+TEST_F(CreditsPartTest, FirstFrameLiftsTheRestPointsAndDrawsInTheDimLineColour) {
     renderAtPartTime(0.0f);
     // T = 0: centre offset (0.2, 0), phase 0; the rest point (-0.5, -0.5) is 0.583095 from
     // (-0.2, 0), so z = 0.5 sin(6 * 0.583095) = -0.1747224.
@@ -149,8 +149,25 @@ TEST_F(CreditsPartTest, RippleLiftsTheRestPointsAndTheGridRecedesFasterEveryFram
     EXPECT_EQ(first.start().y, -0.5);
     EXPECT_NEAR(first.start().z, -0.1747224, 1e-6);
     EXPECT_EQ(part->grid()->rest(0).start().z, 0.0) << "the rest copy never changes";
-    EXPECT_EQ(part->grid()->position.z, 0.0);
 
+    // The first frame smears an empty buffer, so the work buffer holds the lines alone: every
+    // pixel is k times the dim line colour 0x151317 (saturating), never the segments' white.
+    int lines = 0;
+    for (int i = 0; i < W * H; ++i) {
+        const uint32_t p = part->work()->pixels[i];
+        const uint32_t red = p >> 16 & 0xFF;
+        if (p == 0 || red == 255) continue;
+        const uint32_t k = red / 0x15;
+        ASSERT_EQ(p, (red << 16) | (std::min(255u, 0x13 * k) << 8) | std::min(255u, 0x17 * k)) << "pixel " << i;
+        ASSERT_EQ(red % 0x15, 0u) << "pixel " << i;
+        lines += 1;
+    }
+    EXPECT_GT(lines, 5000);
+}
+
+TEST_F(CreditsPartTest, GridRecedesFasterOnEveryFrameFromThirtyFive) {
+    renderAtPartTime(34.0f);
+    EXPECT_EQ(part->grid()->position.z, 0.0);
     // From T = 35 the grid moves away by 2 (T - 35) on every frame.
     renderAtPartTime(36.0f);
     EXPECT_DOUBLE_EQ(part->grid()->position.z, 2.0);
