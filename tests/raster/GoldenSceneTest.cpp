@@ -33,27 +33,31 @@ bool writePng(const std::string& path, const Bitmap& b) {
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info && !setjmp(png_jmpbuf(png));
-    if (ok) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, b.width, b.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        std::vector<png_byte> row(size_t(b.width) * 3);
-        for (int y = 0; y < b.height; ++y) {
-            for (int x = 0; x < b.width; ++x) {
-                const uint32_t p = b.pixels[y * b.width + x];
-                row[x * 3 + 0] = png_byte(p >> 16);
-                row[x * 3 + 1] = png_byte(p >> 8);
-                row[x * 3 + 2] = png_byte(p);
-            }
-            png_write_row(png, row.data());
+    std::vector<png_byte> row(size_t(b.width) * 3);
+    auto fail = [&] {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    };
+    if (!png || !info) return fail();
+    if (setjmp(png_jmpbuf(png))) return fail();  // libpng reports its errors by longjmp
+    png_init_io(png, file);
+    png_set_IHDR(png, info, b.width, b.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x) {
+            const uint32_t p = b.pixels[y * b.width + x];
+            row[x * 3 + 0] = png_byte(p >> 16);
+            row[x * 3 + 1] = png_byte(p >> 8);
+            row[x * 3 + 2] = png_byte(p);
         }
-        png_write_end(png, nullptr);
+        png_write_row(png, row.data());
     }
+    png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-    return ok;
+    return true;
 }
 
 // Procedural textures: a two-colour checkerboard with a gradient, rings of height, a soft
