@@ -16,6 +16,8 @@
 namespace parttest {
 bool enterDataTree(std::string* why);
 void writeStill(const Bitmap& image, const std::string& name);
+std::string standardOutputOf(const std::function<void()>& fn);
+testing::AssertionResult linesInOrder(const std::string& text, const std::vector<std::string>& lines);
 }  // namespace parttest
 
 namespace {
@@ -138,6 +140,27 @@ TEST_F(CreditsPartTest, InitBuildsTheGridTheRampAndUnfiredActions) {
     for (int order = 0; order < ActionTable::kOrders; ++order) {
         for (int row = 0; row < ActionTable::kRows; ++row) ASSERT_EQ(actions->lookup(order, row), -1);
     }
+}
+
+TEST_F(CreditsPartTest, InitLoadsCaptionsAndPortraitsInOrderAndTheDestructorTracesItsRelease) {
+    Bitmap other(W, H);
+    CreditsPart* doomed = nullptr;
+    const std::string loading = parttest::standardOutputOf([&] {
+        doomed = new CreditsPart();
+        doomed->init(&other);
+    });
+    EXPECT_TRUE(parttest::linesInOrder(loading, {
+        "trying to load part4/design.pcx with loader number 0. \n",
+        "trying to load part4/coding.pcx with loader number 0. \n",
+        "trying to load part4/music.pcx with loader number 0. \n",
+        "trying to load part4/dunholt.jpg with loader number 1. \n",
+        "trying to load part4/salmira.jpg with loader number 1. \n",
+        "trying to load part4/porvex.jpg with loader number 1. \n",
+        "trying to load part4/ivena.jpg with loader number 1. \n",
+    }));
+    const std::string release = parttest::standardOutputOf([&] { delete doomed; });
+    EXPECT_EQ(release.rfind("deallocated internal Bitmap buffer \ndeallocated Part4 \n", 0), 0u)
+        << "the work buffer, then the part's own line, in:\n" << release;
 }
 
 TEST_F(CreditsPartTest, FirstFrameLiftsTheRestPointsAndDrawsInTheDimLineColour) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,25 @@ bool enterDataTree(std::string* why) {
         return false;
     }
     return true;
+}
+
+// What fn prints on standard output.
+std::string standardOutputOf(const std::function<void()>& fn) {
+    testing::internal::CaptureStdout();
+    fn();
+    return testing::internal::GetCapturedStdout();
+}
+
+// Whether every line occurs in text in this order, with anything else between them.
+testing::AssertionResult linesInOrder(const std::string& text, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        at = text.find(line, at);
+        if (at == std::string::npos)
+            return testing::AssertionFailure() << "missing, or out of order: \"" << line << "\" in:\n" << text;
+        at += line.size();
+    }
+    return testing::AssertionSuccess();
 }
 
 // Writes the bitmap as an RGB PNG under <build>/stills/ for looking at. The pixels go into
@@ -251,28 +271,18 @@ TEST_F(TitlePartTest, PresentsGlowsOnlyBetweenEightAndTwelveSecondsIntoThePart) 
 
 TEST_F(TitlePartTest, InitLoadsEveryLetterInTitleOrderAndTheDestructorTracesItsRelease) {
     Bitmap other(W, H);
-    testing::internal::CaptureStdout();
-    TitlePart fresh;
-    fresh.init(&other);
-    const std::string loading = testing::internal::GetCapturedStdout();
-    size_t at = 0;
-    for (const char* path : {"part1/rotomap.pcx", "part1/rotomap.pcx", "part1/v.pcx", "part1/e.pcx",
-                             "part1/l.pcx", "part1/l.pcx", "part1/a.pcx", "part1/t.pcx", "part1/r.pcx",
-                             "part1/o.pcx", "part1/x.pcx", "part1/flare.pcx"}) {
-        at = loading.find(std::string("trying to load ") + path + " with loader number 0. \n", at);
-        ASSERT_NE(at, std::string::npos) << path << " in order, in:\n" << loading;
-        ++at;
-    }
-    EXPECT_NE(loading.find("trying to load part1/presents.jpg with loader number 1. \n", at), std::string::npos);
-
-    testing::internal::CaptureStdout();
-    {
-        std::unique_ptr<TitlePart> doomed(new TitlePart());
+    TitlePart* doomed = nullptr;
+    const std::string loading = parttest::standardOutputOf([&] {
+        doomed = new TitlePart();
         doomed->init(&other);
-        testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
-    }
-    const std::string release = testing::internal::GetCapturedStdout();
+    });
+    std::vector<std::string> loads;
+    for (const char* path : {"rotomap", "rotomap", "v", "e", "l", "l", "a", "t", "r", "o", "x", "flare"})
+        loads.push_back(std::string("trying to load part1/") + path + ".pcx with loader number 0. \n");
+    loads.push_back("trying to load part1/presents.jpg with loader number 1. \n");
+    EXPECT_TRUE(parttest::linesInOrder(loading, loads));
+
+    const std::string release = parttest::standardOutputOf([&] { delete doomed; });
     std::vector<std::string> order(TitlePart::kLetterCount, "deallocated internal Bitmap buffer \n");
     order.push_back("deallocating a sex scene \n");
     for (int j = 0; j < 10; ++j) {
@@ -282,12 +292,7 @@ TEST_F(TitlePartTest, InitLoadsEveryLetterInTitleOrderAndTheDestructorTracesItsR
     order.push_back("deallocated internal Bitmap buffer \n");  // the flare image
     order.push_back("deleting a NewRenderDriver \n");
     order.push_back("deallocated part1 \n");
-    at = 0;
-    for (const std::string& line : order) {
-        at = release.find(line, at);
-        ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << line << "in:\n" << release;
-        at += line.size();
-    }
+    EXPECT_TRUE(parttest::linesInOrder(release, order));
     EXPECT_EQ(release.compare(0, order[0].size(), order[0]), 0) << "the letter images go first";
 }
 
