@@ -172,6 +172,33 @@ TEST_F(ShowRun, ATransitionAfterTheLastPartIsNeverDrawn) {
     EXPECT_EQ(times(p3, 0, 4), (std::vector<float>{8.25f, 8.5f, 8.75f, 9.0f}));
 }
 
+TEST(ShowRunEvents, APositionThatStaysFiresOnceAndAnEmptyPositionFiresNothing) {
+    // One part, on screen alone from 3.25 to 4.0 s (four frames after the intro).
+    HeadlessOutputDriver display;
+    ScriptedMusicPlayer music;
+    FrameClock clock{4.0};
+    Demo demo{8, 4, 32, 0};
+    PaintPart part("P", 0);
+    part.actionAt(3, 16, 1);  // (3, 17) has no action
+    demo.addPart(&part);
+    demo.useClock(&clock);
+    display.stepClockOnShow(&clock);
+    display.pressKeyAfterFrames(13 + 4);
+    music.positionsPerFrame({{3, 16}, {3, 16}, {3, 17}, {3, 16}});
+    DemoRunner runner{&display, &music};
+    runner.consoleInput = -1;
+
+    testing::internal::CaptureStdout();
+    runner.run(&demo, (std::string(VT_FIXTURES) + "/runtime/two-entries.tsc").c_str(), "m.xm");
+    testing::internal::GetCapturedStdout();
+
+    ASSERT_EQ(part.end, 4.0f);
+    using R = PaintPart::Received;
+    EXPECT_EQ(part.received, (std::vector<R>{{1, 13}, {1, 16}}));  // render indexes after the intro
+    EXPECT_EQ(runner.lastOrder, 3);
+    EXPECT_EQ(runner.lastRow, 16);
+}
+
 TEST(ShowRunEmpty, AShowWithNoPartsSkipsTheIntroAndEndsNaturally) {
     CallLog log;
     HeadlessOutputDriver display{&log};
