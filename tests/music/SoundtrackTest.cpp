@@ -8,6 +8,7 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 #include "ModuleAudio.h"
 #include "assets/music/Soundtrack.h"
@@ -40,6 +41,12 @@ std::vector<uint8_t> readFile(const fs::path& p)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Each test process writes under its own folder: ctest runs the tests of this file side by side.
+fs::path scratch(const char* name)
+{
+    return fs::path(VT_BUILD_DIR) / "music-test" / std::to_string(getpid()) / name;
+}
+
 const char* const kSoundtrackFiles[] = {"music/demotune18.xm", "gurka.tsc", "part3/Sync.snc", "part2/part2.snc"};
 
 // One written data tree and one full render of its module, shared by every test here.
@@ -47,8 +54,7 @@ class Soundtrack : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        root_ = new fs::path(fs::path(VT_BUILD_DIR) / "music-test" / "first");
-        fs::remove_all(*root_);
+        root_ = new fs::path(scratch("first"));
         ASSERT_TRUE(writeSoundtrack(root_->string()));
         audio_ = new ModuleAudio(readFile(*root_ / "music/demotune18.xm"));
         std::vector<size_t> checkpoints;
@@ -60,6 +66,7 @@ protected:
     {
         delete audio_;
         delete root_;
+        fs::remove_all(scratch("").parent_path());
     }
 
     static std::string text(const char* name)
@@ -79,8 +86,7 @@ ModuleAudio* Soundtrack::audio_ = nullptr;
 
 TEST_F(Soundtrack, SameBytesOnEveryRun)
 {
-    const fs::path second = fs::path(VT_BUILD_DIR) / "music-test" / "second";
-    fs::remove_all(second);
+    const fs::path second = scratch("second");
     ASSERT_TRUE(writeSoundtrack(second.string()));
     for (const char* name : kSoundtrackFiles) {
         SCOPED_TRACE(name);
@@ -93,8 +99,7 @@ TEST_F(Soundtrack, SameBytesOnEveryRun)
 TEST_F(Soundtrack, UnwritableTreeIsReported)
 {
     // A file where the music folder should be: the directory cannot be made.
-    const fs::path blocked = fs::path(VT_BUILD_DIR) / "music-test" / "blocked";
-    fs::remove_all(blocked);
+    const fs::path blocked = scratch("blocked");
     fs::create_directories(blocked);
     std::ofstream(blocked / "music") << "in the way";
     testing::internal::CaptureStderr();
