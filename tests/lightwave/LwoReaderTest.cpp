@@ -3,7 +3,10 @@
 #include <string>
 
 #include "LwoBytes.h"
+#include "TestSupport.h"
 #include "lightwave/LwoLoader.h"
+#include "lightwave/meshSurfaceObject.h"
+#include "runtime/FatalError.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::CaptureStdout;
@@ -222,4 +225,36 @@ TEST(LwoReader, MissingFileLeavesAnEmptyObject) {
     ASSERT_NE(loader.object(), nullptr);
     EXPECT_EQ(loader.object()->vertexCount(), 0);
     EXPECT_EQ(loader.object()->polygonCount(), 0);
+}
+
+// Truncations and flipped bytes of real files: whatever the reader makes of them, it stays
+// inside the bytes (the sanitizer build checks every access) and the mesh builder only indexes
+// what exists. A fixed seed keeps the cases the same on every run.
+TEST(LwoReader, DamagedRealFilesNeverOverrun) {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (const char* name : {"sphere_with_mat_gloss_10pc.lwo", "bluewithcylindrictexz.lwo"}) {
+        std::vector<uint8_t> original;
+        std::FILE* f = std::fopen((std::string(VT_SHARED_TESTDATA "/lightwave/") + name).c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        for (int c; (c = std::fgetc(f)) != EOF;) original.push_back(uint8_t(c));
+        std::fclose(f);
+        for (int round = 0; round < 400; ++round) {
+            std::vector<uint8_t> bytes = original;
+            if (round % 2) bytes.resize(next() % bytes.size());
+            for (int flips = round % 7; flips > 0; --flips) bytes[next() % bytes.size()] = uint8_t(next());
+            LwoLoader loader;
+            capture([&] {
+                loader.loadFromMemory(bytes.data(), bytes.size(), "damaged.lwo");
+                LightwaveObject& o = *loader.object();
+                EXPECT_LE(o.surfaceCount(), LightwaveObject::kMaxSurfaces);
+                EXPECT_LE(size_t(o.vertexCount()) * 12, bytes.size());
+                try {
+                    delete loader.createMesh();
+                } catch (const FatalError&) {
+                    // the texture picture the file names does not exist: fatal, as for the show
+                }
+            });
+        }
+    }
 }
