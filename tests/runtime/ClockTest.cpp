@@ -68,7 +68,8 @@ TEST(FrameClock, StandsStillWithinAFrameAndStepsExactly) {
     EXPECT_EQ(clock.frame(), 90);
     EXPECT_EQ(clock.seconds(), 90.0 / 30.0);  // n / fps, not a sum of 1/30 steps
     EXPECT_EQ(clock.seconds(), 3.0);
-    for (double bad : {0.0, -25.0, std::nan("")}) EXPECT_THROW(FrameClock{bad}, std::invalid_argument);
+    for (double bad : {0.0, -25.0, std::nan("")})
+        EXPECT_THROW(FrameClock{bad}, std::invalid_argument);
 }
 
 }  // namespace
