@@ -111,12 +111,21 @@ void savePng(const RgbImage& image, const std::string& path)
     if (std::fclose(file) != 0) throw std::runtime_error(path + ": cannot write file");
 }
 
+// Pictures the show reads with rows running up the screen look upside down here.
+std::string labelFor(const std::string& path)
+{
+    if (path == "part7/end.pcx") return path + "  (rows run up the wall: upside down here)";
+    if (path.find("env") != std::string::npos || path.find("fong") != std::string::npos)
+        return path + "  (by normal: up is down here)";
+    return path;
+}
+
 } // namespace
 
 void writeContactSheet(const DataTree& tree, const std::string& pngPath)
 {
     std::vector<Tile> tiles;
-    for (const NamedPicture& p : tree.pictures) tiles.push_back({p.path, foldTall(p.image, 560)});
+    for (const NamedPicture& p : tree.pictures) tiles.push_back({labelFor(p.path), foldTall(p.image, 560)});
     for (const NamedMesh& m : tree.meshes)
         tiles.push_back({m.path + "  (" + std::to_string(m.mesh.triangles.size()) + " triangles)", renderMesh(m.mesh, 260)});
 
