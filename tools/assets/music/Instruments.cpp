@@ -75,11 +75,12 @@ XmSample snare()
     StateVariableFilter filter(1.1);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
-        const double tone = 0.6 * std::sin(2.0 * kPi * 180.0 * t) * std::exp(-t / 0.05) +
-                            0.35 * std::sin(2.0 * kPi * 330.0 * t) * std::exp(-t / 0.03);
+        const double tone = 0.6 * std::sin(2.0 * kPi * 180.0 * t) * std::exp(-t / 0.07) +
+                            0.35 * std::sin(2.0 * kPi * 330.0 * t) * std::exp(-t / 0.04);
         filter.process(noise.next(), 3500.0);
-        const double rattle = (0.6 * filter.high() + 0.5 * filter.band()) * std::exp(-t / 0.08);
-        s[i] = tone * std::min(1.0, t / 0.0005) + rattle;
+        const double rattle = (0.6 * filter.high() + 0.5 * filter.band()) * std::exp(-t / 0.11);
+        // Driven a little: a denser, fuller crack at the same peak.
+        s[i] = softClip(tone * std::min(1.0, t / 0.0005) + rattle, 2.0);
     }
     fadeTail(s, 0.03);
     return oneShot("snare", s, 0.9);

@@ -104,32 +104,32 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kVerse,     40, Arp::Sixteenths, 26, Bass::Held,    44, Drums::Hats,     nullptr,     0,  0, false, Ending::None,         false},  // letters land
     {&kAnswer,    42, Arp::Sixteenths, 30, Bass::Eighths, 40, Drums::Hats,     nullptr,     0,  0, false, Ending::Roll,         false},
     {&kVerse,     36, Arp::Sixteenths, 24, Bass::Eighths, 48, Drums::Groove,   nullptr,     0,  0, false, Ending::None,         true},   // 5 crater
-    {&kVerse,     34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kTheme,     0, 44, false, Ending::None,         true},
-    {&kAnswer,    34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kReply,     0, 44, false, Ending::Fill,         false},
-    {&kVerse,     34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kTheme,     0, 44, true,  Ending::FillAndSweep, true},
-    {&kAnswer,    34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kReply,     0, 44, true,  Ending::Fill,         true},
-    {&kDrift,     36, Arp::Sixteenths, 24, Bass::Eighths, 48, Drums::Groove,   &kDriftLine, 0, 40, true,  Ending::FillAndSweep, false},
-    {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,     0, 48, true,  Ending::None,         true},   // 11 particles
-    {&kAnswer,    34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,     0, 48, true,  Ending::Fill,         true},
-    {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,     0, 48, true,  Ending::None,         true},
-    {&kAnswer,    34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,     0, 48, true,  Ending::Fill,         true},
-    {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,    12, 44, true,  Ending::None,         true},
-    {&kAnswer,    36, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,    12, 44, true,  Ending::Thin,         true},
+    {&kVerse,     34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kTheme,     0, 55, false, Ending::None,         true},
+    {&kAnswer,    34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kReply,     0, 55, false, Ending::Fill,         false},
+    {&kVerse,     34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kTheme,     0, 55, true,  Ending::FillAndSweep, true},
+    {&kAnswer,    34, Arp::Sixteenths, 22, Bass::Eighths, 48, Drums::Groove,   &kReply,     0, 55, true,  Ending::Fill,         true},
+    {&kDrift,     36, Arp::Sixteenths, 24, Bass::Eighths, 48, Drums::Groove,   &kDriftLine, 0, 50, true,  Ending::FillAndSweep, false},
+    {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,     0, 60, true,  Ending::None,         true},   // 11 particles
+    {&kAnswer,    34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,     0, 60, true,  Ending::Fill,         true},
+    {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,     0, 60, true,  Ending::None,         true},
+    {&kAnswer,    34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,     0, 60, true,  Ending::Fill,         true},
+    {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,    12, 55, true,  Ending::None,         true},
+    {&kAnswer,    36, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,    12, 55, true,  Ending::Thin,         true},
     {&kDrift,     44, Arp::Eighths,    26, Bass::Held,    40, Drums::Hats,     nullptr,     0,  0, false, Ending::None,         false},  // 17 greetings
-    {&kDrift,     44, Arp::Sixteenths, 24, Bass::Held,    40, Drums::Hats,     &kDriftLine, 0, 36, true,  Ending::None,         false},
+    {&kDrift,     44, Arp::Sixteenths, 24, Bass::Held,    40, Drums::Hats,     &kDriftLine, 0, 45, true,  Ending::None,         false},
     {&kDrift,     44, Arp::Sixteenths, 24, Bass::HalfTime,40, Drums::Hats,     nullptr,     0,  0, false, Ending::None,         false},
-    {&kAnswer,    42, Arp::Sixteenths, 24, Bass::HalfTime,40, Drums::Hats,     &kReply,   -12, 36, true,  Ending::Sweep,        false},
-    {&kVerse,     38, Arp::Eighths,    22, Bass::HalfTime,44, Drums::HalfTime, &kTheme,   -12, 40, true,  Ending::None,         true},   // 21 credits
-    {&kAnswer,    38, Arp::Eighths,    22, Bass::HalfTime,44, Drums::HalfTime, &kReply,   -12, 40, true,  Ending::None,         false},
-    {&kDrift,     40, Arp::Sixteenths, 22, Bass::HalfTime,44, Drums::HalfTime, &kDriftLine, 0, 40, true,  Ending::None,         false},
-    {&kVerse,     38, Arp::Sixteenths, 22, Bass::HalfTime,44, Drums::HalfTime, &kTheme,     0, 40, true,  Ending::None,         false},
-    {&kAnswer,    38, Arp::Sixteenths, 22, Bass::Eighths, 44, Drums::HalfTime, &kReply,     0, 40, true,  Ending::FillAndSweep, false},
-    {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,     0, 48, true,  Ending::None,         true},   // 26 object
-    {&kAnswer,    34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,     0, 48, true,  Ending::Fill,         true},
-    {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,    12, 44, true,  Ending::None,         true},
-    {&kAnswer,    34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,    12, 44, true,  Ending::Fill,         false},
-    {&kVerse,     38, Arp::Sixteenths, 22, Bass::Eighths, 44, Drums::Groove,   &kTheme,     0, 40, true,  Ending::None,         true},   // 30 ending
-    {&kDrift,     40, Arp::Eighths,    20, Bass::Held,    40, Drums::None,     &kDriftLine, 0, 34, true,  Ending::None,         false},
+    {&kAnswer,    42, Arp::Sixteenths, 24, Bass::HalfTime,40, Drums::Hats,     &kReply,   -12, 45, true,  Ending::Sweep,        false},
+    {&kVerse,     38, Arp::Eighths,    22, Bass::HalfTime,44, Drums::HalfTime, &kTheme,   -12, 50, true,  Ending::None,         true},   // 21 credits
+    {&kAnswer,    38, Arp::Eighths,    22, Bass::HalfTime,44, Drums::HalfTime, &kReply,   -12, 50, true,  Ending::None,         false},
+    {&kDrift,     40, Arp::Sixteenths, 22, Bass::HalfTime,44, Drums::HalfTime, &kDriftLine, 0, 50, true,  Ending::None,         false},
+    {&kVerse,     38, Arp::Sixteenths, 22, Bass::HalfTime,44, Drums::HalfTime, &kTheme,     0, 50, true,  Ending::None,         false},
+    {&kAnswer,    38, Arp::Sixteenths, 22, Bass::Eighths, 44, Drums::HalfTime, &kReply,     0, 50, true,  Ending::FillAndSweep, false},
+    {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,     0, 60, true,  Ending::None,         true},   // 26 object
+    {&kAnswer,    34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,     0, 60, true,  Ending::Fill,         true},
+    {&kVerse,     34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kTheme,    12, 55, true,  Ending::None,         true},
+    {&kAnswer,    34, Arp::Sixteenths, 26, Bass::Driving, 52, Drums::Full,     &kReply,    12, 55, true,  Ending::Fill,         false},
+    {&kVerse,     38, Arp::Sixteenths, 22, Bass::Eighths, 44, Drums::Groove,   &kTheme,     0, 50, true,  Ending::None,         true},   // 30 ending
+    {&kDrift,     40, Arp::Eighths,    20, Bass::Held,    40, Drums::None,     &kDriftLine, 0, 42, true,  Ending::None,         false},
     {&kCadence,   40, Arp::Eighths,    18, Bass::Held,    40, Drums::None,     nullptr,     0,  0, false, Ending::None,         false},
 }};
 
@@ -265,10 +265,10 @@ void writeDrums(PatternWriter& w, Drums style, bool answering)
             for (int b = 0; b < 16; b += 2) w.hit(r + b, kHatChannel, kClosedHat, b % 4 == 2 ? 24 : 14);
             break;
         case Drums::Groove:
-            for (int b = 0; b < 16; b += 4) w.hit(r + b, kKickChannel, kKick, 60);
+            for (int b = 0; b < 16; b += 4) w.hit(r + b, kKickChannel, kKick, 54);
             if (bar == 3) w.hit(r + 14, kKickChannel, kKick, 40);
-            w.hit(r + 4, kSnareChannel, kSnare, 52);
-            w.hit(r + 12, kSnareChannel, kSnare, 52);
+            w.hit(r + 4, kSnareChannel, kSnare, 58);
+            w.hit(r + 12, kSnareChannel, kSnare, 58);
             for (int b = 0; b < 16; b += 2) w.hit(r + b, kHatChannel, kClosedHat, b % 4 == 2 ? 40 : 22);
             if (bar % 2 == 1) w.hit(r + 14, kHatChannel, kOpenHat, 30);
             if (answering) {
@@ -277,10 +277,10 @@ void writeDrums(PatternWriter& w, Drums style, bool answering)
             }
             break;
         case Drums::Full:
-            for (int b = 0; b < 16; b += 4) w.hit(r + b, kKickChannel, kKick, 64);
+            for (int b = 0; b < 16; b += 4) w.hit(r + b, kKickChannel, kKick, 58);
             if (bar % 2 == 1) w.hit(r + 10, kKickChannel, kKick, 36);
-            w.hit(r + 4, kSnareChannel, kSnare, 60);
-            w.hit(r + 12, kSnareChannel, kSnare, 60);
+            w.hit(r + 4, kSnareChannel, kSnare, 64);
+            w.hit(r + 12, kSnareChannel, kSnare, 64);
             if (bar % 2 == 0) w.hit(r + 15, kSnareChannel, kSnare, 18);
             for (int b = 0; b < 16; ++b) {
                 if (b % 4 == 2) w.hit(r + b, kHatChannel, kOpenHat, 30);
@@ -294,7 +294,7 @@ void writeDrums(PatternWriter& w, Drums style, bool answering)
         case Drums::HalfTime:
             w.hit(r, kKickChannel, kKick, 56);
             w.hit(r + 10, kKickChannel, kKick, 40);
-            w.hit(r + 8, kSnareChannel, kSnare, 46);
+            w.hit(r + 8, kSnareChannel, kSnare, 54);
             for (int b = 0; b < 16; b += 2) w.hit(r + b, kHatChannel, kClosedHat, b % 4 == 2 ? 26 : 16);
             if (bar == 3) w.hit(r + 14, kHatChannel, kOpenHat, 26);
             if (answering && bar % 2 == 1) w.hit(r + 3, kKickChannel, kKick, 30);
