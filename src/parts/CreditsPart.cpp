@@ -93,7 +93,9 @@ void LineGrid::drawProjected(Bitmap* target, const Vector& offset, uint32_t colo
     M *= Matrix::translation(position.x, position.y, position.z);
 
     // A perspective of 0.8 W per unit at depth 1; screen y grows with p.y (the grid has no
-    // up or down that would show).
+    // up or down that would show). The part keeps every denominator at 0.5 or more (offset.z
+    // is at least 1, the ripple at most 0.5, and the grid only ever recedes), so the ends stay
+    // within a few hundred pixels of the screen.
     const double focal = 0.8 * target->width;
     const int32_t cx = target->width / 2;
     const int32_t cy = target->height / 2;

@@ -35,7 +35,6 @@ public:
     int32_t segmentCount() const { return int32_t(live_.size()); }
     const LineSegment& live(int32_t i) const { return live_[i]; }
     const LineSegment& rest(int32_t i) const { return rest_[i]; }
-    const LineSegment& transformed(int32_t i) const { return transformed_[i]; }
 
     Vector position;
     Vector rotation;  // radians about X, Y and Z
