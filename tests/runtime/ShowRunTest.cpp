@@ -11,6 +11,7 @@
 #include "runtime/FadeToBlack.h"
 #include "runtime/FrameClock.h"
 #include "runtime/PixelOps.h"
+#include "runtime/ScriptedClock.h"
 #include "support/HeadlessOutputDriver.h"
 #include "support/ScriptedMusicPlayer.h"
 
@@ -197,6 +198,38 @@ TEST(ShowRunEvents, APositionThatStaysFiresOnceAndAnEmptyPositionFiresNothing) {
     EXPECT_EQ(part.received, (std::vector<R>{{1, 13}, {1, 16}}));  // render indexes after the intro
     EXPECT_EQ(runner.lastOrder, 3);
     EXPECT_EQ(runner.lastRow, 16);
+}
+
+TEST(ShowRunClock, LoopTestsUseThePreviousReadAndEachRenderReadsItsOwn) {
+    // Every read of this clock returns the next scripted time, so the reads are told apart:
+    // start, then per frame one read for the loop and one inside the render call.
+    ScriptedClock clock{
+        0.0,       // the clock starts
+        0.0, 0.5,  // intro: loop, render
+        2.9, 3.0,  // 2.9 < 3.0: the intro goes on
+        3.1, 3.2,  // 3.1: the intro is over
+        3.4, 3.6,  // the part alone: tested at 3.4, drawn for 3.6, past its end
+        3.7, 3.8,  // 3.4 < 3.5 allowed one more frame; 3.7 ends the part
+    };
+    HeadlessOutputDriver display;
+    ScriptedMusicPlayer music;
+    Demo demo{8, 4, 32, 0};
+    PaintPart part("P", 0);
+    part.end = 3.5f;
+    demo.addPart(&part);
+    demo.useClock(&clock);
+    display.pressKeyAfterFrames(5);
+    DemoRunner runner{&display, &music};
+    runner.consoleInput = -1;
+
+    testing::internal::CaptureStdout();
+    runner.run(&demo, "no/such/script.tsc", "m.xm");
+    testing::internal::GetCapturedStdout();
+
+    std::vector<float> drawn;
+    for (const auto& r : part.renders) drawn.push_back(r.t);
+    EXPECT_EQ(drawn, (std::vector<float>{0.5f, 3.0f, 3.2f, 3.6f, 3.8f}));
+    EXPECT_EQ(clock.reads(), 11u);
 }
 
 TEST(ShowRunEmpty, AShowWithNoPartsSkipsTheIntroAndEndsNaturally) {
