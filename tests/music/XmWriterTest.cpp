@@ -34,8 +34,9 @@ XmInstrument instrument(const char* name, XmSample sample)
     return ins;
 }
 
-// Two channels, three patterns (the middle one empty), orders 0 1 2 1, two instruments: the
-// shape every field of the format is exercised by.
+// Two channels, three patterns (the middle one empty), orders 0 1 2 1, three instruments (the
+// middle one without samples, so its short header must not shift the next): the shape every
+// field of the format is exercised by.
 XmModule smallModule()
 {
     XmModule m;
@@ -44,10 +45,12 @@ XmModule smallModule()
     m.patterns = {XmPattern(16, 2), XmPattern(8, 2), XmPattern(32, 2)};
     m.orders = {0, 1, 2, 1};
     m.instruments.push_back(instrument("forward", sine(0.05, XmLoop::Forward)));
+    m.instruments.push_back(XmInstrument{});
+    m.instruments.back().name = "silent";
     m.instruments.push_back(instrument("pingpong", sine(0.05, XmLoop::PingPong)));
     m.patterns[0].at(0, 0) = {49, 1, 0x50, 0, 0};
-    m.patterns[0].at(4, 1) = {61, 2, 0x30, 0x08, 0x40};
-    m.patterns[2].at(0, 0) = {37, 2, 0, 0, 0};
+    m.patterns[0].at(4, 1) = {61, 3, 0x30, 0x08, 0x40};
+    m.patterns[2].at(0, 0) = {37, 3, 0, 0, 0};
     m.patterns[2].at(31, 0).note = kXmKeyOff;
     return m;
 }
@@ -80,8 +83,9 @@ TEST(XmWriter, LibopenmptReadsTheLayout)
     EXPECT_EQ(mod.get_pattern_num_rows(0), 16);
     EXPECT_EQ(mod.get_pattern_num_rows(1), 8);
     EXPECT_EQ(mod.get_pattern_num_rows(2), 32);
-    ASSERT_EQ(mod.get_num_instruments(), 2);
-    EXPECT_EQ(mod.get_instrument_names()[1], "pingpong");
+    ASSERT_EQ(mod.get_num_instruments(), 3);
+    EXPECT_EQ(mod.get_instrument_names()[1], "silent");
+    EXPECT_EQ(mod.get_instrument_names()[2], "pingpong");
     EXPECT_EQ(mod.get_num_samples(), 2);
     EXPECT_EQ(mod.get_metadata("type"), "xm");
 
@@ -89,7 +93,7 @@ TEST(XmWriter, LibopenmptReadsTheLayout)
     // n + 12) and stores the volume column as its value (0x30 -> 32).
     EXPECT_EQ(mod.get_pattern_row_channel_command(0, 0, 0, openmpt::module::command_note), 49 + 12);
     EXPECT_EQ(mod.get_pattern_row_channel_command(0, 4, 1, openmpt::module::command_note), 61 + 12);
-    EXPECT_EQ(mod.get_pattern_row_channel_command(0, 4, 1, openmpt::module::command_instrument), 2);
+    EXPECT_EQ(mod.get_pattern_row_channel_command(0, 4, 1, openmpt::module::command_instrument), 3);
     EXPECT_EQ(mod.get_pattern_row_channel_command(0, 4, 1, openmpt::module::command_volume), 32);
     EXPECT_EQ(mod.get_pattern_row_channel_command(0, 4, 1, openmpt::module::command_parameter), 0x40);
     EXPECT_EQ(mod.get_pattern_row_channel_command(2, 0, 0, openmpt::module::command_note), 37 + 12);
@@ -186,14 +190,14 @@ TEST(XmWriter, RefusesWhatTheFormatCannotHold)
     const Case cases[] = {
         {"order 1 names missing pattern 7", [](XmModule& m) { m.orders[1] = 7; }},
         {"pattern 2 row 3 channel 1: note 98", [](XmModule& m) { m.patterns[2].at(3, 1).note = 98; }},
-        {"instrument 3 does not exist", [](XmModule& m) { m.patterns[0].at(1, 0).instrument = 3; }},
+        {"instrument 4 does not exist", [](XmModule& m) { m.patterns[0].at(1, 0).instrument = 4; }},
         {"pattern 1: row count 300", [](XmModule& m) { m.patterns[1] = XmPattern(300, 2); }},
         {"pattern 0: has 3 channels", [](XmModule& m) { m.patterns[0] = XmPattern(16, 3); }},
         {"loop runs past the sample's end", [](XmModule& m) { m.instruments[0].samples[0].loopLength += 1; }},
         {"more than 12 envelope points", [](XmModule& m) {
-             for (uint16_t t = 0; t < 13; ++t) m.instruments[1].volumeEnvelope.points.push_back({t, 32});
+             for (uint16_t t = 0; t < 13; ++t) m.instruments[2].volumeEnvelope.points.push_back({t, 32});
          }},
-        {"envelope ticks not increasing", [](XmModule& m) { m.instruments[1].volumeEnvelope.points = {{0, 64}, {0, 10}}; }},
+        {"envelope ticks not increasing", [](XmModule& m) { m.instruments[2].volumeEnvelope.points = {{0, 64}, {0, 10}}; }},
         {"song length 0", [](XmModule& m) { m.orders.clear(); }},
         {"volume-column byte 88", [](XmModule& m) { m.patterns[0].at(2, 0).volume = 88; }},
     };

@@ -61,8 +61,7 @@ struct XmEnvelope {
 
 struct XmInstrument {
     std::string name;
-    std::vector<XmSample> samples;  // the note map sends every note to sample 0 unless noteMap says otherwise
-    std::vector<uint8_t> noteMap;   // 96 entries or empty
+    std::vector<XmSample> samples;  // every note plays sample 0; none makes a silent instrument
     XmEnvelope volumeEnvelope;
     uint8_t vibratoType = 0, vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
     uint16_t fadeout = 0;  // volume lost per tick after key off, out of 32768

@@ -147,8 +147,6 @@ void writeInstrument(ByteWriter& w, const XmInstrument& ins, size_t index)
 {
     const std::string name = "instrument " + std::to_string(index + 1) + " (" + ins.name + ")";
     require(ins.samples.size() <= 16, name + ": more than 16 samples");
-    require(ins.noteMap.empty() || ins.noteMap.size() == 96, name + ": note map needs 96 entries");
-    for (uint8_t s : ins.noteMap) require(s < std::max<size_t>(ins.samples.size(), 1), name + ": note map names a missing sample");
     checkEnvelope(ins.volumeEnvelope, name);
     for (size_t i = 0; i < ins.samples.size(); ++i) checkSample(ins.samples[i], name + " sample " + std::to_string(i));
 
@@ -167,7 +165,7 @@ void writeInstrument(ByteWriter& w, const XmInstrument& ins, size_t index)
     w.u8(0);  // type
     w.u16(unsigned(ins.samples.size()));
     w.u32(kSampleHeaderSize);
-    for (int n = 0; n < 96; ++n) w.u8(ins.noteMap.empty() ? 0 : ins.noteMap[size_t(n)]);
+    w.zeros(96);  // note-to-sample map: every note plays sample 0
     writeEnvelopePoints(w, env);
     w.zeros(kMaxEnvelopePoints * 4);  // panning envelope: unused
     w.u8(unsigned(env.points.size()));
