@@ -114,7 +114,9 @@ TEST(LwsReader, NotASceneReadsNothing) {
 
     LwsLoader missing;
     CaptureStdout();
-    missing.load("/nonexistent/scene.lws");
+    CaptureStderr();
+    EXPECT_FALSE(missing.load("/nonexistent/scene.lws"));
+    EXPECT_NE(GetCapturedStderr().find("/nonexistent/scene.lws"), std::string::npos);
     EXPECT_EQ(GetCapturedStdout(), "exiting load function \n");
 }
 
@@ -142,4 +144,28 @@ TEST(LwsReader, AKeyCountBeyondTheFileStopsAtItsEnd) {
     ASSERT_EQ(loader.cameraKeyCount(), 1);
     EXPECT_EQ(loader.cameraKeys()[0].positionZ, 3.0f);
     EXPECT_NE(r.err.find("promises 2000000000 keys"), std::string::npos);
+}
+
+// Truncations and flipped bytes of a real scene read without a fault and within the capacity.
+TEST(LwsReader, DamagedRealSceneReadsWithinBounds) {
+    std::string original;
+    std::FILE* f = std::fopen(VT_SHARED_TESTDATA "/lightwave/ballcone.lws", "rb");
+    ASSERT_NE(f, nullptr);
+    for (int c; (c = std::fgetc(f)) != EOF;) original.push_back(char(c));
+    std::fclose(f);
+    uint32_t seed = 777;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    const char noise[] = "0123456789 .-\n\rLoadObject";
+    for (int round = 0; round < 300; ++round) {
+        std::string text = original;
+        if (round % 2) text.resize(next() % text.size());
+        for (int flips = round % 9; flips > 0 && !text.empty(); --flips)
+            text[next() % text.size()] = noise[next() % (sizeof noise - 1)];
+        LwsLoader loader;
+        loadText(loader, text);
+        EXPECT_LE(loader.objectCount(), 4);
+        EXPECT_LE(loader.lightCount(), 4);
+        for (int i = 0; i < loader.objectCount(); ++i)
+            EXPECT_LE(size_t(loader.object(i).keyCount()), text.size() / 2);
+    }
 }

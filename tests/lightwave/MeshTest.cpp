@@ -215,6 +215,21 @@ TEST(Mesh, BadPolygonsAreLeftOutWithOneMessageEach) {
     destroy(mesh);
 }
 
+TEST(Mesh, PolygonsOnPointsBeyondTheCloudAreLeftOut) {
+    Bytes pts;
+    for (int i = 0; i <= PointCloud::capacity; ++i) pts.f32(float(i)).f32(float(i % 3)).f32(0);
+    Captured traces;
+    meshSurfaceObject* mesh = meshFrom(lwob(Bytes()
+                                                .chunk("PNTS", pts)
+                                                .chunk("POLS", polygons({{0, 1, 2}, {1, 2, 50000}}))
+                                                .chunk("SURF", surf("S"))),
+                                       &traces, "big.lwo");
+    EXPECT_EQ(mesh->pointCount(), PointCloud::capacity);
+    EXPECT_EQ(mesh->polygonCount(), 1);
+    EXPECT_NE(traces.err.find("big.lwo: 1 polygon(s) naming a point beyond"), std::string::npos);
+    destroy(mesh);
+}
+
 TEST(Mesh, CornerAndPolygonLimits) {
     SurfacePolygon p;
     Vertex a, b, c, d;
