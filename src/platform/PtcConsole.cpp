@@ -13,6 +13,16 @@ bool peekEvent(SDL_EventType type) {
     return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, type, type) > 0;
 }
 
+// Pumps SDL's events and keeps only key presses and close requests. Nothing else reads the
+// queue, and a full queue (mouse motion, text input, key releases over a long show) would
+// drop the key press that should end the show.
+void pumpKeyEvents() {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_QUIT - 1);
+    SDL_FlushEvents(SDL_QUIT + 1, SDL_KEYDOWN - 1);
+    SDL_FlushEvents(SDL_KEYDOWN + 1, SDL_LASTEVENT);
+}
+
 }  // namespace
 
 Console::~Console() {
@@ -127,27 +137,19 @@ void Console::load(const uint32_t* pixels, int width, int height, int stride) {
 
 bool Console::key() {
     requireOpen("console key");
-    SDL_PumpEvents();
+    pumpKeyEvents();
     return peekEvent(SDL_KEYDOWN) || peekEvent(SDL_QUIT);
 }
 
 Key Console::read() {
     requireOpen("console read");
     for (;;) {
-        SDL_PumpEvents();
+        pumpKeyEvents();
         SDL_Event e;
         if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN) > 0)
             return Key{virtualKeyFromSdl(e.key.keysym.sym)};
         if (peekEvent(SDL_QUIT)) return Key{vk::Escape};
-        // Anything else (mouse, window events) is of no use to a key read: wait for the next
-        // event and drop it unless it is one of ours.
-        if (SDL_WaitEventTimeout(&e, 20) == 1) {
-            if (e.type == SDL_KEYDOWN) return Key{virtualKeyFromSdl(e.key.keysym.sym)};
-            if (e.type == SDL_QUIT) {
-                SDL_PushEvent(&e);
-                return Key{vk::Escape};
-            }
-        }
+        SDL_Delay(10);
     }
 }
 

@@ -15,12 +15,13 @@ class DisplayDriverTest : public ::testing::Test {
 protected:
     void SetUp() override { useDummyDrivers(); }
 
-    static void pushKey(SDL_Keycode key) {
+    // Callers assert the result: a key that never arrives would leave readKey waiting.
+    static bool pushKey(SDL_Keycode key) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.state = SDL_PRESSED;
         e.key.keysym.sym = key;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        return SDL_PushEvent(&e) == 1;
     }
 
     DisplayDriver display;
@@ -98,7 +99,7 @@ TEST_F(DisplayDriverTest, AWaitingKeyIsSeenUntilReadAndReadOnce) {
     display.open(512, 384, 1, 32);
     EXPECT_FALSE(display.keyPressed());
     for (const Case& c : cases) {
-        pushKey(c.key);
+        ASSERT_TRUE(pushKey(c.key)) << SDL_GetError();
         EXPECT_TRUE(display.keyPressed()) << SDL_GetKeyName(c.key);
         EXPECT_TRUE(display.keyPressed()) << SDL_GetKeyName(c.key) << ": consumed by a peek";
         KeyState k = display.readKey();
@@ -119,6 +120,18 @@ TEST_F(DisplayDriverTest, ClosingTheWindowCountsAsAKeyThatStays) {
     EXPECT_TRUE(display.keyPressed());
     EXPECT_EQ(display.readKey().code, ptc::vk::Escape);
     EXPECT_TRUE(display.keyPressed());  // every later wait ends too
+}
+
+TEST_F(DisplayDriverTest, AKeyIsNotLostBehindAQueueFullOfOtherEvents) {
+    display.open(512, 384, 1, 32);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    int pushed = 0;
+    while (pushed < 70000 && SDL_PushEvent(&motion) == 1) ++pushed;
+    EXPECT_FALSE(display.keyPressed());
+    ASSERT_TRUE(pushKey(SDLK_SPACE)) << "the queue is still full: " << SDL_GetError();
+    EXPECT_TRUE(display.keyPressed());
+    EXPECT_EQ(display.readKey().code, ptc::vk::Space);
 }
 
 TEST_F(DisplayDriverTest, MisuseRaisesTheConsoleError) {
