@@ -12,6 +12,11 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 
+// The show shades a plain coloured face by its normal turned with the object alone (not with
+// the camera) against the eye's line of sight, so faces are lit when they point towards world
+// -z, wherever the camera is. The cameras therefore swing round the front, the -z side.
+const float kFront = -kPi / 2;
+
 Surface coloured(const char* name, uint8_t r, uint8_t g, uint8_t b)
 {
     Surface s;
@@ -132,7 +137,7 @@ std::vector<SceneSpec> ballScenes()
     std::vector<SceneSpec> scenes;
 
     // Scene one: a textured ball and a torus chase each other round the knot inside a
-    // tumbling ring; the camera circles wide and rises and falls.
+    // tumbling ring; the camera swings wide across the front and rises and falls.
     {
         const float fps = 40;
         SceneSpec s = makeScene(fps);
@@ -145,7 +150,7 @@ std::vector<SceneSpec> ballScenes()
         s.objects = {{"part2/boll.lwo", sample(ball, fps)},
                      {"part2/torus.lwo", sample(torus, fps)},
                      {"part2/ring.lwo", sample(ring, fps)}};
-        s.camera = cameraKeys([](float t) { return orbit(66 + 18 * std::sin(0.21f * t), -0.3f * t, 28 * std::sin(0.17f * t)); },
+        s.camera = cameraKeys([](float t) { return orbit(66 + 18 * std::sin(0.21f * t), kFront + 0.85f * std::sin(0.15f * t), 24 * std::sin(0.17f * t)); },
                               fps, [](float t) { return 8 * std::sin(0.3f * t); });
         scenes.push_back(s);
     }
@@ -166,12 +171,12 @@ std::vector<SceneSpec> ballScenes()
                      {"part2/pearl.lwo", sample(pearlA, fps)},
                      {"part2/pearl.lwo", sample(pearlB, fps)},
                      {"part2/boll.lwo", sample(ball, fps)}};
-        s.camera = cameraKeys([](float t) { return orbit(62 - 20 * std::cos(0.33f * t), 0.25f * t + 1.0f, 35 * std::sin(0.13f * t)); },
+        s.camera = cameraKeys([](float t) { return orbit(68 - 18 * std::cos(0.33f * t), kFront + 0.9f * std::sin(0.12f * t + 1), 25 * std::sin(0.13f * t)); },
                               fps, [](float t) { return -10 * std::sin(0.25f * t); });
         scenes.push_back(s);
     }
     // Scene three: a gyroscope of three rings turning on different axes round a textured ball
-    // at the heart of the knot; the camera orbits high and low.
+    // at the heart of the knot; the camera sweeps across the front, high and low.
     {
         const float fps = 25;
         SceneSpec s = makeScene(fps);
@@ -183,7 +188,7 @@ std::vector<SceneSpec> ballScenes()
                      {"part2/ring.lwo", sample(middle, fps)},
                      {"part2/ring.lwo", sample(outer, fps)},
                      {"part2/boll.lwo", sample(core, fps)}};
-        s.camera = cameraKeys([](float t) { return orbit(72, 0.28f * t, 40 * std::sin(0.19f * t + 0.5f)); },
+        s.camera = cameraKeys([](float t) { return orbit(72, kFront + 0.8f * std::sin(0.18f * t), 25 * std::sin(0.19f * t + 0.5f)); },
                               fps, [](float t) { return 0.0f; });
         scenes.push_back(s);
     }
