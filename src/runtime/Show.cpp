@@ -7,6 +7,9 @@
 #include "runtime/PictureTransition.h"
 #include "runtime/Transition.h"
 
+#include "parts/CreditsPart.h"
+#include "parts/TitlePart.h"
+
 namespace {
 
 // The part of each show position. Parts join the show here as they are written; until then a
@@ -20,6 +23,10 @@ namespace {
 //   6  ending                       (part7)
 DemoPart* createPart(int position) {
     switch (position) {
+        case 0:
+            return new TitlePart;
+        case 4:
+            return new CreditsPart;
         default:
             return nullptr;
     }
