@@ -11,14 +11,8 @@
 #include "runtime/Bitmap.h"
 #include "runtime/PixelOps.h"
 #include "script/ActionTable.h"
+#include "PartTestSupport.h"
 
-// Defined in title_part_test.cpp (the same test binary).
-namespace parttest {
-bool enterDataTree(std::string* why);
-void writeStill(const Bitmap& image, const std::string& name);
-std::string standardOutputOf(const std::function<void()>& fn);
-testing::AssertionResult linesInOrder(const std::string& text, const std::vector<std::string>& lines);
-}  // namespace parttest
 
 namespace {
 
