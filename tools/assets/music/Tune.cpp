@@ -350,15 +350,29 @@ void writeAccent(PatternWriter& w, int row)
     w.hit(row, kHatChannel, kOpenHat, 40);
 }
 
-// The title's letters land around 25 s, bar two of pattern 3: three hits, the last the biggest.
-void writeLetterHits(PatternWriter& w)
+// A riser that peaks on (targetOrder, targetRow), written into whichever pattern it starts in.
+void writeRiserInto(PatternWriter& w, int order, int targetOrder, int targetRow, int volume)
 {
-    const int rows[] = {16, 19, 22};
+    const int start = targetOrder * kRowsPerPattern + targetRow - kSweepRows;
+    if (start >= 0 && start / kRowsPerPattern == order) w.hit(start % kRowsPerPattern, kFxChannel, kSweep, volume);
+}
+
+// The title's letters fly in from about 21.9 s, land in a row at 25.0 s (pattern 3, row 16)
+// and bounce back to it every 1.4 s, each bounce smaller: a riser as they come, a crash as they
+// land, and softer hits on the next two landings (rows 28 and 40).
+constexpr int kLetterOrder = 3;
+constexpr int kLetterLandingRows[] = {16, 28, 40};
+
+void writeLetterHits(PatternWriter& w, int order)
+{
+    writeRiserInto(w, order, kLetterOrder, kLetterLandingRows[0], 48);
+    if (order != kLetterOrder) return;
     for (int i = 0; i < 3; ++i) {
-        w.hit(rows[i], kKickChannel, kKick, 48 + 8 * i);
-        w.play(rows[i], kPercChannel, note(i == 2 ? A : D, 3), kTom, 48 + 8 * i);
+        const int row = kLetterLandingRows[i];
+        w.hit(row, kKickChannel, kKick, 64 - 10 * i);
+        w.play(row, kPercChannel, note(i == 0 ? A : D, 3), kTom, 60 - 10 * i);
     }
-    w.hit(22, kFxChannel, kCrash, 56);
+    w.hit(kLetterLandingRows[0], kFxChannel, kCrash, 60);
 }
 
 void writeSyncHits(PatternWriter& w, int order)
@@ -369,13 +383,13 @@ void writeSyncHits(PatternWriter& w, int order)
         if (action == "FLASHWHITE") writeCrash(w, e.row, 64);
         else if (action == "BIGGERTORUS") writeAccent(w, e.row);
     }
-    // A crater event inside a pattern gets a crash of its own, with a riser before it when
-    // there is room; events on a downbeat already have the section's crash.
-    for (const SyncEvent& e : craterEvents())
-        if (e.order == order && e.row != 0) {
-            w.hit(e.row - kSweepRows, kFxChannel, kSweep, 40);
-            writeCrash(w, e.row, 56);
-        }
+    // A crater event inside a pattern gets a crash of its own, with a riser before it; events
+    // on a downbeat already have the section's crash.
+    for (const SyncEvent& e : craterEvents()) {
+        if (e.row == 0) continue;
+        writeRiserInto(w, order, e.order, e.row, 40);
+        if (e.order == order) writeCrash(w, e.row, 56);
+    }
 }
 
 void writeFinale(PatternWriter& w)
@@ -412,7 +426,7 @@ XmPattern composePattern(int order)
     if (s.ending == Ending::Sweep || s.ending == Ending::FillAndSweep || s.ending == Ending::Roll)
         w.hit(kSweepStartRow, kFxChannel, kSweep, 44);
     if (s.crash) writeCrash(w, 0, 56);
-    if (order == 3) writeLetterHits(w);
+    writeLetterHits(w, order);
     writeSyncHits(w, order);
     if (order == kSongOrders - 1) writeFinale(w);
     return pattern;
