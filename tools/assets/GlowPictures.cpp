@@ -17,6 +17,8 @@ float edgeWindow(float distance, float radius) { return 1.0f - smoothstep(radius
 
 RgbImage lensFlare()
 {
+    // Drawn 240 pixels wide and five at a time, often on top of each other: the energy sits in
+    // a small core, the halo stays faint.
     const int S = 256;
     const float c = (S - 1) / 2.0f, R = S / 2.0f;
     Picture p(S, S);
@@ -31,11 +33,11 @@ RgbImage lensFlare()
             const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
             Colour col;
             col = col + Colour{1.0f, 1.0f, 1.0f} * std::exp(-r * r * 260.0f) * 1.4f; // hot core
-            col = col + Colour{0.75f, 0.70f, 1.0f} * std::exp(-r * r * 40.0f) * 0.6f;
-            col = col + Colour{0.30f, 0.18f, 0.65f} * std::exp(-r * r * 6.0f) * 0.55f; // halo
+            col = col + Colour{0.75f, 0.70f, 1.0f} * std::exp(-r * r * 40.0f) * 0.25f;
+            col = col + Colour{0.30f, 0.18f, 0.65f} * std::exp(-r * r * 6.0f) * 0.25f; // halo
             col = col + Colour{0.35f, 0.30f, 0.80f} * (0.18f * std::exp(-std::pow((r - 0.55f) * 22.0f, 2.0f)));
             // The long horizontal streak of a wide lens.
-            col = col + Colour{0.45f, 0.55f, 1.0f} * (0.5f * std::exp(-dy * dy * 3000.0f) * std::exp(-std::fabs(dx) * 3.5f));
+            col = col + Colour{0.45f, 0.55f, 1.0f} * (0.35f * std::exp(-dy * dy * 3000.0f) * std::exp(-std::fabs(dx) * 3.5f));
             for (const Ray& s : streaks) {
                 float d = std::fabs(std::remainder(a - s.angle, kPi));
                 col = col + Colour{0.7f, 0.7f, 1.0f} * (s.strength * std::exp(-d * d / (s.width * s.width)) * std::exp(-r * 4.0f));

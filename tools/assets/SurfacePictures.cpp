@@ -48,7 +48,7 @@ RgbImage rotoMap()
 {
     // Interference of waves whose frequencies are whole turns per 256 pixels, warped by noise
     // of the same period: the picture repeats every 256 pixels both ways. Kept mid-dark (no
-    // channel above about 0.45) because the show adds two layers of it.
+    // channel above about 0.3) because the show adds two layers of it under the title's glows.
     const std::vector<Colour> stops = {{0.02f, 0.02f, 0.10f}, {0.10f, 0.04f, 0.30f}, {0.30f, 0.06f, 0.36f},
                                        {0.06f, 0.20f, 0.40f}, {0.04f, 0.30f, 0.32f}, {0.02f, 0.02f, 0.10f}};
     Picture p(256, 256);
@@ -60,7 +60,7 @@ RgbImage rotoMap()
                             std::sin(5 * fx - 2 * fy + 0.5f * warp);
             const float t = 0.5f + 0.125f * w;
             const float glint = std::pow(std::max(0.0f, std::sin(4 * fx + 4 * fy + warp)), 16.0f);
-            p.at(x, y) = (palette(stops, t) + Colour{0.12f, 0.10f, 0.20f} * glint) * 0.8f;
+            p.at(x, y) = (palette(stops, t) + Colour{0.12f, 0.10f, 0.20f} * glint) * 0.55f;
         }
     return quantise(p);
 }

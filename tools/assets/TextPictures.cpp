@@ -176,9 +176,11 @@ RgbImage creditPicture(const std::string& name, int index)
             p.at(x, y) = p.at(x, y) + tint * (0.8f * line) + Colour{1, 1, 1} * (0.35f * line * line) +
                          tint * (0.25f * halo);
         }
-    const Plane text = fitText(kFontBold, name, 290, 52, 2);
+    // The show lays its caption word over rows 70-113, columns 197-314 of this picture, so the
+    // name keeps to the top rows.
+    const Plane text = fitText(kFontBold, name, 290, 46, 2);
     Plane placed(W, H);
-    const int tx = 190 + (300 - text.width) / 2, ty = (H - text.height) / 2;
+    const int tx = 190 + (300 - text.width) / 2, ty = 12 + (46 - text.height) / 2;
     for (int y = 0; y < text.height; ++y)
         for (int x = 0; x < text.width; ++x) placed.at(tx + x, ty + y) = text.at(x, y);
     addGlowText(p, placed, tint * 0.6f, tint * 0.35f, 3, 12);
