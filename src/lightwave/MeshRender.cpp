@@ -103,8 +103,13 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
         if (!p.surface() || p.vertexCount < 3) continue;  // never built so; nothing to draw
         fillRecord(p);
         RenderPolygon* record = currentRecord = &p.pInfo;
+        // The textured fillers read their pictures unchecked: a surface whose map has no
+        // picture (a texture chunk without an image) draws nothing rather than crash.
+        const uint32_t mask = p.surface()->textureMask;
+        if ((mask == 1 || mask == 2 || mask == 3) && !record->texture) continue;
+        if (mask == 3 && !record->texture2) continue;
 
-        switch (p.surface()->textureMask) {
+        switch (mask) {
             case 0:
                 clipAndDraw(driver, &RenderDriver::drawFlat, record, target, bias);
                 break;
