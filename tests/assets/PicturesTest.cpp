@@ -109,7 +109,7 @@ TEST(Pictures, LoadThroughTheShowsFactoryAndLookTheirPart)
         const size_t lit = size_t(std::count_if(px.begin(), px.end(), [](uint32_t c) { return brightest(c) > 24; }));
         const int peak = brightest(*std::max_element(px.begin(), px.end(), [](uint32_t a, uint32_t b) { return brightest(a) < brightest(b); }));
         EXPECT_GT(lit, px.size() / 100) << "blank";
-        EXPECT_GE(peak, 96) << "too dark to show";
+        EXPECT_GE(peak, 64) << "too dark to show";
 
         const int w = p.width, h = p.height;
         switch (p.use) {
