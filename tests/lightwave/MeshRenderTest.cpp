@@ -263,3 +263,19 @@ TEST(MeshRender, MissingTexturePictureIsFatal) {
     });
     EXPECT_NE(c.err.find("IMAGE2.jpg"), std::string::npos) << c.err;
 }
+
+// A map without a picture (a texture chunk whose image never came) must not reach a filler,
+// which would read through the missing picture.
+TEST(MeshRender, TexturedSurfaceWithoutAPictureDrawsNothing) {
+    struct Case {
+        bool image, environment;
+    } cases[] = {{true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        Fixture f;
+        if (c.image) f.surface->setMap(PolygonSurface::kImageMap, new PolygonTexture);
+        if (c.environment) f.surface->setMap(PolygonSurface::kEnvironmentMap, new PolygonTexture);
+        f.triangle(kFacing);
+        f.render();
+        EXPECT_TRUE(f.driver.calls.empty()) << "mask " << f.surface->textureMask;
+    }
+}
