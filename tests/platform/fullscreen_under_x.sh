@@ -1,10 +1,19 @@
 #!/bin/sh
-# Plays the test show full screen on a private X server with a window manager, checks a
-# screenshot (whole-pixel scaling, centring, black borders), then ends the show with a key.
-# Exits 77 (skipped) when the X tools are not installed.
-#   fullscreen_under_x.sh <path of vt_test_xshow>
+# Plays a show full screen on a private X server with a window manager, checks a screenshot
+# (whole-pixel scaling, centring, black borders), then ends the show with a key and expects
+# status 0. Exits 77 (skipped) when the X tools or the show's directory are missing.
+#   fullscreen_under_x.sh <vt_test_xshow> <pattern|letterbox> <directory> <program> [args...]
+# The program runs in the directory; vt_test_xshow checks the screenshot in the given mode.
 set -u
-show=$1
+checker=$1
+mode=$2
+dir=$3
+shift 3
+
+if [ ! -d "$dir" ]; then
+    echo "skipped: no directory $dir to run the show in"
+    exit 77
+fi
 
 for tool in Xvfb openbox xdotool import; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -54,16 +63,20 @@ pids="$pids $!"
 sleep 1  # openbox must manage the screen before the window asks to be full screen
 
 # In sanitizer builds: the X and D-Bus client libraries keep allocations until exit.
-ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$show" "$work" >"$work/show.log" 2>&1 &
+(cd "$dir" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy \
+    exec "$@" </dev/null >"$work/show.log" 2>&1) &
 show_pid=$!
 pids="$pids $show_pid"
 poll 100 xdotool search --name '^PTC-driver$' || fail "no window titled PTC-driver"
-sleep 4  # the intro fades the part in over the first 3 seconds
+sleep 4  # loading, then the intro fades the first part in over 3 seconds
 
 checked=no
-for attempt in 1 2 3 4 5; do
+for attempt in 1 2 3 4 5 6; do
     timeout 20 import -window root -depth 8 "ppm:$work/shot.ppm" 2>"$work/import.log" &&
-        "$show" check "$work/shot.ppm" >"$work/check.log" 2>&1 && { checked=yes; break; }
+        "$checker" check "$mode" "$work/shot.ppm" >"$work/check.log" 2>&1 && {
+        checked=yes
+        break
+    }
     sleep 1
 done
 cat "$work/check.log"

@@ -1,10 +1,10 @@
-// A small show for the full-screen test under a private X server:
-//   vt_test_xshow <dir>              plays one pattern part with a test module from <dir>
-//   vt_test_xshow check <shot.ppm>   checks a screenshot of the screen while it plays
+// A small show for the full-screen tests under a private X server, and their screenshot check:
+//   vt_test_xshow play                       plays one pattern part with a test module,
+//                                            writing its files in the current directory
+//   vt_test_xshow check pattern <shot.ppm>   the screen shows that pattern: every pixel
+//   vt_test_xshow check letterbox <shot.ppm> any show: black around the frame, a lit frame
 // The pattern gives every frame pixel its own colour, so the check can tell where each screen
 // pixel came from: whole-pixel scaling, centring, and black everywhere the frame is not.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,11 +44,7 @@ public:
     void onAction(int) override {}
 };
 
-int play(const std::string& dir) {
-    if (chdir(dir.c_str()) != 0) {
-        std::perror(dir.c_str());
-        return 2;
-    }
+int play() {
     std::system("mkdir -p music");
     TinyXm song;
     song.orders = 4;
@@ -90,7 +86,7 @@ bool readPpm(const char* path, int& w, int& h, std::vector<uint8_t>& rgb) {
     return ok;
 }
 
-int check(const char* path) {
+int check(bool pattern, const char* path) {
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;
     if (!readPpm(path, w, h, rgb)) {
@@ -107,17 +103,27 @@ int check(const char* path) {
     int top = (h - kDisplayH * scale) / 2 + kFrameTop * scale;
     int right = left + kFrameW * scale, bottom = top + kFrameH * scale;
 
-    long wrong = 0;
+    long wrong = 0, lit = 0;
     for (int sy = 0; sy < h; ++sy) {
         for (int sx = 0; sx < w; ++sx) {
             const uint8_t* p = &rgb[(size_t(sy) * w + sx) * 3];
             uint32_t got = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
             bool inFrame = sx >= left && sx < right && sy >= top && sy < bottom;
+            if (inFrame && !pattern) {
+                lit += got != 0;
+                continue;
+            }
             uint32_t want = inFrame ? patternAt((sx - left) / scale, (sy - top) / scale) : 0;
             if (got != want && wrong++ < 5)
-                std::fprintf(stderr, "screen (%d, %d): 0x%06X, expected 0x%06X (%s)\n", sx, sy, got,
-                             want, inFrame ? "frame" : "black border");
+                std::fprintf(stderr, "screen (%d, %d): 0x%06X, expected 0x%06X (%s)\n", sx, sy,
+                             got, want, inFrame ? "frame" : "black border");
         }
+    }
+    long framePixels = long(kFrameW) * kFrameH * scale * scale;
+    // A show's frame is mostly lit; a black or half-drawn frame means nothing reached the screen.
+    if (!pattern && lit < framePixels / 4) {
+        std::fprintf(stderr, "only %ld of %ld frame pixels lit\n", lit, framePixels);
+        ++wrong;
     }
     if (wrong) {
         std::fprintf(stderr,
@@ -125,16 +131,20 @@ int check(const char* path) {
                      wrong, w, h, left, top, scale);
         return 1;
     }
-    std::printf("screenshot %d x %d: frame at (%d, %d), scale %d, borders black\n", w, h, left, top,
-                scale);
+    std::printf("screenshot %d x %d: frame at (%d, %d), scale %d, borders black\n", w, h, left,
+                top, scale);
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
-    if (argc == 2) return play(argv[1]);
-    std::fprintf(stderr, "usage: %s <dir> | %s check <screenshot.ppm>\n", argv[0], argv[0]);
+    if (argc == 4 && std::strcmp(argv[1], "check") == 0) {
+        bool pattern = std::strcmp(argv[2], "pattern") == 0;
+        if (pattern || std::strcmp(argv[2], "letterbox") == 0) return check(pattern, argv[3]);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "play") == 0) return play();
+    std::fprintf(stderr, "usage: %s play | %s check pattern|letterbox <screenshot.ppm>\n",
+                 argv[0], argv[0]);
     return 2;
 }
