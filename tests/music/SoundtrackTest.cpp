@@ -316,4 +316,14 @@ TEST_F(Soundtrack, ParticleSyncSwitchesScenesOnPhraseStarts)
         }
     }
     for (const char* name : {"CAMERA1", "CAMERA2", "CAMERA3", "FLASHWHITE", "BIGGERTORUS"}) EXPECT_GT(uses[name], 0) << name;
+    // The part swells the knot from the accent's whole second of part time to the next: an
+    // accent just before a whole second would barely show, one just after it could slip into
+    // the second before if the clock runs a little behind the music.
+    for (const SyncLine& s : lines) {
+        if (s.action != "BIGGERTORUS") continue;
+        const double partTime = (s.order * 64 + s.row) * kRowSeconds - kParts[2].startSeconds;
+        const double intoSecond = partTime - std::floor(partTime + 1e-9);
+        EXPECT_GE(intoSecond, 0.05) << "accent at order " << s.order << " row " << s.row;
+        EXPECT_LE(intoSecond, 0.5) << "accent at order " << s.order << " row " << s.row;
+    }
 }

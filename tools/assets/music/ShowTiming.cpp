@@ -32,14 +32,18 @@ const std::vector<SyncEvent>& craterEvents()
 
 const std::vector<SyncEvent>& particleEvents()
 {
+    // The part truncates an accent's time to the whole second of part time (order 11 row 0 is
+    // 0 s) and swells the knot until the next whole second. So each accent sits 0.1 to 0.3 s
+    // after a whole second: the swell shows for most of a second, and a clock a little behind
+    // the music cannot move the event back into the second before.
     // The part fades out from order 16 row 22 on: nothing is placed after that.
     static const std::vector<SyncEvent> events = {
-        {11, 0, "FLASHWHITE"},  {11, 28, "BIGGERTORUS"}, {11, 60, "BIGGERTORUS"},
-        {12, 0, "CAMERA2"},     {12, 32, "BIGGERTORUS"},
-        {13, 0, "CAMERA3"},     {13, 32, "FLASHWHITE"},  {13, 60, "BIGGERTORUS"},
-        {14, 0, "CAMERA1"},     {14, 28, "BIGGERTORUS"},
-        {15, 0, "CAMERA2"},     {15, 32, "FLASHWHITE"},  {15, 48, "BIGGERTORUS"},
-        {16, 0, "CAMERA3"},     {16, 16, "FLASHWHITE"},
+        {11, 0, "FLASHWHITE"}, {11, 26, "BIGGERTORUS"}, {11, 60, "BIGGERTORUS"},
+        {12, 0, "CAMERA2"},    {12, 12, "BIGGERTORUS"}, {12, 46, "BIGGERTORUS"},
+        {13, 0, "CAMERA3"},    {13, 24, "BIGGERTORUS"}, {13, 32, "FLASHWHITE"}, {13, 48, "BIGGERTORUS"},
+        {14, 0, "CAMERA1"},    {14, 26, "BIGGERTORUS"}, {14, 60, "BIGGERTORUS"},
+        {15, 0, "CAMERA2"},    {15, 12, "BIGGERTORUS"}, {15, 32, "FLASHWHITE"}, {15, 46, "BIGGERTORUS"},
+        {16, 0, "CAMERA3"},    {16, 16, "FLASHWHITE"},
     };
     return events;
 }
