@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdlib>
 #include <map>
 
 #include "GeneratedTree.h"
@@ -71,4 +72,24 @@ TEST(DataTree, ReportsAFolderItCannotWrite)
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("part1"), std::string::npos) << e.what();
     }
+}
+
+TEST(Generator, WritesTheTreeAndTheContactSheet)
+{
+    const std::string exe = std::string(VT_BUILD_DIR) + "/bin/vellatrox-assets";
+    if (!fs::exists(exe)) GTEST_SKIP() << exe << " is not built";
+    const std::string dir = makeTempDir();
+    const std::string run = "'" + exe + "' '" + dir + "/data' --sheet '" + dir + "/sheet.png' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    const auto written = readTree(dir + "/data"), reference = readTree(generatedTreeDir());
+    for (const auto& [path, bytes] : reference) EXPECT_TRUE(written.count(path) && written.at(path) == bytes) << path;
+    std::ifstream sheet(dir + "/sheet.png", std::ios::binary);
+    char magic[8] = {};
+    sheet.read(magic, 8);
+    EXPECT_EQ(std::string(magic, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+
+    // No output folder: a usage message and a failing status, nothing written.
+    const std::string bare = "cd '" + dir + "' && '" + exe + "' --sheet x.png >/dev/null 2>&1";
+    EXPECT_NE(std::system(bare.c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir + "/x.png"));
 }
