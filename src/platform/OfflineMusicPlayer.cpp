@@ -41,7 +41,7 @@ bool OfflineMusicPlayer::stop() {
 }
 
 void OfflineMusicPlayer::advanceTo(double seconds) {
-    if (!playing_) return;
+    if (!playing_ || !std::isfinite(seconds)) return;
     int64_t target = int64_t(std::llround(seconds * kRate));
     if (target <= rendered_) return;
     size_t frames = size_t(target - rendered_);

@@ -26,7 +26,8 @@ public:
     int currentRow() override { return module_ ? module_->row() : 0; }
 
     // Renders the song up to show time seconds (counted from play). Times at or before the
-    // frames already rendered change nothing; after the end of the song it renders silence.
+    // frames already rendered (or not a number) change nothing; after the end of the song it
+    // renders silence.
     void advanceTo(double seconds);
     // Frames rendered since play.
     int64_t renderedFrames() const { return rendered_; }
