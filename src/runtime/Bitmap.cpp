@@ -51,7 +51,7 @@ void Bitmap::blitAdditive(Bitmap& dst, int32_t x, int32_t y) const {
     int64_t r1 = std::min<int64_t>(height, int64_t(dst.height) - y);
     if (c0 >= c1 || r0 >= r1) return;
 
-    const int count = int(c1 - c0);
+    const size_t count = size_t(c1 - c0);
     for (int64_t r = r0; r < r1; ++r) {
         uint32_t* d = dst.pixels + (y + r) * int64_t(dst.width) + x + c0;
         const uint32_t* s = pixels + r * int64_t(width) + c0;
@@ -75,7 +75,7 @@ void Bitmap::crossFade(const Bitmap& a, const Bitmap& b, int32_t f) {
     // with fewer words than the destination (the callers never pass one) is not read past its
     // end: only the words both sources hold are blended, the rest keep their content.
     int64_t n = std::min({area(width, height), area(a.width, a.height), area(b.width, b.height)});
-    if (n > 0) pixelops::crossFadeRow(pixels, a.pixels, b.pixels, int(n), f);
+    if (n > 0) pixelops::crossFadeRow(pixels, a.pixels, b.pixels, size_t(n), f);
 }
 
 void Bitmap::putPixel(int32_t x, int32_t y, uint32_t value) {

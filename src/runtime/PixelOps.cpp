@@ -2,16 +2,17 @@
 
 namespace pixelops {
 
-void addSaturateRowReference(uint32_t* dst, const uint32_t* src, int count) {
-    for (int i = 0; i < count; ++i) dst[i] = addSaturateReference(dst[i], src[i]);
+void addSaturateRowReference(uint32_t* dst, const uint32_t* src, size_t count) {
+    for (size_t i = 0; i < count; ++i) dst[i] = addSaturateReference(dst[i], src[i]);
 }
 
-void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, int count, int f) {
-    for (int i = 0; i < count; ++i) out[i] = crossFadeReference(a[i], b[i], f);
+void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
+                           int f) {
+    for (size_t i = 0; i < count; ++i) out[i] = crossFadeReference(a[i], b[i], f);
 }
 
-void addSaturateRow(uint32_t* dst, const uint32_t* src, int count) {
-    int i = 0;
+void addSaturateRow(uint32_t* dst, const uint32_t* src, size_t count) {
+    size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -36,10 +37,10 @@ inline __m128i crossFade4(__m128i a, __m128i b, __m128i fa, __m128i fb) {
 
 }  // namespace
 
-void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, int count, int f) {
+void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f) {
     const __m128i fa = _mm_set1_epi16(short(f));
     const __m128i fb = _mm_set1_epi16(short(255 - f));
-    int i = 0;
+    size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));

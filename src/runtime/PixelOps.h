@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include <emmintrin.h>
@@ -40,12 +41,13 @@ inline uint32_t addSaturate(uint32_t d, uint32_t s) {
         _mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_cvtsi32_si128(int(s)))));
 }
 
-void addSaturateRowReference(uint32_t* dst, const uint32_t* src, int count);
-void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, int count, int f);
+void addSaturateRowReference(uint32_t* dst, const uint32_t* src, size_t count);
+void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
+                           int f);
 
 // dst[i] = addSaturate(dst[i], src[i]) for count words.
-void addSaturateRow(uint32_t* dst, const uint32_t* src, int count);
+void addSaturateRow(uint32_t* dst, const uint32_t* src, size_t count);
 // out[i] = crossFade(a[i], b[i], f) for count words, f in 0..255. out may alias a or b.
-void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, int count, int f);
+void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f);
 
 }  // namespace pixelops
