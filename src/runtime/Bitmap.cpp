@@ -79,5 +79,5 @@ void Bitmap::crossFade(const Bitmap& a, const Bitmap& b, int32_t f) {
 }
 
 void Bitmap::putPixel(int32_t x, int32_t y, uint32_t value) {
-    if (x >= 0 && x < width && y >= 0 && y < height) pixels[y * width + x] = value;
+    if (x >= 0 && x < width && y >= 0 && y < height) pixels[int64_t(y) * width + x] = value;
 }
