@@ -167,7 +167,7 @@ RgbImage chromeSunset()
         const float k = -1.0f / r.y; // floor one unit below
         const float gx = r.x * k, gz = r.z * k;
         const bool checker = (int(std::floor(gx * 1.5f)) + int(std::floor(gz * 1.5f))) & 1;
-        const float fog = std::exp(-std::sqrt(gx * gx + gz * gz) * 0.12f);
+        const float fog = std::exp(-std::sqrt(gx * gx + gz * gz) * 0.25f);
         const Colour tile = checker ? Colour{0.85f, 0.80f, 0.95f} : Colour{0.12f, 0.20f, 0.45f};
         return mix(Colour{0.75f, 0.40f, 0.55f}, tile, fog);
     });
@@ -190,9 +190,10 @@ RgbImage chromeNight()
         }
         const float k = -1.0f / r.y;
         const float gx = r.x * k, gz = r.z * k;
-        const float lx = std::fabs(gx * 1.2f - std::round(gx * 1.2f)), lz = std::fabs(gz * 1.2f - std::round(gz * 1.2f));
-        const float line = std::exp(-lx * lx * 200) + std::exp(-lz * lz * 200);
-        const float fog = std::exp(-std::sqrt(gx * gx + gz * gz) * 0.10f);
+        // Lines fade with distance before they crowd together at the horizon.
+        const float lx = std::fabs(gx * 0.6f - std::round(gx * 0.6f)), lz = std::fabs(gz * 0.6f - std::round(gz * 0.6f));
+        const float line = std::exp(-lx * lx * 120) + std::exp(-lz * lz * 120);
+        const float fog = std::exp(-std::sqrt(gx * gx + gz * gz) * 0.30f);
         return mix(Colour{0.25f, 0.10f, 0.40f}, Colour{0.02f, 0.02f, 0.10f} + Colour{0.2f, 0.9f, 1.0f} * line, fog);
     });
 }
