@@ -70,8 +70,9 @@ void Console::open(const std::string& title, int width, int height, const Format
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, windowFlags);
     if (!window_) {
+        DynamicError error = sdlError("console open (window)");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throwSdlError("console open (window)");
+        throw error;
     }
     width_ = width;
     height_ = height;
@@ -81,28 +82,32 @@ void Console::open(const std::string& title, int width, int height, const Format
     Uint32 rendererFlags = vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0;
     renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-        close();
-        throwSdlError("console open (renderer)");
-    }
+    if (!renderer_) failOpen("console open (renderer)");
     // Logical size letterboxes the picture; integer scale keeps whole-pixel steps where the
-    // display is at least the picture's size.
+    // output holds the picture at least once. On a smaller output SDL would crop the picture
+    // at scale 1, so there it scales down smoothly instead.
+    int outputW = 0, outputH = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) != 0)
+        failOpen("console open (output size)");
+    bool wholePixels = nearest_ && outputW >= width && outputH >= height;
     if (SDL_RenderSetLogicalSize(renderer_, width, height) != 0 ||
-        SDL_RenderSetIntegerScale(renderer_, nearest_ ? SDL_TRUE : SDL_FALSE) != 0) {
-        close();
-        throwSdlError("console open (logical size)");
-    }
+        SDL_RenderSetIntegerScale(renderer_, wholePixels ? SDL_TRUE : SDL_FALSE) != 0)
+        failOpen("console open (logical size)");
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  width, height);
     // The show's pixels carry no alpha (the top byte is often 0): the texture replaces what is
     // under it instead of blending, or most frames would come out transparent.
-    if (!texture_ || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0) {
-        close();
-        throwSdlError("console open (texture)");
-    }
+    if (!texture_ || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0)
+        failOpen("console open (texture)");
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
+}
+
+void Console::failOpen(const char* operation) {
+    DynamicError error = sdlError(operation);  // before close() can change SDL's message
+    close();
+    throw error;
 }
 
 void Console::close() {

@@ -57,6 +57,8 @@ public:
 
 private:
     void requireOpen(const char* operation) const;
+    // Undoes a half-done open and throws the SDL error that stopped it.
+    [[noreturn]] void failOpen(const char* operation);
 
     bool vsync_ = false;
     bool nearest_ = false;

@@ -10,8 +10,10 @@ void DynamicError::report() const {
     std::fprintf(stderr, "display error: %s\n", message_.c_str());
 }
 
-void throwSdlError(const char* operation) {
-    throw DynamicError(std::string(operation) + ": " + SDL_GetError());
+DynamicError sdlError(const char* operation) {
+    return DynamicError(std::string(operation) + ": " + SDL_GetError());
 }
+
+void throwSdlError(const char* operation) { throw sdlError(operation); }
 
 }  // namespace ptc

@@ -21,7 +21,9 @@ private:
     std::string message_;
 };
 
-// Throws a DynamicError for a failed SDL call: "<operation>: <SDL_GetError()>".
+// The error of a failed SDL call: "<operation>: <SDL_GetError()>".
+DynamicError sdlError(const char* operation);
+// Throws sdlError(operation).
 [[noreturn]] void throwSdlError(const char* operation);
 
 }  // namespace ptc
