@@ -16,6 +16,7 @@ namespace {
 
 enum class Use {
     Additive, // added to the frame: every edge pixel black
+    Strip,    // added, and scrolled round top to bottom: black left and right columns
     Opaque,   // drawn over or blended: only not blank
     Height,   // a height image: the relief is in the blue channel
     Tiling,   // the rotozoom map: seamless both ways, and two layers must not saturate
@@ -62,7 +63,7 @@ const ShowPicture kPictures[] = {
     {"part5/envTex.jpg", 256, 256, 256, 256, true, Use::Opaque},
     {"part6/envmap.jpg", 256, 256, 256, 256, true, Use::Opaque},
     {"Part6/particle.jpg", 64, 64, 64, 64, false, Use::Additive},
-    {"part6/greets.pcx", 32, 2200, 32, 2200, true, Use::Additive},
+    {"part6/greets.pcx", 32, 2200, 32, 2200, true, Use::Strip},
     {"part7/end.pcx", 256, 256, 256, 256, true, Use::Height},
     {"part7/fong.jpg", 256, 256, 256, 256, true, Use::Highlight},
 };
@@ -113,11 +114,13 @@ TEST(Pictures, LoadThroughTheShowsFactoryAndLookTheirPart)
 
         const int w = p.width, h = p.height;
         switch (p.use) {
-        case Use::Additive: {
+        case Use::Additive:
+        case Use::Strip: {
             // JPEG's blocks may leave a trace of a level or two; PCX keeps exact black.
             const int allowed = std::string(p.path).find(".jpg") != std::string::npos ? 2 : 0;
             int worst = 0;
-            for (int x = 0; x < w; ++x) worst = std::max({worst, brightest(px[size_t(x)]), brightest(px[size_t(h - 1) * w + x])});
+            if (p.use == Use::Additive)
+                for (int x = 0; x < w; ++x) worst = std::max({worst, brightest(px[size_t(x)]), brightest(px[size_t(h - 1) * w + x])});
             for (int y = 0; y < h; ++y) worst = std::max({worst, brightest(px[size_t(y) * w]), brightest(px[size_t(y) * w + w - 1])});
             EXPECT_LE(worst, allowed) << "an additive picture needs black edges";
             break;

@@ -129,31 +129,36 @@ void writeContactSheet(const DataTree& tree, const std::string& pngPath)
     for (const NamedMesh& m : tree.meshes)
         tiles.push_back({m.path + "  (" + std::to_string(m.mesh.triangles.size()) + " triangles)", renderMesh(m.mesh, 260)});
 
-    // Shelf packing: tiles left to right, a new shelf when the row is full.
+    // Shelf packing: tiles left to right, a new shelf when the row is full; a tile is as wide
+    // as its picture or its label, whichever is wider.
     const int sheetWidth = 1600, margin = 12, labelHeight = 16;
+    const Font labelFont(kFontCondensed);
+    std::vector<Plane> labels;
+    for (const Tile& t : tiles) labels.push_back(labelFont.render(t.label, 11, 1));
     struct Placed { int x, y; };
     std::vector<Placed> at;
     int x = margin, y = margin, shelf = 0;
-    for (const Tile& t : tiles) {
-        if (x + t.image.width > sheetWidth - margin && x > margin) {
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const Tile& t = tiles[i];
+        const int width = std::max(t.image.width, labels[i].width);
+        if (x + width > sheetWidth - margin && x > margin) {
             x = margin;
             y += shelf + labelHeight + margin;
             shelf = 0;
         }
         at.push_back({x, y + labelHeight});
-        x += std::max(t.image.width, 150) + margin;
+        x += width + margin;
         shelf = std::max(shelf, t.image.height);
     }
     RgbImage sheet{sheetWidth, y + shelf + labelHeight + margin, {}};
     sheet.rgb.assign(size_t(sheet.width) * sheet.height * 3, 40);
 
-    const Font labelFont(kFontCondensed);
     for (size_t i = 0; i < tiles.size(); ++i) {
         const RgbImage& img = tiles[i].image;
         for (int row = 0; row < img.height; ++row)
             std::copy_n(&img.rgb[size_t(row) * img.width * 3], img.width * 3,
                         &sheet.rgb[(size_t(at[i].y + row) * sheet.width + at[i].x) * 3]);
-        const Plane label = labelFont.render(tiles[i].label, 11, 1);
+        const Plane& label = labels[i];
         for (int ly = 0; ly < label.height && ly < labelHeight; ++ly)
             for (int lx = 0; lx < label.width && at[i].x + lx < sheet.width; ++lx) {
                 uint8_t* px = &sheet.rgb[(size_t(at[i].y - labelHeight + ly) * sheet.width + at[i].x + lx) * 3];

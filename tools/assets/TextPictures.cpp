@@ -207,7 +207,7 @@ RgbImage greetingsStrip()
     std::vector<Plane> lines;
     int total = 0;
     for (const std::string& g : greetings()) {
-        lines.push_back(font(kFontCondensed).render(g, 17, 0));
+        lines.push_back(font(kFontCondensed).render(g, 15, 0));
         total += lines.back().width;
     }
     const float gap = float(H - total) / float(lines.size());
@@ -221,6 +221,14 @@ RgbImage greetingsStrip()
                 if (sy >= 0 && sy < H) strip.at(sx, sy) = line.at(x, y);
             }
         row += line.width + gap;
+        // A small round mark halfway through the gap keeps neighbouring names apart.
+        const float cy = row - gap / 2, cx = (W - 1) / 2.0f;
+        for (int y = int(cy) - 4; y <= int(cy) + 4; ++y)
+            for (int x = 0; x < W; ++x) {
+                const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+                float& dst = strip.at(x, (y + H) % H); // the last mark straddles the wrap
+                dst = std::max(dst, 1.0f - smoothstep(1.5f, 3.0f, d));
+            }
     }
     Picture p(W, H);
     p.addMask(strip, 0, 0, Colour{1, 1, 1});
