@@ -116,7 +116,7 @@ TEST(LwoWriter, ChunkSizesAddUpAndStayEven)
 {
     Mesh m;
     Surface s;
-    s.name = "Odd"; // 3 letters + NUL: already even; the map name below is odd
+    s.name = "Odd"; // 3 letters + NUL: even as it is; the map's file name needs a pad byte
     s.textured = true;
     s.map.image = "part2/x.pcx";
     s.map.axis = 1;
@@ -140,7 +140,9 @@ TEST(LwoWriter, ChunkSizesAddUpAndStayEven)
                 subTags.emplace_back(reinterpret_cast<const char*>(&f[sub]), 4);
                 const int subSize = f[sub + 4] << 8 | f[sub + 5];
                 EXPECT_EQ(subSize % 2, 0) << subTags.back();
-                if (subTags.back() == "TFLG") EXPECT_EQ(f[sub + 7], 2) << "axis Y is bit 1";
+                if (subTags.back() == "TFLG") {
+                    EXPECT_EQ(f[sub + 7], 2) << "axis Y is bit 1";
+                }
                 sub += 6 + size_t(subSize);
             }
             EXPECT_EQ(sub, at + 8 + size);

@@ -12,11 +12,6 @@ namespace assets {
 // after it was chosen, and the keys run a little past that.
 constexpr int kBallSceneSeconds = 52;
 
-struct NamedMesh {
-    std::string path;
-    Mesh mesh;
-};
-
 // "part2/boll.lwo" (sphere with a planar image map), "part2/torus.lwo", "part2/ring.lwo",
 // "part2/pearl.lwo" (a small coloured sphere): unit-sized, the scenes scale them.
 std::vector<NamedMesh> ballSceneObjects();

@@ -21,7 +21,8 @@ bool endsWith(const std::string& s, const char* suffix)
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
 }
 
-Surface hide(const char* name)
+// The objects whose surfaces the show replaces with its own still carry a plain one.
+Surface plainSurface(const char* name)
 {
     Surface s;
     s.name = name;
@@ -69,14 +70,13 @@ DataTree buildDataTree()
 
     tree.meshes = ballSceneObjects();
     // The bull of part three is scaled by 8.2 there; part six draws the big one as it is.
-    Mesh bull = makeBull(2.0f, 72, 3600, hide("BumpBull"));
+    Mesh bull = makeBull(2.0f, 72, 3600, plainSurface("BumpBull"));
     tree.meshes.push_back({"part2/bumpbull.lwo", bull});
     bull.scale(4.0f);
-    bull.surfaces[0] = hide("GulBull");
+    bull.surfaces[0] = plainSurface("GulBull");
     tree.meshes.push_back({"part2/gulbull.lwo", bull});
     Mesh can;
-    Surface tin = hide("CanTin");
-    can.surfaces.push_back(tin);
+    can.surfaces.push_back(plainSurface("CanTin"));
     addCan(can, 40, 0);
     tree.meshes.push_back({"part5/burk.lwo", can});
 

@@ -63,4 +63,10 @@ struct Mesh {
     Vec3 extent() const;
 };
 
+// A mesh with its path in the data tree.
+struct NamedMesh {
+    std::string path;
+    Mesh mesh;
+};
+
 } // namespace assets
