@@ -116,9 +116,9 @@ TEST(LwoWriter, ChunkSizesAddUpAndStayEven)
 {
     Mesh m;
     Surface s;
-    s.name = "Odd"; // 3 letters + NUL: even as it is; the map's file name needs a pad byte
+    s.name = "Odd"; // 3 letters + NUL: even as it is
     s.textured = true;
-    s.map.image = "part2/x.pcx";
+    s.map.image = "part2/xy.pcx"; // 12 letters + NUL: padded to 14
     s.map.axis = 1;
     m.surfaces.push_back(s);
     addSphere(m, 1, 0, 0);
