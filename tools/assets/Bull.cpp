@@ -66,11 +66,11 @@ std::vector<Ellipsoid> bullParts()
         // Front legs: forearm, cannon, hoof.
         parts.push_back(between({s * 0.22f, -0.10f, 0.55f}, {s * 0.22f, -0.66f, 0.58f}, 0.15f, 0.17f));
         parts.push_back(between({s * 0.22f, -0.50f, 0.58f}, {s * 0.22f, -0.98f, 0.60f}, 0.11f, 0.12f));
-        parts.push_back(between({s * 0.22f, -1.00f, 0.55f}, {s * 0.22f, -1.02f, 0.71f}, 0.12f, 0.07f));
+        parts.push_back(between({s * 0.22f, -0.98f, 0.56f}, {s * 0.22f, -1.00f, 0.70f}, 0.12f, 0.10f));
         // Hind legs: thigh angled back, then the hock down to the hoof.
         parts.push_back(between({s * 0.22f, -0.02f, -0.58f}, {s * 0.22f, -0.58f, -0.80f}, 0.17f, 0.21f));
         parts.push_back(between({s * 0.22f, -0.48f, -0.81f}, {s * 0.22f, -0.98f, -0.70f}, 0.11f, 0.12f));
-        parts.push_back(between({s * 0.22f, -1.00f, -0.75f}, {s * 0.22f, -1.02f, -0.59f}, 0.12f, 0.07f));
+        parts.push_back(between({s * 0.22f, -0.98f, -0.74f}, {s * 0.22f, -1.00f, -0.60f}, 0.12f, 0.10f));
     }
     // Tail: from the rump down the back of the thighs, ending in a tuft.
     parts.push_back(between({0, 0.26f, -0.86f}, {0, -0.05f, -1.06f}, 0.075f, 0.075f));

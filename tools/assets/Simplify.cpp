@@ -8,6 +8,16 @@ namespace assets {
 
 namespace {
 
+// The field's unit gradient at p: the surface normal, pointing inwards.
+Vec3 gradientDirection(const Field& field, Vec3 p)
+{
+    const float h = 1e-3f;
+    const Vec3 g{field(p + Vec3{h, 0, 0}) - field(p - Vec3{h, 0, 0}), field(p + Vec3{0, h, 0}) - field(p - Vec3{0, h, 0}),
+                 field(p + Vec3{0, 0, h}) - field(p - Vec3{0, 0, h})};
+    const float len = length(g);
+    return len > 0 ? g * (1.0f / len) : g;
+}
+
 // Newton steps along the field's gradient towards its zero surface. Where the field is too
 // flat for that to settle within `reach` of the start, the start is kept.
 Vec3 project(const Field& field, Vec3 start, float reach)
@@ -130,18 +140,26 @@ void simplify(Mesh& mesh, size_t targetTriangles, const Field& field)
         for (int k = 0; k < 3; ++k) w.around[size_t(w.corner(int(t), k))].push_back(int(t));
     size_t live = mesh.triangles.size();
 
-    struct Edge { float length; int a, b; };
+    // Edges are taken shortest first, but an edge across a bend (legs, horns, the tail) counts
+    // as longer by how much the surface turns along it, so thin parts keep their girth.
+    struct Edge { float cost, length; int a, b; };
     while (live > targetTriangles) {
+        std::vector<Vec3> normal(mesh.points.size());
+        for (size_t p = 0; p < mesh.points.size(); ++p)
+            if (!w.around[p].empty()) normal[p] = gradientDirection(field, mesh.points[p]);
         std::vector<Edge> edges;
         for (size_t t = 0; t < mesh.triangles.size(); ++t) {
             if (!w.alive[t]) continue;
             for (int k = 0; k < 3; ++k) {
                 const int a = w.corner(int(t), k), b = w.corner(int(t), (k + 1) % 3);
-                if (a < b) edges.push_back({length(mesh.points[size_t(a)] - mesh.points[size_t(b)]), a, b});
+                if (a >= b) continue;
+                const float len = length(mesh.points[size_t(a)] - mesh.points[size_t(b)]);
+                const float turn = 1.0f - dot(normal[size_t(a)], normal[size_t(b)]);
+                edges.push_back({len * (1.0f + 8.0f * turn), len, a, b});
             }
         }
         std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
-            return x.length != y.length ? x.length < y.length : (x.a != y.a ? x.a < y.a : x.b < y.b);
+            return x.cost != y.cost ? x.cost < y.cost : (x.a != y.a ? x.a < y.a : x.b < y.b);
         });
         // One pass collapses a spread of short edges whose surroundings do not overlap.
         std::vector<bool> touched(mesh.points.size(), false);
