@@ -1,0 +1,150 @@
+#include "parts/GreetingsPart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Scene.h"
+#include "image/ImageFactory.h"
+#include "lightwave/ObjectBuilders.h"
+#include "lightwave/meshSurfaceObject.h"
+#include "parts/ParticleRing.h"
+#include "raster/NewRenderDriver.h"
+#include "runtime/Bitmap.h"
+#include "runtime/PixelOps.h"
+#include "script/ActionTable.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+
+// Each angular wave runs three times round the blob.
+constexpr int32_t kWavesPerTurn = 3;
+
+// The strip is a sixteenth of the frame wide and 8.59375 frames tall: 32 x 2200 at 512 x 256.
+constexpr double kStripWidthOfFrame = 0.0625;
+constexpr double kStripHeightOfFrame = 8.59375;
+constexpr double kStripPlace = 0.95;  // of the width left free beside it
+
+ParticleRingParameters tunnel(Bitmap* frame) {
+    ParticleRingParameters p;
+    p.frame = frame;
+    p.depthSpan = 180.0f;
+    p.ringCount = 60;
+    p.spritesPerRing = 24;
+    p.image = "Part6/particle.jpg";
+    p.radiusBase = 8.0f;
+    p.swirlByDepth = 0.03f;
+    p.swirlByTime = -2.2f;
+    p.depthSpeed = 8.0f;
+    p.spin = 0.8f;
+    return p;
+}
+
+}  // namespace
+
+GreetingsPart::GreetingsPart() = default;
+
+GreetingsPart::~GreetingsPart() {
+    ring_.reset();
+    greets_.reset();
+    driver_.reset();
+    scene_.reset();
+    object_.reset();
+    rest_.reset();
+    actionTable_.reset();
+}
+
+void GreetingsPart::init(Bitmap* frame) {
+    // No sync script: the part has no events.
+    actionTable_.reset(new ActionTable());
+    actions = actionTable_.get();
+
+    // The builder leaves the surface's blend flags at 0: the blob is drawn opaque.
+    object_.reset(loadEnvironmentMappedObject("part2/gulbull.lwo", "part6/envmap.jpg"));
+    const int32_t points = object_->pointCount();
+    rest_.reset(new Vertex[size_t(std::max(points, 0))]);
+    for (int32_t i = 0; i < points; ++i) {
+        if (const Vertex* local = object_->localVertex(i))
+            rest_[i] = *local;
+        else
+            rest_[i].position = *object_->source(i);
+    }
+
+    scene_.reset(new Scene());
+    scene_->addObject(object_.get());
+    driver_.reset(new NewRenderDriver(frame));
+    ring_.reset(new ParticleRing(tunnel(frame)));
+
+    const int32_t stripWidth = int32_t(frame->width * kStripWidthOfFrame);
+    const int32_t stripHeight = int32_t(frame->height * kStripHeightOfFrame);
+    greets_.reset(new Bitmap(stripWidth, stripHeight));
+    // Black where the picture does not reach (or does not load): adding it changes nothing.
+    std::fill_n(greets_->pixels, size_t(stripWidth) * size_t(stripHeight), 0u);
+    VOR_ImageFactory factory;
+    factory.loadInto(greets_.get(), "part6/greets.pcx", 32, 2200, true);
+}
+
+void GreetingsPart::render(Bitmap* target, float t) {
+    const float u = t - start;
+    std::fill_n(target->pixels, size_t(target->width) * size_t(target->height), 0u);
+
+    ring_->render(target, 0.6f * u, 0);
+
+    deform(object_.get(), rest_.get(), u, kWavesPerTurn, kWavesPerTurn, kWavesPerTurn);
+    object_->rotation.setValue(Vector(0.0, 0.0, std::sin(0.1 * u) * kTwoPi));
+    object_->position.setValue(Vector(10.0 * std::sin(u), 10.0 * std::sin(0.5 * u), 0.0));
+    scene_->setCameraPosition(0.0, 0.0, std::cos(0.8 * u) * 60.0 - 100.0);
+    scene_->render(target, driver_.get(), u);
+
+    addStrip(target, *greets_, u);
+}
+
+void GreetingsPart::deform(MeshObject* mesh, const Vertex* rest, float T, int32_t a, int32_t b, int32_t c) {
+    const double t = T;
+    const float t3 = 3.0f * T;
+    const int32_t points = mesh->pointCount();
+    for (int32_t i = 0; i < points; ++i) {
+        const double x = rest[i].position.x;
+        const double y = rest[i].position.y;
+        const double z = rest[i].position.z;
+        // Between 1 and 7: the blob swells and shrinks around its loaded size while the waves
+        // ripple over it.
+        const float f = float(std::cos(a * std::atan2(x, y) + t) + std::cos(b * std::atan2(y, z) + t3 + kPi) +
+                              std::sin(c * std::atan2(x, z) + 2.0 * t) + 4.0);
+        const double g = 0.7 * f;
+        *mesh->source(i) = Vector(g * x + x * 2.6 * (0.5 - std::sin(y + t3)),
+                                  g * y + y * 0.25 * (4.0 - std::sin(0.5 * x + t + kPi)),
+                                  g * z + z * 2.6 * (0.5 - std::sin(x + t3)));
+    }
+    // The corners are the camera-space points of the last draw, so these normals belong to the
+    // shape of the previous frame (the loaded shape before the first draw).
+    mesh->computeVertexNormals();
+}
+
+void GreetingsPart::addStrip(Bitmap* target, const Bitmap& strip, float u) {
+    const int32_t w = strip.width;
+    const int32_t h = strip.height;
+    const int32_t W = target->width;
+    const int32_t H = target->height;
+    if (w <= 0 || h <= 0) return;
+
+    const int32_t x0 = int32_t((W - w) * kStripPlace);
+    // Only the strip columns that land on the target (all of them unless it is narrower).
+    const int32_t first = std::max(0, -x0);
+    const int32_t last = std::min(w, W - x0);
+    if (first >= last) return;
+
+    // A non-negative remainder, so times before the part's start still name a strip row.
+    // fmod of the truncated scroll is exact at any size, where a cast to an integer could
+    // overflow; a time that is not a number scrolls nowhere.
+    const double scrolled = std::trunc(double(kStripRowsPerSecond * u));
+    int32_t row = std::isfinite(scrolled) ? int32_t(std::fmod(scrolled, double(h))) : 0;
+    if (row < 0) row += h;
+    for (int32_t r = 0; r < H; ++r) {
+        const uint32_t* src = strip.pixels + size_t(row) * size_t(w) + first;
+        uint32_t* dst = target->pixels + size_t(r) * size_t(W) + x0 + first;
+        pixelops::addSaturateRow(dst, src, size_t(last - first));
+        if (++row == h) row = 0;
+    }
+}

@@ -1,0 +1,30 @@
+#include "parts/ParticleRing.h"
+
+#include <algorithm>
+
+#include "image/ImageFactory.h"
+#include "raster/NewRenderDriver.h"
+#include "runtime/Bitmap.h"
+
+namespace {
+constexpr int32_t kFlareSide = 64;
+}
+
+ParticleRing::ParticleRing(const ParticleRingParameters& parameters)
+    : p_(parameters), flare_(new Bitmap(kFlareSide, kFlareSide)) {
+    // Black if the picture does not load: a missing flare adds nothing rather than noise.
+    std::fill_n(flare_->pixels, kFlareSide * kFlareSide, 0u);
+    VOR_ImageFactory factory;
+    if (p_.image) factory.loadInto(flare_.get(), p_.image, kFlareSide, kFlareSide, false);
+    driver_.reset(new NewRenderDriver(p_.frame));
+}
+
+ParticleRing::~ParticleRing() {
+    flare_.reset();
+    driver_.reset();
+}
+
+void ParticleRing::render(Bitmap* target, float T, int) {
+    NewRenderDriver& driver = *driver_;
+    forEachSprite(T, [&](Sprite& sprite) { driver.drawSprite(&sprite, target, kAlwaysInFront); });
+}

@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Scene.h"
+#include "image/ImageFactory.h"
+#include "lightwave/PolygonSurface.h"
+#include "lightwave/SurfacePolygon.h"
+#include "lightwave/meshSurfaceObject.h"
+#include "parts/GreetingsPart.h"
+#include "parts/ParticleRing.h"
+#include "runtime/Bitmap.h"
+#include "runtime/PixelOps.h"
+#include "script/ActionTable.h"
+#include "PartTestSupport.h"
+
+namespace {
+
+constexpr int W = 512;
+constexpr int H = 256;
+constexpr int kStripWidth = 32;
+constexpr int kStripHeight = 2200;
+constexpr int kStripLeft = 456;
+
+// Whether every byte of p is at least the same byte of s: what adding s onto anything leaves.
+bool everyByteAtLeast(uint32_t p, uint32_t s) {
+    for (int k = 0; k < 32; k += 8)
+        if ((p >> k & 0xFF) < (s >> k & 0xFF)) return false;
+    return true;
+}
+
+void fill(Bitmap& b, uint32_t value) { std::fill_n(b.pixels, size_t(b.width) * size_t(b.height), value); }
+
+// A 32 x 2200 strip whose every word names its own row and column.
+std::unique_ptr<Bitmap> numberedStrip() {
+    std::unique_ptr<Bitmap> strip(new Bitmap(kStripWidth, kStripHeight));
+    for (int row = 0; row < kStripHeight; ++row)
+        for (int j = 0; j < kStripWidth; ++j) strip->pixels[row * kStripWidth + j] = uint32_t(row) << 8 | uint32_t(j);
+    return strip;
+}
+
+TEST(GreetingsStrip, TargetRowsShowTheStripScrolledSeventyRowsPerSecondAndWrapping) {
+    const auto strip = numberedStrip();
+    const struct {
+        float u;
+        int firstRow;  // the strip row on target row 0
+    } cases[] = {
+        {0.0f, 0},
+        {1.0f, 70},
+        {0.99f, 69},    // trunc(69.3)
+        {31.0f, 2170},  // target row 30 wraps to strip row 0
+        {-1.0f, 2130},  // before the part's start: a non-negative remainder
+        {-0.01f, 0},    // trunc(-0.7) is 0, not -1
+    };
+    Bitmap target(W, H);
+    for (const auto& c : cases) {
+        fill(target, 0);
+        GreetingsPart::addStrip(&target, *strip, c.u);
+        for (int r = 0; r < H; ++r) {
+            const int row = (c.firstRow + r) % kStripHeight;
+            for (int x = 0; x < W; ++x) {
+                const bool inStrip = x >= kStripLeft && x < kStripLeft + kStripWidth;
+                const uint32_t expected = inStrip ? uint32_t(row) << 8 | uint32_t(x - kStripLeft) : 0u;
+                ASSERT_EQ(target.pixels[r * W + x], expected) << "u = " << c.u << " at " << x << ", " << r;
+            }
+        }
+    }
+}
+
+TEST(GreetingsStrip, AddsWithPerByteSaturation) {
+    Bitmap strip(kStripWidth, kStripHeight);
+    fill(strip, 0x00808080u);
+    strip.pixels[0] = 0x80102030u;  // the top byte saturates like the others
+    Bitmap target(W, H);
+    fill(target, 0x00A0A0A0u);
+    target.pixels[kStripLeft] = 0xA0A0A0A0u;
+    GreetingsPart::addStrip(&target, strip, 0.0f);
+    EXPECT_EQ(target.pixels[kStripLeft + 1], 0x00FFFFFFu);
+    EXPECT_EQ(target.pixels[kStripLeft], 0xFFB0C0D0u);
+    EXPECT_EQ(target.pixels[kStripLeft - 1], 0x00A0A0A0u);
+    EXPECT_EQ(target.pixels[kStripLeft + kStripWidth], 0x00A0A0A0u);
+}
+
+TEST(GreetingsStrip, ATargetNarrowerThanTheStripGetsTheColumnsThatLandOnIt) {
+    // (20 - 32) * 0.95 truncates to -11: strip columns 11 to 30 land on target columns 0 to 19.
+    const auto strip = numberedStrip();
+    Bitmap target(20, 3);
+    fill(target, 0);
+    GreetingsPart::addStrip(&target, *strip, 0.0f);
+    for (int r = 0; r < 3; ++r)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(target.pixels[r * 20 + x], uint32_t(r) << 8 | uint32_t(x + 11));
+}
+
+// One triangle (0, 0, 1), (1, 0, 0), (0, 1, 0), fresh as a loader leaves it: its camera-space
+// points still hold the loaded positions.
+class GreetingsDeformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const double corners[3][3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+        for (const auto& p : corners) ASSERT_EQ(mesh.addVertex(p[0], p[1], p[2]), 0);
+        auto* triangle = new SurfacePolygon;
+        for (int i = 0; i < 3; ++i) triangle->addVertex(mesh.point(i));
+        ASSERT_EQ(mesh.addPolygon(triangle), 0);
+        for (int i = 0; i < 3; ++i) rest[i] = *mesh.localVertex(i);
+    }
+
+    void expectPosition(int i, double x, double y, double z, const char* what) {
+        const Vector& p = *mesh.source(i);
+        EXPECT_NEAR(p.x, x, 1e-6) << what;
+        EXPECT_NEAR(p.y, y, 1e-6) << what;
+        EXPECT_NEAR(p.z, z, 1e-6) << what;
+    }
+
+    void expectNormals(const Vector& direction, const char* what) {
+        const double length = direction.length();
+        for (int i = 0; i < 3; ++i) {
+            for (const Vector* n : {&mesh.localVertex(i)->normal, &mesh.point(i)->normal}) {
+                EXPECT_NEAR(n->x, direction.x / length, 1e-9) << what << ", point " << i;
+                EXPECT_NEAR(n->y, direction.y / length, 1e-9) << what << ", point " << i;
+                EXPECT_NEAR(n->z, direction.z / length, 1e-9) << what << ", point " << i;
+            }
+        }
+    }
+
+    meshSurfaceObject mesh;
+    Vertex rest[3];
+};
+
+TEST_F(GreetingsDeformTest, PointsAreScaledByTheWavesAndPushedOutByTheRipple) {
+    GreetingsPart::deform(&mesh, rest, 0.0f, 3, 3, 3);
+    // (0, 0, 1): f = cos 0 + cos pi + sin 0 + 4 = 4; 0.7 * 4 + 2.6 * 0.5 = 4.1.
+    expectPosition(0, 0.0, 0.0, 4.1, "(0, 0, 1) at 0");
+    // (1, 0, 0): f = cos(3 pi/2) + cos(pi) + sin(3 pi/2) + 4 = 2; 1.4 + 2.6 * 0.5 = 2.7.
+    expectPosition(1, 2.7, 0.0, 0.0, "(1, 0, 0) at 0");
+    // (0, 1, 0): f = cos 0 + cos(5 pi/2) + sin 0 + 4 = 5; 3.5 + 0.25 * (4 - sin pi) = 4.5.
+    expectPosition(2, 0.0, 4.5, 0.0, "(0, 1, 0) at 0");
+
+    // Later times start again from the rest positions, never from the last shape:
+    // (0, 0, 1) at 1: f = cos 1 - cos 3 + sin 2 + 4 = 6.4395924 (single precision), and
+    // z = 0.7 f + 2.6 (0.5 - sin 3).
+    GreetingsPart::deform(&mesh, rest, 1.0f, 3, 3, 3);
+    expectPosition(0, 0.0, 0.0, 5.4408026, "(0, 0, 1) at 1");
+    GreetingsPart::deform(&mesh, rest, 0.0f, 3, 3, 3);
+    expectPosition(0, 0.0, 0.0, 4.1, "(0, 0, 1) at 0 again");
+    EXPECT_EQ(rest[0].position.z, 1.0);
+}
+
+TEST_F(GreetingsDeformTest, NormalsComeFromTheShapeOfTheLastDraw) {
+    // Nothing drawn yet: the corners still hold the loaded triangle, whose face points along
+    // (1, 1, 1), though the local points already hold the deformed one.
+    GreetingsPart::deform(&mesh, rest, 0.0f, 3, 3, 3);
+    expectNormals(Vector(1.0, 1.0, 1.0), "before the first draw");
+
+    // A draw with no camera move puts the deformed points into the corners; the next
+    // deformation takes its normals from them: cross((2.7, 0, -4.1), (-2.7, 4.5, 0)).
+    mesh.transformPoints(Matrix());
+    GreetingsPart::deform(&mesh, rest, 0.0f, 3, 3, 3);
+    expectNormals(Vector(18.45, 11.07, 12.15), "after a draw");
+}
+
+class GreetingsRingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!parttest::enterDataTree(&why)) GTEST_SKIP() << why;
+        ParticleRingParameters p;
+        p.frame = &frame;
+        p.depthSpan = 180.0f;
+        p.ringCount = 60;
+        p.spritesPerRing = 24;
+        p.image = "Part6/particle.jpg";
+        p.radiusBase = 8.0f;
+        p.swirlByDepth = 0.03f;
+        p.swirlByTime = -2.2f;
+        p.depthSpeed = 8.0f;
+        p.spin = 0.8f;
+        ring.reset(new ParticleRing(p));
+    }
+
+    std::vector<Sprite> spritesAt(float T) const {
+        std::vector<Sprite> all;
+        ring->forEachSprite(T, [&](const Sprite& s) { all.push_back(s); });
+        return all;
+    }
+
+    Bitmap frame{W, H};
+    std::unique_ptr<ParticleRing> ring;
+};
+
+TEST_F(GreetingsRingTest, SixtyRingsOfTwentyFiveFlaresGoingDeeper) {
+    const std::vector<Sprite> sprites = spritesAt(0.0f);
+    ASSERT_EQ(sprites.size(), 1500u);
+    std::set<double> depths;
+    for (const Sprite& s : sprites) depths.insert(s.position.z);
+    EXPECT_EQ(depths.size(), 60u);
+    for (size_t ring = 0; ring < 60; ++ring) {
+        for (size_t k = 1; k < 25; ++k) {
+            ASSERT_EQ(sprites[ring * 25 + k].position.z, sprites[ring * 25].position.z) << "ring " << ring;
+        }
+        if (ring > 0) {
+            ASSERT_GT(sprites[ring * 25].position.z, sprites[ring * 25 - 25].position.z) << "ring " << ring;
+        }
+    }
+
+    // The nearest ring at T = 0: r = 1, d = 0.0001, centre angle 0.03 d and radius 8 + 0.01 d;
+    // its flares are 0.1 d^0.7 + 2 wide and 20 from the centre, the 25th almost on the first.
+    const Sprite& first = sprites[0];
+    EXPECT_NEAR(first.position.z, 0.0001, 1e-12);
+    EXPECT_NEAR(first.position.x, 20.0 + 8.000001, 1e-9);
+    EXPECT_NEAR(first.position.y, 8.000001 * std::sin(1.5e-6), 1e-12);
+    EXPECT_NEAR(first.size.x, 2.0001584893, 1e-9);
+    EXPECT_EQ(first.size.y, first.size.x);
+    EXPECT_EQ(first.image, ring->flare());
+    EXPECT_NEAR(sprites[24].position.x, first.position.x, 1e-4);
+    EXPECT_NEAR(sprites[24].position.y, first.position.y, 1e-4);
+    EXPECT_NEAR(sprites[6].position.y, first.position.y + 20.0, 1e-5) << "a quarter turn on";
+
+    // The farthest ring: k = 178, d = 0.0001 * 178^3.
+    EXPECT_NEAR(sprites.back().position.z, 563.9752, 1e-4);
+}
+
+TEST_F(GreetingsRingTest, EveryRingSlidesIntoTheNextPlaceEveryThreeEighthsOfAUnit) {
+    // depthSpeed * T grows by the ring step 3 every 0.375 of T: halfway there each ring lies at
+    // r = k + 1.5, and then the depths repeat (the swirl and spin keep turning).
+    const std::vector<Sprite> start = spritesAt(0.0f);
+    const std::vector<Sprite> halfway = spritesAt(0.1875f);
+    const std::vector<Sprite> step = spritesAt(0.375f);
+    ASSERT_EQ(halfway.size(), 1500u);
+    ASSERT_EQ(step.size(), 1500u);
+    for (size_t i = 0; i < 1500; i += 25) {
+        const double r = 1.0 + 3.0 * double(i / 25) + 1.5;
+        EXPECT_NEAR(halfway[i].position.z, 0.0001 * r * r * r, 1e-9) << "sprite " << i;
+        EXPECT_NEAR(step[i].position.z, start[i].position.z, 1e-9) << "sprite " << i;
+    }
+    EXPECT_GT(std::fabs(step[0].position.x - start[0].position.x), 1.0) << "the flares have turned";
+}
+
+TEST_F(GreetingsRingTest, FlaresAddUpOnTheTargetAndTheDestructorReleasesFlareThenDriver) {
+    // The ring keeps no depth: drawing the same moment twice adds the same layer twice.
+    Bitmap once(W, H), twice(W, H);
+    fill(once, 0);
+    fill(twice, 0);
+    ring->render(&once, 3.0f, 0);
+    ring->render(&twice, 3.0f, 0);
+    ring->render(&twice, 3.0f, 0);
+    int lit = 0;
+    for (int i = 0; i < W * H; ++i) {
+        ASSERT_EQ(twice.pixels[i], pixelops::addSaturateReference(once.pixels[i], once.pixels[i])) << "pixel " << i;
+        lit += once.pixels[i] != 0;
+    }
+    EXPECT_GT(lit, W * H / 20);
+
+    const std::string release = parttest::standardOutputOf([&] { ring.reset(); });
+    EXPECT_EQ(release, "deallocated internal Bitmap buffer \ndeleting a NewRenderDriver \n");
+}
+
+class GreetingsPartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!parttest::enterDataTree(&why)) GTEST_SKIP() << why;
+        part.reset(new GreetingsPart());
+        trace = parttest::standardOutputOf([&] { part->init(&frame); });
+    }
+
+    // Renders at the part's own time u.
+    void renderAtPartTime(float u) {
+        part->start = 50.0f - u;
+        part->render(&frame, 50.0f);
+    }
+
+    Bitmap frame{W, H};
+    std::unique_ptr<GreetingsPart> part;
+    std::string trace;
+};
+
+TEST_F(GreetingsPartTest, InitLoadsBlobFlareAndStripWithoutEvents) {
+    EXPECT_TRUE(parttest::linesInOrder(trace, {
+        "trying to load part6/envmap.jpg with loader number 1. \n",
+        "trying to load Part6/particle.jpg with loader number 1. \n",
+        "trying to load part6/greets.pcx with loader number 0. \n",
+    })) << trace;
+
+    ASSERT_NE(part->actions, nullptr);
+    for (int order = 0; order < ActionTable::kOrders; ++order)
+        for (int row = 0; row < ActionTable::kRows; ++row) ASSERT_EQ(part->actions->lookup(order, row), -1);
+
+    // The strip is the picture as it is in its file.
+    const Bitmap& greets = *part->greets();
+    ASSERT_EQ(greets.width, kStripWidth);
+    ASSERT_EQ(greets.height, kStripHeight);
+    Bitmap file(kStripWidth, kStripHeight);
+    VOR_ImageFactory().loadInto(&file, "part6/greets.pcx", kStripWidth, kStripHeight, false);
+    EXPECT_TRUE(std::equal(greets.pixels, greets.pixels + kStripWidth * kStripHeight, file.pixels));
+
+    // The blob is drawn through its environment map alone, opaque, and its rest copy is the
+    // loaded shape with its normals.
+    meshSurfaceObject& blob = *part->object();
+    ASSERT_GT(blob.pointCount(), 100);
+    ASSERT_EQ(part->scene()->objectCount(), 1);
+    EXPECT_EQ(part->scene()->object(0), &blob);
+    for (int32_t i = 0; i < blob.polygonCount(); ++i) {
+        ASSERT_EQ(blob.polygon(i)->surface()->textureMask, 2u);
+        ASSERT_EQ(blob.polygon(i)->surface()->blendFlags, 0u);
+    }
+    for (int32_t i = 0; i < blob.pointCount(); ++i) {
+        const Vertex& r = part->rest()[i];
+        ASSERT_EQ(r.position.x, blob.localVertex(i)->position.x);
+        ASSERT_EQ(r.position.z, blob.localVertex(i)->position.z);
+        ASSERT_EQ(r.normal.y, blob.localVertex(i)->normal.y);
+    }
+}
+
+TEST_F(GreetingsPartTest, BlobSwingsAndTheCameraBreathesWithPartTime) {
+    const struct {
+        float u;
+    } cases[] = {{0.0f}, {2.0f}, {13.5f}};
+    for (const auto& c : cases) {
+        renderAtPartTime(c.u);
+        const double u = c.u;
+        const Vector rotation = part->object()->rotation.getValue();
+        const Vector position = part->object()->position.getValue();
+        const Vector eye = part->scene()->camera(0)->position.getValue();
+        EXPECT_NEAR(rotation.z, std::sin(0.1 * u) * 2.0 * M_PI, 1e-6) << "u = " << u;
+        EXPECT_EQ(rotation.x, 0.0);
+        EXPECT_NEAR(position.x, 10.0 * std::sin(u), 1e-6) << "u = " << u;
+        EXPECT_NEAR(position.y, 10.0 * std::sin(0.5 * u), 1e-6) << "u = " << u;
+        EXPECT_NEAR(eye.z, std::cos(0.8 * u) * 60.0 - 100.0, 1e-6) << "u = " << u;
+        EXPECT_EQ(eye.x, 0.0);
+    }
+}
+
+TEST_F(GreetingsPartTest, EachFrameStartsBlackAndEndsWithTheStripAddedOnTop) {
+    // Whatever the target held is gone; the strip columns hold at least the strip's bytes.
+    for (float u : {0.0f, 1.0f}) {
+        fill(frame, 0xFFFFFFFFu);
+        renderAtPartTime(u);
+        const int firstRow = int(70.0f * u);
+        int black = 0, blob = 0;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = frame.pixels[y * W + x];
+                black += p == 0;
+                if (x >= kStripLeft && x < kStripLeft + kStripWidth) {
+                    const uint32_t s = part->greets()->pixels[(firstRow + y) * kStripWidth + x - kStripLeft];
+                    ASSERT_TRUE(everyByteAtLeast(p, s)) << std::hex << p << " over strip " << s << std::dec
+                                                        << " at u = " << u << ", " << x << ", " << y;
+                }
+            }
+        }
+        // Near the middle the blob hides the tunnel: pixels of its environment map.
+        for (int y = H / 2 - 10; y < H / 2 + 10; ++y)
+            for (int x = W / 2 - 10; x < W / 2 + 10; ++x) blob += frame.pixels[y * W + x] != 0;
+        EXPECT_GT(black, W * H / 10) << "u = " << u;
+        EXPECT_GT(blob, 300) << "u = " << u;
+    }
+}
+
+TEST_F(GreetingsPartTest, RenderingTheSameMomentAgainDeformsFromRest) {
+    renderAtPartTime(4.0f);
+    const Vector once = *part->object()->source(7);
+    renderAtPartTime(9.0f);
+    renderAtPartTime(4.0f);
+    const Vector again = *part->object()->source(7);
+    EXPECT_EQ(once.x, again.x);
+    EXPECT_EQ(once.y, again.y);
+    EXPECT_EQ(once.z, again.z);
+    EXPECT_NE(once.z, part->rest()[7].position.z);
+}
+
+TEST_F(GreetingsPartTest, WritesStillsOfItsKeyMoments) {
+    // Run at 25 frames per second as in the show (the normals follow the shape a frame late).
+    const float keep[] = {0.5f, 6.0f, 14.0f, 22.0f, 30.0f};
+    int next = 0;
+    for (int n = 0; n <= 30 * 25 && next < 5; ++n) {
+        const float u = n / 25.0f;
+        renderAtPartTime(u);
+        if (u >= keep[next]) {
+            parttest::writeStill(frame, "greetings-u" + std::to_string(int(keep[next] * 10)) + ".png");
+            ++next;
+        }
+    }
+}
+
+}  // namespace
