@@ -8,6 +8,7 @@
 #include "runtime/Transition.h"
 
 #include "parts/CreditsPart.h"
+#include "parts/GreetingsPart.h"
 #include "parts/TitlePart.h"
 
 namespace {
@@ -25,6 +26,8 @@ DemoPart* createPart(int position) {
     switch (position) {
         case 0:
             return new TitlePart;
+        case 3:
+            return new GreetingsPart;
         case 4:
             return new CreditsPart;
         default:
