@@ -70,8 +70,12 @@ pids="$pids $show_pid"
 poll 100 xdotool search --name '^PTC-driver$' || fail "no window titled PTC-driver"
 sleep 4  # loading, then the intro fades the first part in over 3 seconds
 
+# Loading every part can take a while on a busy machine: keep looking for up to a minute.
 checked=no
-for attempt in 1 2 3 4 5 6; do
+attempt=0
+while [ "$attempt" -lt 40 ]; do
+    attempt=$((attempt + 1))
+    kill -0 "$show_pid" 2>/dev/null || fail "the show ended before a key was pressed"
     timeout 20 import -window root -depth 8 "ppm:$work/shot.ppm" 2>"$work/import.log" &&
         "$checker" check "$mode" "$work/shot.ppm" >"$work/check.log" 2>&1 && {
         checked=yes
