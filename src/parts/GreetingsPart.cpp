@@ -89,7 +89,7 @@ void GreetingsPart::render(Bitmap* target, float t) {
     const float u = t - start;
     std::fill_n(target->pixels, size_t(target->width) * size_t(target->height), 0u);
 
-    ring_->render(target, 0.6f * u, 0);
+    ring_->render(target, float(0.6 * u), 0);
 
     deform(object_.get(), rest_.get(), u, kWavesPerTurn, kWavesPerTurn, kWavesPerTurn);
     object_->rotation.setValue(Vector(0.0, 0.0, std::sin(0.1 * u) * kTwoPi));

@@ -63,15 +63,17 @@ private:
 template <class Draw>
 void ParticleRing::forEachSprite(float T, Draw draw) const {
     constexpr double kTwoPi = 6.283185307179586;
+    // Both loops count in single precision by adding their step. A step too small to move the
+    // count at its far end would never finish, so such a record draws nothing.
     const float step = p_.depthSpan / float(p_.ringCount);
-    if (!(step > 0.0f)) return;  // no rings to step through (and no endless loop)
-    // Kept in single precision and advanced by adding: 24 steps sum to just under 2 pi, so a
-    // ring of 24 draws a 25th flare almost on top of its first.
+    const float farthest = p_.depthSpan + 1.0f;
+    if (!(step > 0.0f) || !(farthest + step > farthest)) return;
+    // 24 steps sum to just under 2 pi: a ring of 24 draws a 25th flare almost on its first.
     const float turn = float(kTwoPi / p_.spritesPerRing);
-    if (!(turn > 0.0f)) return;
+    if (!(turn > 0.0f) || !(float(kTwoPi) + turn > float(kTwoPi))) return;
     const float slide = std::fmod(p_.depthSpeed * T, step);
 
-    for (float k = 1.0f; k < p_.depthSpan + 1.0f; k += step) {
+    for (float k = 1.0f; k < farthest; k += step) {
         const float r = slide + k;
         const double d = 0.0001 * r * r * r;
         const double a = p_.swirlByTime * T + p_.swirlByDepth * d;

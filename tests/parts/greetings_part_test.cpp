@@ -168,6 +168,11 @@ protected:
     void SetUp() override {
         std::string why;
         if (!parttest::enterDataTree(&why)) GTEST_SKIP() << why;
+        ring.reset(new ParticleRing(tunnel()));
+    }
+
+    // The part's tunnel.
+    ParticleRingParameters tunnel() {
         ParticleRingParameters p;
         p.frame = &frame;
         p.depthSpan = 180.0f;
@@ -179,7 +184,7 @@ protected:
         p.swirlByTime = -2.2f;
         p.depthSpeed = 8.0f;
         p.spin = 0.8f;
-        ring.reset(new ParticleRing(p));
+        return p;
     }
 
     std::vector<Sprite> spritesAt(float T) const {
@@ -222,6 +227,30 @@ TEST_F(GreetingsRingTest, SixtyRingsOfTwentyFiveFlaresGoingDeeper) {
 
     // The farthest ring: k = 178, d = 0.0001 * 178^3.
     EXPECT_NEAR(sprites.back().position.z, 563.9752, 1e-4);
+}
+
+TEST_F(GreetingsRingTest, StepsThatCannotAdvanceDrawNothingInsteadOfLoopingForever) {
+    const struct {
+        int32_t ringCount;
+        int32_t spritesPerRing;
+        size_t sprites;
+    } cases[] = {
+        {0, 24, 25},            // an endless step: the one ring at k = 1
+        {-60, 24, 0},           // a backward step
+        {1 << 30, 24, 0},       // too small to move k past 181 in single precision
+        {60, 0, 60},            // an endless turn: one flare per ring
+        {60, -24, 0},           // a backward turn
+        {60, 1 << 30, 0},       // too small to move the angle past 2 pi
+    };
+    for (const auto& c : cases) {
+        ParticleRingParameters p = tunnel();
+        p.ringCount = c.ringCount;
+        p.spritesPerRing = c.spritesPerRing;
+        ParticleRing odd(p);
+        size_t n = 0;
+        odd.forEachSprite(1.0f, [&](const Sprite&) { ++n; });
+        EXPECT_EQ(n, c.sprites) << c.ringCount << " rings of " << c.spritesPerRing;
+    }
 }
 
 TEST_F(GreetingsRingTest, EveryRingSlidesIntoTheNextPlaceEveryThreeEighthsOfAUnit) {
