@@ -182,8 +182,9 @@ RgbImage chromeNight()
             const float az = std::atan2(r.x, r.z), e = r.y;
             const float curtain = std::pow(0.5f + 0.5f * std::sin(az * 5 + 2 * std::sin(az * 2 + e * 6)), 3.0f);
             const float height = std::exp(-std::pow((e - 0.35f) * 3.5f, 2.0f));
-            Colour sky = mix(Colour{0.02f, 0.02f, 0.08f}, Colour{0.06f, 0.03f, 0.20f}, e);
-            sky = sky + mix(Colour{0.15f, 0.95f, 0.55f}, Colour{0.65f, 0.25f, 1.0f}, e * 1.6f) * (curtain * height * 0.9f);
+            // Bright enough that a shape reflecting mostly sky still reads against black.
+            Colour sky = mix(Colour{0.30f, 0.12f, 0.50f}, Colour{0.06f, 0.05f, 0.28f}, std::sqrt(e));
+            sky = sky + mix(Colour{0.15f, 0.95f, 0.55f}, Colour{0.65f, 0.25f, 1.0f}, e * 1.6f) * (curtain * height * 1.2f);
             const float star = valueNoise(az * 60, e * 60, 0x57A2u, 0);
             sky = sky + Colour{1, 1, 1} * (std::pow(star, 30.0f) * 2.0f);
             return sky;
@@ -194,7 +195,7 @@ RgbImage chromeNight()
         const float lx = std::fabs(gx * 0.6f - std::round(gx * 0.6f)), lz = std::fabs(gz * 0.6f - std::round(gz * 0.6f));
         const float line = std::exp(-lx * lx * 120) + std::exp(-lz * lz * 120);
         const float fog = std::exp(-std::sqrt(gx * gx + gz * gz) * 0.30f);
-        return mix(Colour{0.25f, 0.10f, 0.40f}, Colour{0.02f, 0.02f, 0.10f} + Colour{0.2f, 0.9f, 1.0f} * line, fog);
+        return mix(Colour{0.45f, 0.18f, 0.60f}, Colour{0.08f, 0.05f, 0.22f} + Colour{0.2f, 0.9f, 1.0f} * line, fog);
     });
 }
 
