@@ -3,13 +3,36 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
+#include <vector>
 #include <cstdlib>
 #include <stdexcept>
+
+namespace {
+
+// Every folder made for a test goes again when the test process ends.
+struct TempDirs {
+    std::vector<std::string> made;
+    ~TempDirs()
+    {
+        std::error_code ignored;
+        for (const std::string& dir : made) std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+TempDirs& tempDirs()
+{
+    static TempDirs dirs;
+    return dirs;
+}
+
+} // namespace
 
 std::string makeTempDir()
 {
     char pattern[] = "/tmp/vt-assets-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary folder");
+    tempDirs().made.push_back(pattern);
     return pattern;
 }
 

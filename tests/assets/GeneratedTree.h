@@ -7,7 +7,7 @@
 const assets::DataTree& generatedTree();
 const std::string& generatedTreeDir();
 
-// A new empty temporary folder (removed by nobody: the system's temp cleaning takes it).
+// A new empty temporary folder, removed with everything in it when the test process ends.
 std::string makeTempDir();
 
 // Runs a block with the working directory set to dir, as the show runs inside its data tree.
