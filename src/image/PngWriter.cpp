@@ -1,0 +1,86 @@
+#include "image/PngWriter.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// libpng reports write failures through longjmp; the message is kept for the caller.
+struct PngFailure {
+    std::string message;
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    failure->message = message ? message : "libpng failed";
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+bool fail(std::string* error, const char* path, const std::string& why) {
+    if (error) *error = std::string(path ? path : "(no path)") + ": " + why;
+    return false;
+}
+
+// Writes the rows; kept apart from writePng so that no C++ object with a destructor lives in
+// the frame that setjmp returns to twice.
+bool writeRows(png_structp png, png_infop info, std::FILE* file, const uint32_t* pixels,
+               int width, int height, std::vector<png_byte>& row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* src = pixels + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            row[3 * size_t(x) + 0] = png_byte(src[x] >> 16);
+            row[3 * size_t(x) + 1] = png_byte(src[x] >> 8);
+            row[3 * size_t(x) + 2] = png_byte(src[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
+bool writePng(const char* path, const uint32_t* pixels, int width, int height,
+              std::string* error) {
+    // PNG allows 2^31 - 1 per side; anything near that is a caller's mistake, and the cap keeps
+    // the row buffer and the pixel count far from overflow.
+    constexpr int kMaxSide = 1 << 16;
+    if (!path || !*path) return fail(error, path, "no file name given");
+    if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+        return fail(error, path,
+                    "cannot write a " + std::to_string(width) + " x " + std::to_string(height) +
+                        " image");
+
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return fail(error, path, std::string("cannot create it: ") + std::strerror(errno));
+
+    PngFailure failure;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(3 * size_t(width));
+    bool written = info && writeRows(png, info, file, pixels, width, height, row);
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+
+    bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::remove(path);  // a truncated PNG must not pass for a picture
+        std::string why = !info ? "libpng could not start"
+                          : !written ? failure.message
+                                     : std::string("cannot finish writing it: ") + std::strerror(errno);
+        return fail(error, path, why);
+    }
+    return true;
+}

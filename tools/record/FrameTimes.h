@@ -1,0 +1,18 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+// Frame n of a capture at fps frames per second shows show time n / fps exactly. Times given
+// on the command line are decimal seconds, so a time that lies on a frame (2.5 s at 60 fps)
+// may arrive a hair off it in binary; the tolerance keeps such a time on its own frame.
+constexpr double kFrameTolerance = 1e-6;
+
+// The first frame whose time is at or after t.
+inline int64_t firstFrameFrom(double t, int fps) {
+    return int64_t(std::ceil(t * fps - kFrameTolerance));
+}
+
+// The frame on screen at time t: the last one whose time is at or before t.
+inline int64_t frameShownAt(double t, int fps) {
+    return int64_t(std::floor(t * fps + kFrameTolerance));
+}

@@ -1,0 +1,141 @@
+#include "RecordMain.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "CaptionFont.h"
+#include "CaptureDriver.h"
+#include "CaptureMusic.h"
+#include "ContactSheet.h"
+#include "FfmpegVideo.h"
+#include "Progress.h"
+#include "RawVideo.h"
+#include "RecordOptions.h"
+#include "Recorder.h"
+#include "WatchedPart.h"
+#include "runtime/Demo.h"
+#include "runtime/DemoRunner.h"
+#include "runtime/FatalError.h"
+#include "runtime/FrameClock.h"
+#include "runtime/Show.h"
+
+namespace {
+
+// Output names are taken relative to where the tool was started, not to the data tree it
+// moves into.
+std::string absolute(const std::string& path, const std::string& startFolder) {
+    if (path.empty() || path[0] == '/') return path;
+    return startFolder + "/" + path;
+}
+
+std::string currentFolder() {
+    std::string folder(4096, '\0');
+    if (!::getcwd(&folder[0], folder.size()))
+        throw FatalError(std::string("cannot tell the current folder: ") + std::strerror(errno));
+    folder.resize(std::strlen(folder.c_str()));
+    return folder;
+}
+
+bool endsWith(const std::string& s, const char* tail) {
+    size_t n = std::strlen(tail);
+    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
+}
+
+// The name without its extension: "build/show.mp4" -> "build/show".
+std::string stem(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+    return path.substr(0, dot);
+}
+
+// How the video is written: through ffmpeg, or as Y4M + WAV beside the asked-for name when
+// the name asks for Y4M or ffmpeg is not there.
+Recorder::VideoFactory videoFactory(const std::string& out, int fps, std::string& written) {
+    if (out.empty()) return nullptr;
+    int rate = CaptureMusic::kRate;
+    bool raw = endsWith(out, ".y4m");
+    if (!raw && !onPath("ffmpeg")) {
+        std::fprintf(stderr,
+                     "vellatrox-record: ffmpeg is not on the PATH: writing the frames to %s.y4m "
+                     "and the sound to %s.wav instead of %s\n",
+                     stem(out).c_str(), stem(out).c_str(), out.c_str());
+        raw = true;
+    }
+    if (raw) {
+        std::string y4m = stem(out) + ".y4m", wav = stem(out) + ".wav";
+        written = y4m + " and " + wav;
+        return [=](int w, int h) { return std::make_unique<RawVideo>(y4m, wav, w, h, fps, rate); };
+    }
+    written = out;
+    return [=](int w, int h) { return std::make_unique<FfmpegVideo>(out, w, h, fps, rate); };
+}
+
+int capture(RecordOptions options, Demo* (*build)()) {
+    std::string start = currentFolder();
+    options.out = absolute(options.out, start);
+    options.sheet = absolute(options.sheet, start);
+    for (RecordOptions::Still& s : options.stills) s.path = absolute(s.path, start);
+
+    // The font is checked before minutes of rendering, not after.
+    std::unique_ptr<CaptionFont> font;
+    std::unique_ptr<ContactSheet> sheet;
+    if (!options.sheet.empty()) {
+        font = std::make_unique<CaptionFont>(CaptionFont::kDefaultFile, 12);
+        sheet = std::make_unique<ContactSheet>(options.sheet, *font);
+    }
+    std::string videoFiles;
+    Recorder::VideoFactory makeVideo = videoFactory(options.out, options.fps, videoFiles);
+
+    if (!options.dataDir.empty() && ::chdir(options.dataDir.c_str()) != 0)
+        throw FatalError(options.dataDir + ": cannot run the show there: " + std::strerror(errno));
+
+    // Like the program, the show lives until the process ends.
+    Demo* demo = build();
+    static uint32_t drawn = 0;
+    watchParts(*demo, &drawn);
+
+    FrameClock clock(options.fps);
+    CaptureMusic music;
+    Progress progress;
+    Recorder recorder(options, *demo, music, &drawn, makeVideo, sheet.get(), progress);
+    CaptureDriver display(clock, music, recorder);
+    demo->useClock(&clock);
+
+    DemoRunner runner(&display, &music);
+    runner.consoleInput = -1;  // no console key to wait for after the show: not a terminal
+    runner.run(demo, kTimeScriptPath, kMusicPath);
+    std::fflush(stdout);
+
+    recorder.finish();
+    std::string what = recorder.summary();
+    if (!videoFiles.empty()) what += " to " + videoFiles;
+    progress.finish(recorder.framesRendered(), what.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int recordMain(int argc, char** argv, Demo* (*build)()) {
+    RecordOptions options;
+    std::string error;
+    if (!parseRecordOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "vellatrox-record: %s\n%s", error.c_str(), recordUsage());
+        return 2;
+    }
+    try {
+        return capture(options, build);
+    } catch (FatalError& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vellatrox-record: %s\n", e.what());
+    } catch (std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vellatrox-record: unexpected failure: %s\n", e.what());
+    }
+    return 1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// What one run of vellatrox-record is asked to write. Times are seconds of show time.
+struct RecordOptions {
+    struct Still {
+        double time;
+        std::string path;
+    };
+
+    std::string out;  // video file; empty: no video
+    int fps = 60;     // the stepped clock's rate: frame n shows time n / fps
+    int scale = 1;    // whole-pixel enlargement of the 512 x 384 display, nearest sampling
+    double from = 0.0;
+    double to = -1.0;  // negative: up to the show's own end
+    std::vector<Still> stills;
+    std::string sheet;  // contact sheet PNG; empty: none
+    double every = 4.0;  // seconds between contact sheet thumbnails
+    std::string dataDir;  // folder to run in; empty: the current one
+
+    bool hasEnd() const { return to >= 0.0; }
+};
+
+// Reads the command line (argv[0] is the program). On a mistake returns false with a message
+// that names the option and what is wrong with its value.
+bool parseRecordOptions(int argc, char** argv, RecordOptions& options, std::string& error);
+
+// The usage text, one option per line.
+const char* recordUsage();

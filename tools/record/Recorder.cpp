@@ -1,0 +1,153 @@
+#include "Recorder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "CaptureMusic.h"
+#include "ContactSheet.h"
+#include "Enlarge.h"
+#include "FrameTimes.h"
+#include "Progress.h"
+#include "image/PngWriter.h"
+#include "runtime/Demo.h"
+#include "runtime/DemoPart.h"
+#include "runtime/FatalError.h"
+
+namespace {
+constexpr int64_t kOpenEnded = std::numeric_limits<int64_t>::max();
+}
+
+Recorder::Recorder(const RecordOptions& options, const Demo& demo, const CaptureMusic& music,
+                   uint32_t* drawn, VideoFactory makeVideo, ContactSheet* sheet, Progress& progress)
+    : options_(options),
+      demo_(demo),
+      music_(music),
+      drawn_(drawn),
+      makeVideo_(std::move(makeVideo)),
+      sheet_(sheet),
+      progress_(progress) {
+    int fps = options_.fps;
+    videoFirst_ = firstFrameFrom(options_.from, fps);
+    videoEnd_ = options_.hasEnd() ? firstFrameFrom(options_.to, fps) : kOpenEnded;
+
+    for (const RecordOptions::Still& s : options_.stills)
+        stills_.push_back({frameShownAt(s.time, fps), s.time, s.path});
+    std::stable_sort(stills_.begin(), stills_.end(),
+                     [](const PlannedStill& a, const PlannedStill& b) { return a.frame < b.frame; });
+
+    lastNeeded_ = -1;
+    if (makeVideo_ || sheet_) lastNeeded_ = videoEnd_ == kOpenEnded ? kOpenEnded : videoEnd_ - 1;
+    if (!stills_.empty()) lastNeeded_ = std::max(lastNeeded_, stills_.back().frame);
+}
+
+int64_t Recorder::thumbnailFrame(int k) const {
+    return frameShownAt(options_.from + k * options_.every, options_.fps);
+}
+
+void Recorder::displayOpened(int width, int height) {
+    displayWidth_ = width;
+    displayHeight_ = height;
+    int scale = options_.scale;
+    if (scale > 1)
+        enlarged_.resize(size_t(width) * size_t(scale) * size_t(height) * size_t(scale));
+    if (makeVideo_) video_ = makeVideo_(width * scale, height * scale);
+
+    // The time script has been read by now: the show's length is known, for the progress line
+    // and for the sheet's room.
+    float showEnd = demo_.partCount > 0 ? demo_.parts[demo_.partCount - 1]->end : 0.0f;
+    int64_t naturalLast = firstFrameFrom(std::max<double>(showEnd, Demo::kIntroEnd), options_.fps);
+    int64_t last = std::min(lastNeeded_, naturalLast);
+    progress_.setTotal(last + 1);
+    if (sheet_) {
+        int count = 0;
+        while (thumbnailFrame(count) <= last && count < 100000) ++count;
+        sheet_->reserve(count, std::min(width, demo_.width), std::min(height, demo_.height));
+    }
+}
+
+const uint32_t* Recorder::enlarged(const Bitmap& display) {
+    if (options_.scale == 1) return display.pixels;
+    if (enlargedFrame_ != rendered_) {
+        enlarge(display.pixels, display.width, display.height, options_.scale, enlarged_.data());
+        enlargedFrame_ = rendered_;
+    }
+    return enlarged_.data();
+}
+
+void Recorder::frameShown(int64_t n, const Bitmap& display, const std::vector<int16_t>& audio) {
+    uint32_t drawn = *drawn_;
+    *drawn_ = 0;
+    rendered_ = n + 1;
+
+    if (video_ && n >= videoFirst_ && n < videoEnd_) {
+        // Sound first: see VideoSink.
+        video_->writeAudio(audio.data(), audio.size());
+        video_->writeFrame(enlarged(display));
+        ++written_;
+    }
+    saveStills(n, display);
+    if (sheet_ && (videoEnd_ == kOpenEnded || n < videoEnd_) && n == thumbnailFrame(nextThumbnail_))
+        takeThumbnail(n, display, drawn);
+    progress_.frameDone(rendered_);
+}
+
+void Recorder::saveStills(int64_t n, const Bitmap& display) {
+    for (; nextStill_ < stills_.size() && stills_[nextStill_].frame <= n; ++nextStill_) {
+        const PlannedStill& s = stills_[nextStill_];
+        if (s.frame < n) continue;  // cannot happen: frames arrive one by one from 0
+        std::string error;
+        if (!writePng(s.path.c_str(), enlarged(display), display.width * options_.scale,
+                      display.height * options_.scale, &error))
+            throw FatalError(error);
+        ++stillsWritten_;
+    }
+}
+
+void Recorder::takeThumbnail(int64_t n, const Bitmap& display, uint32_t drawn) {
+    // The show's frame sits centred in the display; the thumbnail leaves the bands out.
+    int frameHeight = std::min(display.height, demo_.height);
+    int top = (display.height - frameHeight) / 2;
+    sheet_->add(display.pixels + size_t(top) * size_t(display.width), display.width, caption(n, drawn));
+    ++nextThumbnail_;
+}
+
+std::string Recorder::caption(int64_t n, uint32_t drawn) const {
+    double t = double(n) / options_.fps;
+    int minutes = int(t / 60.0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d:%05.2f", minutes, t - 60.0 * minutes);
+    std::string s = text;
+    const char* join = "  ";
+    for (int i = 0; i < demo_.partCount; ++i) {
+        if (!(drawn & (1u << i))) continue;
+        s += join;
+        s += "#" + std::to_string(i);
+        if (demo_.parts[i]->label && *demo_.parts[i]->label) s += std::string(" ") + demo_.parts[i]->label;
+        join = " \u2192 ";  // a transition: the outgoing part, then the incoming one
+    }
+    return s;
+}
+
+bool Recorder::finished() const { return music_.stopped() || rendered_ > lastNeeded_; }
+
+void Recorder::finish() {
+    if (video_) video_->finish();
+    if (sheet_) sheet_->write();
+    if (nextStill_ < stills_.size()) {
+        const PlannedStill& s = stills_[nextStill_];
+        char text[160];
+        std::snprintf(text, sizeof text, "the show ended at %.2f s, before the still at %.2f s",
+                      double(rendered_) / options_.fps, s.time);
+        throw FatalError(s.path + ": not written: " + text);
+    }
+}
+
+std::string Recorder::summary() const {
+    std::string s;
+    auto add = [&s](const std::string& part) { s += (s.empty() ? "" : ", ") + part; };
+    if (video_) add(std::to_string(written_) + " video frames");
+    if (!stills_.empty()) add(std::to_string(stillsWritten_) + " still" + (stillsWritten_ == 1 ? "" : "s"));
+    if (sheet_) add("a sheet of " + std::to_string(sheet_->count()) + " thumbnails");
+    return s.empty() ? "nothing" : s;
+}

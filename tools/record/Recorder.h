@@ -1,0 +1,79 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CaptureDriver.h"
+#include "RecordOptions.h"
+#include "VideoSink.h"
+
+class CaptureMusic;
+class ContactSheet;
+class Demo;
+class Progress;
+
+// Decides what becomes of each frame the show puts on screen: written to the video when it
+// lies in the range, saved as a still when it is the frame on screen at a still's time, shrunk
+// into the contact sheet every few seconds. Every frame from the start of the show is rendered
+// whether or not it is kept, because parts carry state from one frame to the next.
+class Recorder : public FrameSink {
+public:
+    // Makes the video sink once the display's size (already enlarged) is known.
+    using VideoFactory = std::function<std::unique_ptr<VideoSink>(int width, int height)>;
+
+    // drawn: the bits WatchedPart sets for the parts that drew (see watchParts); the recorder
+    // clears them after every frame. makeVideo and sheet may be empty when not asked for.
+    Recorder(const RecordOptions& options, const Demo& demo, const CaptureMusic& music,
+             uint32_t* drawn, VideoFactory makeVideo, ContactSheet* sheet, Progress& progress);
+
+    void displayOpened(int width, int height) override;
+    void frameShown(int64_t n, const Bitmap& display, const std::vector<int16_t>& audio) override;
+    bool finished() const override;
+
+    // Completes the video and the sheet. Throws FatalError when a still's time was never
+    // reached, after everything that was captured has been written.
+    void finish();
+
+    int64_t framesRendered() const { return rendered_; }
+    int64_t framesWritten() const { return written_; }
+    // What was written, for the closing line.
+    std::string summary() const;
+
+private:
+    struct PlannedStill {
+        int64_t frame;
+        double time;
+        std::string path;
+    };
+
+    const uint32_t* enlarged(const Bitmap& display);
+    void saveStills(int64_t n, const Bitmap& display);
+    void takeThumbnail(int64_t n, const Bitmap& display, uint32_t drawn);
+    std::string caption(int64_t n, uint32_t drawn) const;
+    int64_t thumbnailFrame(int k) const;
+
+    RecordOptions options_;
+    const Demo& demo_;
+    const CaptureMusic& music_;
+    uint32_t* drawn_;
+    VideoFactory makeVideo_;
+    ContactSheet* sheet_;
+    Progress& progress_;
+
+    std::unique_ptr<VideoSink> video_;
+    int64_t videoFirst_ = 0, videoEnd_ = 0;  // frames [videoFirst_, videoEnd_) are written
+    std::vector<PlannedStill> stills_;        // by frame
+    size_t nextStill_ = 0;
+    int nextThumbnail_ = 0;
+    int64_t lastNeeded_ = 0;
+
+    int displayWidth_ = 0, displayHeight_ = 0;
+    std::vector<uint32_t> enlarged_;
+    int64_t enlargedFrame_ = -1;  // which frame enlarged_ holds
+
+    int64_t rendered_ = 0;
+    int64_t written_ = 0;
+    int stillsWritten_ = 0;
+};
