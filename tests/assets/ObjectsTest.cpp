@@ -95,6 +95,6 @@ TEST(Objects, ReadAndBuildAsClosedMeshes)
         mesh->computeVertexNormals();
         for (int i = 0; i < polygons; ++i) ASSERT_NEAR(mesh->polygon(i)->faceNormal.length(), 1.0, 1e-6) << "polygon " << i;
         for (int i = 0; i < points; ++i) ASSERT_NEAR(mesh->localVertex(i)->normal.length(), 1.0, 1e-6) << "point " << i;
-        delete mesh;
+        // Kept, as the show keeps its meshes: their destructor waits for a key on a terminal.
     }
 }

@@ -102,8 +102,7 @@ TEST(Scenes, CameraStaysAimedAtTheOriginFromFortyToNinetyUnits)
         }
         EXPECT_GE(nearest, 40.0);
         EXPECT_LE(farthest, 90.0);
-        // The scene does not own its objects: whoever built it deletes them.
-        for (int i = 0; i < scene->objectCount(); ++i) delete scene->object(i);
-        delete scene;
+        // The scene and its meshes are kept, as the show keeps them: a mesh's destructor waits
+        // for a key on a terminal.
     }
 }
