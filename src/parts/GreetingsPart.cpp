@@ -45,15 +45,9 @@ ParticleRingParameters tunnel(Bitmap* frame) {
 
 GreetingsPart::GreetingsPart() = default;
 
-GreetingsPart::~GreetingsPart() {
-    ring_.reset();
-    greets_.reset();
-    driver_.reset();
-    scene_.reset();
-    object_.reset();
-    rest_.reset();
-    actionTable_.reset();
-}
+// Members go in reverse order: the strip, the ring, the driver, the scene (which only refers
+// to the blob), the rest copy, the blob, the action table.
+GreetingsPart::~GreetingsPart() = default;
 
 void GreetingsPart::init(Bitmap* frame) {
     // No sync script: the part has no events.
@@ -63,12 +57,12 @@ void GreetingsPart::init(Bitmap* frame) {
     // The builder leaves the surface's blend flags at 0: the blob is drawn opaque.
     object_.reset(loadEnvironmentMappedObject("part2/gulbull.lwo", "part6/envmap.jpg"));
     const int32_t points = object_->pointCount();
-    rest_.reset(new Vertex[size_t(std::max(points, 0))]);
+    rest_.reset(new Vertex[size_t(points)]);
+    // A point added without a vertex of its own (never so from an object file) keeps its
+    // position and a zero normal.
     for (int32_t i = 0; i < points; ++i) {
-        if (const Vertex* local = object_->localVertex(i))
-            rest_[i] = *local;
-        else
-            rest_[i].position = *object_->source(i);
+        const Vertex* local = object_->localVertex(i);
+        rest_[i] = local ? *local : Vertex(object_->source(i)->x, object_->source(i)->y, object_->source(i)->z);
     }
 
     scene_.reset(new Scene());
