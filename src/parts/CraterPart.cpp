@@ -131,8 +131,8 @@ void CraterPart::init(Bitmap* frame) {
     scene_->addObject(landscape_.get());
     scene_->addObject(clouds_.get());
 
-    // Every cloud polygon shares the grid's one surface; marking each keeps that an accident
-    // of the builder rather than something this part relies on.
+    // Through the polygons rather than the builder's one surface: the sheet stays additive
+    // however the builder shares its surfaces out.
     for (int32_t i = 0; i < clouds_->polygonCount(); ++i) {
         PolygonSurface* surface = clouds_->polygon(i)->surface();
         if (surface) surface->blendFlags |= kBlendedBit | kBlendAdditive;

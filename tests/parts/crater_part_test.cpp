@@ -171,10 +171,12 @@ TEST_F(CraterPartTest, SyncScriptNamesTheThreeCameraActions) {
     EXPECT_EQ(part->actions->findAction("camera1"), CraterPart::kCamera1);
     EXPECT_EQ(part->actions->findAction("CAMERA2"), CraterPart::kCamera2);
     EXPECT_EQ(part->actions->findAction("FlyAway"), CraterPart::kFlyAway);
-    // The generated script switches to the orbit, back to the glide, then flies away.
-    EXPECT_EQ(part->actions->lookup(6, 0), CraterPart::kCamera2);
-    EXPECT_EQ(part->actions->lookup(7, 16), CraterPart::kCamera1);
-    EXPECT_EQ(part->actions->lookup(9, 0), CraterPart::kFlyAway);
+    // In music order the script switches to the orbit, back to the glide, then flies away.
+    std::vector<int> fired;
+    for (int order = 0; order < ActionTable::kOrders; ++order)
+        for (int row = 0; row < ActionTable::kRows; ++row)
+            if (part->actions->lookup(order, row) >= 0) fired.push_back(part->actions->lookup(order, row));
+    EXPECT_EQ(fired, (std::vector<int>{CraterPart::kCamera2, CraterPart::kCamera1, CraterPart::kFlyAway}));
 }
 
 TEST_F(CraterPartTest, CraterDipsInRingsInsideTheRimAndLiesFlatBeyond) {
