@@ -127,8 +127,10 @@ RgbImage titlePicture()
 RgbImage glowLetter(char letter)
 {
     Picture p(64, 64);
-    const Plane mask = centred(fitText(kFontBold, std::string(1, letter), 30, 34), 64, 64);
-    addGlowText(p, mask, Colour{0.65f, 0.75f, 1.4f}, Colour{0.75f, 0.40f, 1.6f}, 4, 12);
+    // At rest a letter's sprite is about 100 pixels wide while neighbours stand 34 to 61 pixels
+    // apart: the glyph keeps to the middle third of its picture so the word stays readable.
+    const Plane mask = centred(fitText(kFontBold, std::string(1, letter), 21, 26), 64, 64);
+    addGlowText(p, mask, Colour{0.65f, 0.75f, 1.4f}, Colour{0.60f, 0.32f, 1.3f}, 3, 8);
     blackBorder(p, 6);
     return quantise(p);
 }
