@@ -25,6 +25,16 @@ MeshObject::~MeshObject() {
         delete p;
         polygons_[i] = nullptr;
     }
+    for (PolygonSurface* s : replacedSurfaces_) delete s;
+}
+
+void MeshObject::setSurfaceOfAll(PolygonSurface* s) {
+    std::unordered_set<PolygonSurface*> seen;
+    for (int32_t i = 0; i < count_; ++i) {
+        PolygonSurface* old = polygons_[i]->surface();
+        if (old && old != s && seen.insert(old).second) replacedSurfaces_.push_back(old);
+        polygons_[i]->setSurface(s);
+    }
 }
 
 int32_t MeshObject::addVertex(double x, double y, double z) {

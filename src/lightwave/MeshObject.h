@@ -34,6 +34,10 @@ public:
     bool isEnabled(int32_t i) const { return enabled_[i] != 0; }
     void setEnabled(int32_t i, bool on) { enabled_[i] = on ? 255 : 0; }
 
+    // Gives every polygon the surface s. The surfaces they had (those the object file brought)
+    // stay with the mesh and are deleted with it, after the polygons.
+    void setSurfaceOfAll(PolygonSurface* s);
+
     // Recomputes every face normal, then the vertex normals.
     void computeVertexNormals();
     // For every point, the normalised sum of the face normals of the triangles that use it, in
@@ -55,6 +59,7 @@ private:
     std::unique_ptr<uint8_t[]> enabled_;
     int32_t count_ = 0;
     std::vector<std::unique_ptr<Vertex>> localVertices_;
+    std::vector<PolygonSurface*> replacedSurfaces_;
 
     // Point i's triangles are cornerPolygon_[cornerStart_[i] .. cornerStart_[i + 1]).
     std::vector<int32_t> cornerStart_;

@@ -122,7 +122,7 @@ meshSurfaceObject* loadEnvironmentMappedObject(const char* objectFile, const cha
 
     auto* surface = new PolygonSurface;
     surface->setMap(PolygonSurface::kEnvironmentMap, environmentMap(environmentImage));
-    for (int32_t i = 0; i < mesh->polygonCount(); ++i) mesh->polygon(i)->setSurface(surface);
+    mesh->setSurfaceOfAll(surface);
     mesh->computeVertexNormals();
     return mesh;
 }
@@ -140,12 +140,12 @@ meshSurfaceObject* loadBumpEnvironmentObject(const char* objectFile, const char*
     surface->setMap(PolygonSurface::kImageMap, gradient);
     surface->setMap(PolygonSurface::kEnvironmentMap, environmentMap(environmentImage));
     mesh->computeVertexNormals();
+    mesh->setSurfaceOfAll(surface);
 
     // The gradient map is wrapped around the object by each corner's direction from the
     // origin: u by elevation, v by the angle around z.
     for (int32_t i = 0; i < mesh->polygonCount(); ++i) {
         SurfacePolygon* p = mesh->polygon(i);
-        p->setSurface(surface);
         for (int k = 0; k < 3; ++k) {
             const Vector& v = p->vertex(k)->position;
             // Single-precision corners, angles in double: a corner on an axis lands exactly on
@@ -185,6 +185,7 @@ meshSurfaceObject* buildBumpEnvironmentGrid(GridParameters g) {
     auto* surface = new PolygonSurface;
     surface->setMap(PolygonSurface::kImageMap, map);
     surface->setMap(PolygonSurface::kEnvironmentMap, environmentMap(g.environmentImage));
+    delete heights;  // the gradient map holds all the surface needs of it
     if (g.orientation == 2) std::printf("eftye2\n");
     addGridTriangles(mesh, surface, rows, columns, true);
     finishGrid(mesh);
