@@ -7,7 +7,9 @@
 #include "runtime/PictureTransition.h"
 #include "runtime/Transition.h"
 
+#include "parts/CraterPart.h"
 #include "parts/CreditsPart.h"
+#include "parts/EndingPart.h"
 #include "parts/GreetingsPart.h"
 #include "parts/TitlePart.h"
 
@@ -26,10 +28,14 @@ DemoPart* createPart(int position) {
     switch (position) {
         case 0:
             return new TitlePart;
+        case 1:
+            return new CraterPart;
         case 3:
             return new GreetingsPart;
         case 4:
             return new CreditsPart;
+        case 6:
+            return new EndingPart;
         default:
             return nullptr;
     }
