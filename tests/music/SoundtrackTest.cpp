@@ -299,9 +299,13 @@ TEST_F(Soundtrack, CraterSyncGlidesOrbitsReturnsAndFliesAway)
     std::vector<std::string> order;
     for (const SyncLine& s : lines) order.push_back(s.action);
     EXPECT_EQ(order, (std::vector<std::string>{"CAMERA2", "CAMERA1", "FLYAWAY"}));
-    // The glide plays a while before the orbit begins.
-    ASSERT_FALSE(lines.empty());
-    EXPECT_GE(lines[0].order, kParts[1].firstOrder + 1);
+    // The glide plays until the bull has risen into view (2.5 s of part time) before the orbit
+    // begins, and every camera is set while the crater's cameras still look down on it (the
+    // glide passes the horizon at 7.85 s, and the fly-away aims by the last action's time).
+    ASSERT_EQ(lines.size(), 3u);
+    auto partSeconds = [&](const SyncLine& s) { return ((s.order - kParts[1].firstOrder) * 64 + s.row) * 0.12; };
+    EXPECT_GT(partSeconds(lines[0]), 2.5);
+    EXPECT_LT(partSeconds(lines[2]), 7.85);
 }
 
 TEST_F(Soundtrack, ParticleSyncSwitchesScenesOnPhraseStarts)

@@ -22,10 +22,15 @@ double orderStartSeconds(int order) { return order * kRowsPerPattern * kRowSecon
 
 const std::vector<SyncEvent>& craterEvents()
 {
+    // The crater's cameras look at the ground only early in the part: the glide tilts up past
+    // the horizon at 7.85 s of part time, the fly-away aims by the time of the last action, and
+    // the orbit climbs as the fourth power of its age. So the glide, the orbit (from the half
+    // bar), the return and the fly-away all come within the part's first pattern, and the
+    // fly-away swings over the crater for the rest of the part.
     static const std::vector<SyncEvent> events = {
-        {6, 0, "CAMERA2"},
-        {7, 16, "CAMERA1"},
-        {9, 0, "FLYAWAY"},
+        {5, 32, "CAMERA2"},
+        {5, 56, "CAMERA1"},
+        {6, 0, "FLYAWAY"},
     };
     return events;
 }
