@@ -32,6 +32,7 @@ protected:
         ASSERT_EQ(0, ::mkdir(noTools_.c_str(), 0755));
         ASSERT_TRUE(testshow::writeDataTree(data_));
     }
+    static void TearDownTestSuite() { removeFolder(folder_); }
 
     static ToolRun record(std::vector<std::string> args, const std::string& path = noTools_) {
         args.insert(args.begin(), {"--data", data_, "--fps", "30"});
@@ -179,10 +180,12 @@ TEST_F(CaptureTool, SheetHoldsCaptionedThumbnailsOfTheWholeShow) {
     EXPECT_EQ(testshow::kColours[2], at(4, 128, 64));  // 12 s: after the cut
 
     // 6 s is inside the cross-fade: two parts on screen, a longer caption than one part's.
-    int during = captionInk(sheet, gap + 2 * (thumbW + gap), gap + thumbH, thumbW, caption);
-    int alone = captionInk(sheet, gap + 3 * (thumbW + gap), gap + thumbH, thumbW, caption);
-    EXPECT_GT(alone, 40);
-    EXPECT_GT(during, alone + 30);
+    // What parts draw while the show initialises (the cross-fade prepares its first picture)
+    // is on no frame: the first thumbnail names the first part alone.
+    auto ink = [&](int i) { return captionInk(sheet, gap + i * (thumbW + gap), gap + thumbH, thumbW, caption); };
+    EXPECT_GT(ink(3), 40);
+    EXPECT_GT(ink(2), ink(3) + 30);
+    EXPECT_GT(ink(2), ink(0) + 30);
 }
 
 TEST_F(CaptureTool, BadCommandLineShowsUsage) {
@@ -192,10 +195,14 @@ TEST_F(CaptureTool, BadCommandLineShowsUsage) {
     EXPECT_NE(std::string::npos, r.err.find("usage: vellatrox-record")) << r.err;
 }
 
-TEST_F(CaptureTool, MissingDataTreeIsNamed) {
+TEST_F(CaptureTool, WhatCannotBeCapturedIsNamed) {
     ToolRun r = run(kTool, {"--data", folder_ + "/nowhere", "--out", file("x.y4m")}, noTools_);
     EXPECT_EQ(1, r.status);
     EXPECT_NE(std::string::npos, r.err.find("nowhere: cannot run the show there")) << r.err;
+
+    r = record({"--out", file("late.y4m"), "--from", "20"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("late.y4m: nothing to write: the show ends at 13.0")) << r.err;
 }
 
 TEST_F(CaptureTool, FfmpegEncodesH264AndAac) {
@@ -207,14 +214,16 @@ TEST_F(CaptureTool, FfmpegEncodesH264AndAac) {
     ASSERT_EQ(0, r.status) << r.err;
     std::string report = file("probe.txt");
     ToolRun p = run("/bin/sh",
-                {"-c", "ffprobe -v error -count_frames -show_entries "
-                       "stream=codec_name,width,height,nb_read_frames,sample_rate -of csv=p=0 '" +
-                           file("show.mp4") + "' > '" + report + "'"},
-                path);
+                    {"-c", "ffprobe -v error -count_frames -show_entries "
+                           "stream=codec_name,width,height,sample_rate,duration,nb_read_frames "
+                           "-of csv=p=0 \"$0\"",
+                     file("show.mp4")},
+                    path, report);
     ASSERT_EQ(0, p.status) << p.err;
     std::string streams = readFile(report);
-    EXPECT_NE(std::string::npos, streams.find("h264,512,384,30")) << streams;
-    EXPECT_NE(std::string::npos, streams.find("aac,44100")) << streams;
+    // One second each of pictures and sound.
+    EXPECT_NE(std::string::npos, streams.find("h264,512,384,1.000000,30")) << streams;
+    EXPECT_NE(std::string::npos, streams.find("aac,44100,1.000000")) << streams;
 }
 
 TEST(Yuv420, StudioRangeColoursAndBlockAverages) {

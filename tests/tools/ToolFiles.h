@@ -12,11 +12,13 @@ struct ToolRun {
 };
 
 // Runs program with args (argv[0] excluded) and the environment's PATH replaced by path;
-// standard output is thrown away, standard error kept.
-ToolRun run(const std::string& program, const std::vector<std::string>& args, const std::string& path);
+// standard output goes to outFile, standard error is kept.
+ToolRun run(const std::string& program, const std::vector<std::string>& args, const std::string& path,
+            const std::string& outFile = "/dev/null");
 
-// A fresh folder under the system's temporary folder.
+// A fresh folder under the system's temporary folder, and its removal with all it holds.
 std::string makeTempFolder();
+void removeFolder(const std::string& folder);
 
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);

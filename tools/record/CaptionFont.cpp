@@ -57,7 +57,8 @@ CaptionFont::~CaptionFont() {
 }
 
 int CaptionFont::draw(uint32_t* pixels, int width, int height, int x, int y,
-                      const std::string& text, uint32_t colour) const {
+                      const std::string& text, uint32_t colour, int clipRight) const {
+    int right = clipRight < width ? clipRight : width;
     FT_Face face = ft_->face;
     for (size_t i = 0; i < text.size();) {
         uint32_t cp = nextCodePoint(text, i);
@@ -69,7 +70,7 @@ int CaptionFont::draw(uint32_t* pixels, int width, int height, int x, int y,
             if (py < 0 || py >= height) continue;
             for (unsigned col = 0; col < bm.width; ++col) {
                 int px = x + g->bitmap_left + int(col);
-                if (px < 0 || px >= width) continue;
+                if (px < 0 || px >= right) continue;
                 unsigned k = bm.buffer[int(row) * bm.pitch + int(col)];
                 uint32_t& p = pixels[size_t(py) * size_t(width) + size_t(px)];
                 p = blend(p, colour, k);

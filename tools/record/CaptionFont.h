@@ -16,10 +16,10 @@ public:
     CaptionFont& operator=(const CaptionFont&) = delete;
 
     // Draws UTF-8 text in colour (0xRRGGBB) into a width x height picture, its baseline at y,
-    // starting at x, blending by coverage; whatever falls outside is clipped. Returns the x
-    // after the text.
+    // starting at x, blending by coverage; whatever falls outside the picture or right of
+    // clipRight is clipped. Returns the x after the text.
     int draw(uint32_t* pixels, int width, int height, int x, int y, const std::string& text,
-             uint32_t colour) const;
+             uint32_t colour, int clipRight) const;
 
     int pixelSize() const { return pixelSize_; }
 

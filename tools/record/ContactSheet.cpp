@@ -54,7 +54,9 @@ void ContactSheet::write() const {
                         sheet.data() + size_t(top + y) * size_t(width) + size_t(left));
         // Baseline a little above the bottom of the caption strip, so descenders fit.
         int baseline = top + thumbHeight_ + kCaptionHeight - 5;
-        font_.draw(sheet.data(), width, height, left + 2, baseline, captions_[size_t(i)], kInk);
+        // A long label is cut at the thumbnail's right edge rather than run into its neighbour.
+        font_.draw(sheet.data(), width, height, left + 2, baseline, captions_[size_t(i)], kInk,
+                   left + thumbWidth_);
     }
 
     std::string error;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -10,14 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Soundtrack.h"
 #include "runtime/FatalError.h"
 
 extern char** environ;
 
 namespace {
-
-// The descriptor ffmpeg reads the sound from ("pipe:3").
-constexpr int kAudioFd = 3;
 
 std::string lowerExtension(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -28,16 +27,14 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
-// A pipe whose two ends sit above the descriptors the child is given (0 and 3) and close on
-// exec, so the child holds exactly the ends it is handed and sees end of file when we close.
-void makePipe(int ends[2]) {
-    int raw[2];
-    if (::pipe(raw) != 0) throw FatalError(std::string("cannot make a pipe: ") + std::strerror(errno));
-    for (int i = 0; i < 2; ++i) {
-        ends[i] = ::fcntl(raw[i], F_DUPFD_CLOEXEC, 10);
-        ::close(raw[i]);
-        if (ends[i] < 0) throw FatalError(std::string("cannot make a pipe: ") + std::strerror(errno));
-    }
+// A fresh file name in the temporary folder for the sound.
+std::string temporaryWav() {
+    const char* base = std::getenv("TMPDIR");
+    std::string name = std::string(base && *base ? base : "/tmp") + "/vellatrox-record-XXXXXX.wav";
+    int fd = ::mkstemps(&name[0], 4);
+    if (fd < 0) throw FatalError(name + ": cannot create a temporary file: " + std::strerror(errno));
+    ::close(fd);
+    return name;
 }
 
 }  // namespace
@@ -60,7 +57,7 @@ bool onPath(const char* name) {
 }
 
 std::vector<std::string> FfmpegVideo::arguments(const std::string& outPath, int width,
-                                                int height, int fps, int rate) {
+                                                int height, int fps, const std::string& soundPath) {
     std::vector<std::string> a = {
         "ffmpeg", "-hide_banner", "-loglevel", "error",
         // Standard input is the picture pipe: ffmpeg must not read keys from it.
@@ -68,10 +65,7 @@ std::vector<std::string> FfmpegVideo::arguments(const std::string& outPath, int 
         // bgr0: the bytes of a little-endian 0xAARRGGBB word, top byte ignored.
         "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size",
         std::to_string(width) + "x" + std::to_string(height), "-framerate", std::to_string(fps),
-        "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "512", "-i", "pipe:0",
-        "-f", "s16le", "-ar", std::to_string(rate), "-ac", "2",
-        "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "512",
-        "-i", "pipe:" + std::to_string(kAudioFd)};
+        "-i", "pipe:0", "-i", soundPath};
     std::string ext = lowerExtension(outPath);
     if (ext == "mp4" || ext == "m4v" || ext == "mov" || ext == "mkv") {
         // H.264 in 4:2:0 plays everywhere; CRF 18 keeps the pixel art crisp.
@@ -84,47 +78,56 @@ std::vector<std::string> FfmpegVideo::arguments(const std::string& outPath, int 
     return a;
 }
 
-FfmpegVideo::FfmpegVideo(const std::string& outPath, int width, int height, int fps, int rate)
-    : outPath_(outPath), frameBytes_(size_t(width) * size_t(height) * 4) {
+FfmpegVideo::FfmpegVideo(const std::string& outPath, int width, int height, int fps,
+                         const char* musicPath, double from, double to)
+    : outPath_(outPath), soundPath_(temporaryWav()), frameBytes_(size_t(width) * size_t(height) * 4) {
+    try {
+        writeSoundtrack(soundPath_, musicPath, from, to);
+    } catch (...) {
+        std::remove(soundPath_.c_str());
+        throw;
+    }
     // A write to a pipe whose reader died must come back as an error, not kill the capture.
     std::signal(SIGPIPE, SIG_IGN);
 
-    int videoPipe[2], audioPipe[2];
-    makePipe(videoPipe);
-    makePipe(audioPipe);
+    int ends[2];
+    // Close-on-exec: the child gets the read end as its standard input only, and sees the end
+    // of the pictures when this side closes its end.
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        std::remove(soundPath_.c_str());
+        throw FatalError(std::string("cannot make a pipe: ") + std::strerror(errno));
+    }
 
-    std::vector<std::string> args = arguments(outPath, width, height, fps, rate);
+    std::vector<std::string> args = arguments(outPath, width, height, fps, soundPath_);
     std::vector<char*> argv;
     for (std::string& s : args) argv.push_back(&s[0]);
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, videoPipe[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, audioPipe[0], kAudioFd);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
     int err = posix_spawnp(&pid_, "ffmpeg", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
 
-    ::close(videoPipe[0]);
-    ::close(audioPipe[0]);
-    video_ = videoPipe[1];
-    audio_ = audioPipe[1];
+    ::close(ends[0]);
+    video_ = ends[1];
     if (err != 0) {
         pid_ = -1;
-        closePipes();
+        closePipe();
+        std::remove(soundPath_.c_str());
         throw FatalError("cannot start ffmpeg: " + std::string(std::strerror(err)));
     }
 }
 
 FfmpegVideo::~FfmpegVideo() {
-    closePipes();
+    closePipe();
     if (pid_ > 0) wait();
+    std::remove(soundPath_.c_str());
 }
 
-void FfmpegVideo::closePipes() {
+void FfmpegVideo::closePipe() {
     if (video_ >= 0) ::close(video_);
-    if (audio_ >= 0) ::close(audio_);
-    video_ = audio_ = -1;
+    video_ = -1;
 }
 
 int FfmpegVideo::wait() {
@@ -137,38 +140,37 @@ int FfmpegVideo::wait() {
     return got < 0 ? -1 : status;
 }
 
-void FfmpegVideo::writeAll(int& fd, const void* data, size_t bytes, const char* what) {
+void FfmpegVideo::writeAll(const void* data, size_t bytes) {
     const char* p = static_cast<const char*>(data);
-    while (bytes > 0 && fd >= 0) {
-        ssize_t n = ::write(fd, p, bytes);
+    while (bytes > 0 && video_ >= 0) {
+        ssize_t n = ::write(video_, p, bytes);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             int err = errno;
-            closePipes();
+            closePipe();
             int status = pid_ > 0 ? wait() : -1;
-            std::string why = WIFEXITED(status) ? "it exited with status " + std::to_string(WEXITSTATUS(status))
-                                                : std::string(std::strerror(err));
-            throw FatalError("ffmpeg stopped taking the " + std::string(what) + " for " + outPath_ +
-                             " (" + why + "); its messages are above");
+            std::string why = status >= 0 && WIFEXITED(status)
+                                  ? "it exited with status " + std::to_string(WEXITSTATUS(status))
+                                  : std::string(std::strerror(err));
+            throw FatalError("ffmpeg stopped taking the pictures for " + outPath_ + " (" + why +
+                             "); its messages are above");
         }
         p += n;
         bytes -= size_t(n);
     }
 }
 
-void FfmpegVideo::writeAudio(const int16_t* samples, size_t count) {
-    writeAll(audio_, samples, count * sizeof(int16_t), "sound");
-}
-
-void FfmpegVideo::writeFrame(const uint32_t* pixels) { writeAll(video_, pixels, frameBytes_, "pictures"); }
+void FfmpegVideo::writeFrame(const uint32_t* pixels) { writeAll(pixels, frameBytes_); }
 
 void FfmpegVideo::finish() {
-    closePipes();
+    closePipe();
     if (pid_ <= 0) return;
     int status = wait();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::remove(soundPath_.c_str());
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw FatalError("ffmpeg could not write " + outPath_ +
-                         (WIFEXITED(status) ? " (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
-                                            : std::string(" (it was killed)")) +
+                         (status >= 0 && WIFEXITED(status)
+                              ? " (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
+                              : std::string(" (it was killed)")) +
                          "; its messages are above");
 }

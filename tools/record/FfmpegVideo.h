@@ -5,42 +5,47 @@
 
 #include "VideoSink.h"
 
-// The capture encoded by ffmpeg in one pass. Pictures go to ffmpeg's standard input and sound
-// to a second pipe (its descriptor 3), both raw: no temporary file the size of the
-// soundtrack, and the sound is the very stream the show's sync events were read from.
+// The capture encoded by ffmpeg in one pass: raw pictures through a pipe to its standard
+// input, the sound from a temporary WAV file written before ffmpeg starts.
 //
-// ffmpeg reads its two inputs on threads of their own, and each frame's sound is written
-// before its picture, so sound is always slightly ahead: ffmpeg never waits for the sound pipe
-// while this side is blocked on the picture pipe.
+// Why not a second pipe for the sound: ffmpeg opens its inputs one after the other and reads
+// each until it knows its format, and a sound pipe can only be fed by rendering frames, whose
+// pictures it is not reading yet. Both pipes block and the capture hangs (it did, at 60 fps).
+// A file it can read as far ahead as it likes leaves ffmpeg a single pipe, which can never
+// deadlock. The sound is the device-less player's rendering of the same range, cut where the
+// capture's own player cuts it (Soundtrack.h), so it is the soundtrack the sync events followed.
 class FfmpegVideo : public VideoSink {
 public:
-    // Starts `ffmpeg` (found on the PATH) with an argument vector, never through a shell.
-    // Throws FatalError when it cannot be started.
-    FfmpegVideo(const std::string& outPath, int width, int height, int fps, int rate);
+    // Renders the sound of show time [from, to) from musicPath, then starts `ffmpeg` (found on
+    // the PATH) with an argument vector, never through a shell. Throws FatalError when either
+    // fails.
+    FfmpegVideo(const std::string& outPath, int width, int height, int fps, const char* musicPath,
+                double from, double to);
     ~FfmpegVideo() override;
 
     FfmpegVideo(const FfmpegVideo&) = delete;
     FfmpegVideo& operator=(const FfmpegVideo&) = delete;
 
-    void writeAudio(const int16_t* samples, size_t count) override;
+    // The sound is in the file already.
+    void writeAudio(const int16_t*, size_t) override {}
     void writeFrame(const uint32_t* pixels) override;
     // Closes both pipes and waits for ffmpeg; throws FatalError when it did not succeed.
     void finish() override;
 
     // The argument vector ffmpeg is started with (argv[0] included).
     static std::vector<std::string> arguments(const std::string& outPath, int width, int height,
-                                              int fps, int rate);
+                                              int fps, const std::string& soundPath);
 
 private:
-    void writeAll(int& fd, const void* data, size_t bytes, const char* what);
-    void closePipes();
+    void writeAll(const void* data, size_t bytes);
+    void closePipe();
     int wait();
 
     std::string outPath_;
+    std::string soundPath_;  // the temporary WAV, removed when ffmpeg is done
     size_t frameBytes_;
     pid_t pid_ = -1;
-    int video_ = -1;  // our ends of the two pipes
-    int audio_ = -1;
+    int video_ = -1;  // our end of the picture pipe
 };
 
 // Whether an executable of this name is in a folder of the PATH.

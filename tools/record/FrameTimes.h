@@ -16,3 +16,12 @@ inline int64_t firstFrameFrom(double t, int fps) {
 inline int64_t frameShownAt(double t, int fps) {
     return int64_t(std::floor(t * fps + kFrameTolerance));
 }
+
+// The last frame the runner draws for a show whose last part ends at `end`: the first frame
+// whose time, as the runner holds it (a float), is at or past the end.
+inline int64_t lastFrameOf(float end, int fps) {
+    int64_t n = firstFrameFrom(end, fps) - 2;
+    if (n < 0) n = 0;
+    while (float(double(n) / fps) < end) ++n;
+    return n;
+}

@@ -70,10 +70,16 @@ Recorder::VideoFactory videoFactory(const std::string& out, int fps, std::string
     if (raw) {
         std::string y4m = stem(out) + ".y4m", wav = stem(out) + ".wav";
         written = y4m + " and " + wav;
-        return [=](int w, int h) { return std::make_unique<RawVideo>(y4m, wav, w, h, fps, rate); };
+        // The sound is the show's own, written frame by frame as the capture runs.
+        return [=](int w, int h, int64_t, int64_t) {
+            return std::make_unique<RawVideo>(y4m, wav, w, h, fps, rate);
+        };
     }
     written = out;
-    return [=](int w, int h) { return std::make_unique<FfmpegVideo>(out, w, h, fps, rate); };
+    return [=](int w, int h, int64_t first, int64_t end) {
+        return std::make_unique<FfmpegVideo>(out, w, h, fps, kMusicPath, double(first) / fps,
+                                             double(end) / fps);
+    };
 }
 
 int capture(RecordOptions options, Demo* (*build)()) {
@@ -102,6 +108,7 @@ int capture(RecordOptions options, Demo* (*build)()) {
 
     FrameClock clock(options.fps);
     CaptureMusic music;
+    music.onPlay = [] { drawn = 0; };  // parts drawn while initialising are on no frame
     Progress progress;
     Recorder recorder(options, *demo, music, &drawn, makeVideo, sheet.get(), progress);
     CaptureDriver display(clock, music, recorder);

@@ -48,17 +48,30 @@ int64_t Recorder::thumbnailFrame(int k) const {
 void Recorder::displayOpened(int width, int height) {
     displayWidth_ = width;
     displayHeight_ = height;
-    int scale = options_.scale;
-    if (scale > 1)
-        enlarged_.resize(size_t(width) * size_t(scale) * size_t(height) * size_t(scale));
-    if (makeVideo_) video_ = makeVideo_(width * scale, height * scale);
 
-    // The time script has been read by now: the show's length is known, for the progress line
-    // and for the sheet's room.
-    float showEnd = demo_.partCount > 0 ? demo_.parts[demo_.partCount - 1]->end : 0.0f;
-    int64_t naturalLast = firstFrameFrom(std::max<double>(showEnd, Demo::kIntroEnd), options_.fps);
-    int64_t last = std::min(lastNeeded_, naturalLast);
+    // The time script has been read by now, so the show's length is known: the intro, then
+    // parts until the latest end time.
+    int64_t naturalEnd = 0;  // frames the show draws; none without parts
+    if (demo_.partCount > 0) {
+        float end = Demo::kIntroEnd;
+        for (int i = 0; i < demo_.partCount; ++i) end = std::max(end, demo_.parts[i]->end);
+        naturalEnd = lastFrameOf(end, options_.fps) + 1;
+    }
+    int64_t last = std::min(lastNeeded_, naturalEnd - 1);
     progress_.setTotal(last + 1);
+
+    int scale = options_.scale;
+    if (scale > 1) enlarged_.resize(size_t(width) * size_t(scale) * size_t(height) * size_t(scale));
+    if (makeVideo_) {
+        videoEnd_ = std::min(videoEnd_, naturalEnd);
+        if (videoFirst_ >= videoEnd_) {
+            char text[128];
+            std::snprintf(text, sizeof text, "nothing to write: the show ends at %.2f s",
+                          double(std::max<int64_t>(naturalEnd - 1, 0)) / options_.fps);
+            throw FatalError(options_.out + ": " + text);
+        }
+        video_ = makeVideo_(width * scale, height * scale, videoFirst_, videoEnd_);
+    }
     if (sheet_) {
         int count = 0;
         while (thumbnailFrame(count) <= last && count < 100000) ++count;
@@ -81,7 +94,6 @@ void Recorder::frameShown(int64_t n, const Bitmap& display, const std::vector<in
     rendered_ = n + 1;
 
     if (video_ && n >= videoFirst_ && n < videoEnd_) {
-        // Sound first: see VideoSink.
         video_->writeAudio(audio.data(), audio.size());
         video_->writeFrame(enlarged(display));
         ++written_;
@@ -132,6 +144,7 @@ std::string Recorder::caption(int64_t n, uint32_t drawn) const {
 bool Recorder::finished() const { return music_.stopped() || rendered_ > lastNeeded_; }
 
 void Recorder::finish() {
+    if (rendered_ == 0) throw FatalError("the show drew no frame: it has no parts");
     if (video_) video_->finish();
     if (sheet_) sheet_->write();
     if (nextStill_ < stills_.size()) {

@@ -20,8 +20,10 @@ class Progress;
 // whether or not it is kept, because parts carry state from one frame to the next.
 class Recorder : public FrameSink {
 public:
-    // Makes the video sink once the display's size (already enlarged) is known.
-    using VideoFactory = std::function<std::unique_ptr<VideoSink>(int width, int height)>;
+    // Makes the video sink once the display's size (already enlarged) and the frames to be
+    // written, [first, end), are known.
+    using VideoFactory =
+        std::function<std::unique_ptr<VideoSink>(int width, int height, int64_t first, int64_t end)>;
 
     // drawn: the bits WatchedPart sets for the parts that drew (see watchParts); the recorder
     // clears them after every frame. makeVideo and sheet may be empty when not asked for.

@@ -4,8 +4,8 @@
 
 // Where a capture's frames and sound go: an encoder or raw files. Frames arrive at the size
 // given when the sink was made, as 0xAARRGGBB words (the top byte is not alpha and is ignored).
-// Sound is interleaved stereo int16 at 44100 Hz. For deadlock-free piping, each frame's sound
-// is written before its picture. Failures throw FatalError naming the file.
+// Sound is interleaved stereo int16 at 44100 Hz: each frame's share, the samples that play while
+// it is on screen. Failures throw FatalError naming the file.
 class VideoSink {
 public:
     virtual ~VideoSink() = default;
