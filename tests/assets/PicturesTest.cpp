@@ -142,7 +142,7 @@ TEST(Pictures, LoadThroughTheShowsFactoryAndLookTheirPart)
             EXPECT_LT(seamRatio(px, w, h, false), 2.0) << "visible seam top to bottom";
             break;
         case Use::Highlight:
-            EXPECT_GE(brightest(px[size_t(h / 2) * w + w / 2]), 240) << "no highlight at the centre";
+            EXPECT_GE(peak, 240) << "no highlight";
             EXPECT_LE(brightest(px[size_t(h / 2) * w + 1]), 40) << "the rim is not dark";
             break;
         case Use::Opaque:

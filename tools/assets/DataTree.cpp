@@ -53,8 +53,7 @@ DataTree buildDataTree()
     picture("part3/land.pcx", craterLand());
     picture("part3/moln2.jpg", wispyClouds());
     picture("part3/moln.pcx", cloudHeights());
-    const RgbImage phong = phongMap();
-    picture("part3/fong.pcx", phong);
+    picture("part3/fong.pcx", phongMap(0.0f, 0.0f));
     picture("part3/partFlare.jpg", softFlare());
 
     for (const char* word : {"coding", "music", "design"}) picture(std::string("part4/") + word + ".pcx", captionPicture(word));
@@ -66,7 +65,10 @@ DataTree buildDataTree()
     picture("part6/particle.jpg", smallFlare({0.45f, 0.55f, 1.0f}, 14));
     picture("part6/greets.pcx", greetingsStrip());
     picture("part7/end.pcx", endRelief());
-    picture("part7/fong.jpg", phong);
+    // The ending's wall faces the viewer, so its flat face takes the map's centre: the light
+    // comes from above and to the left, leaving the face in body colour and putting the
+    // highlights on the relief's slopes.
+    picture("part7/fong.jpg", phongMap(-0.6f, 0.6f));
 
     tree.meshes = ballSceneObjects();
     // The bull of part three is scaled by 8.2 there; part six draws the big one as it is.

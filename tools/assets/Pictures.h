@@ -29,7 +29,7 @@ RgbImage rotoMap();                          // part1/rotomap.pcx, 256 x 256, ti
 RgbImage craterLand();                       // part3/land.pcx, 256 x 256
 RgbImage wispyClouds();                      // part3/moln2.jpg, 256 x 256
 RgbImage cloudHeights();                     // part3/moln.pcx, 256 x 256, height in blue
-RgbImage phongMap();                         // part3/fong.pcx and part7/fong.jpg, 256 x 256
+RgbImage phongMap(float lightX, float lightY); // part3/fong.pcx, part7/fong.jpg, 256 x 256
 RgbImage chromeSunset();                     // part5/envTex.jpg, 256 x 256
 RgbImage chromeNight();                      // part6/envmap.jpg, 256 x 256
 

@@ -132,19 +132,23 @@ RgbImage cloudHeights()
     return quantise(p);
 }
 
-RgbImage phongMap()
+RgbImage phongMap(float lightX, float lightY)
 {
-    // A shiny surface under one light behind the viewer: a white-hot highlight in the middle,
-    // violet-blue body light, falling to black at the rim (normals seen edge-on).
+    // A shiny surface seen from the front: violet-blue body light falling to black at the rim
+    // (normals seen edge-on), with a sheen and a white-hot highlight where the normal meets the
+    // light. Light (0, 0) sits behind the viewer and puts the highlight in the middle.
+    const float ll = std::sqrt(lightX * lightX + lightY * lightY + 1.0f);
+    const float lx = lightX / ll, ly = lightY / ll, lz = 1.0f / ll;
     Picture p(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             const float dx = (x - 128) / 127.0f, dy = (y - 128) / 127.0f;
             const float r2 = dx * dx + dy * dy;
             const float nz = std::sqrt(std::max(0.0f, 1 - r2));
+            const float lit = r2 < 1 ? std::max(0.0f, dx * lx + dy * ly + nz * lz) : 0.0f;
             const Colour body = Colour{0.30f, 0.22f, 0.75f} * std::pow(nz, 1.6f);
-            const Colour sheen = Colour{0.55f, 0.60f, 1.0f} * (0.5f * std::pow(nz, 8.0f));
-            const Colour highlight = Colour{1, 1, 1} * (1.1f * std::pow(nz, 60.0f));
+            const Colour sheen = Colour{0.55f, 0.60f, 1.0f} * (0.5f * std::pow(lit, 8.0f));
+            const Colour highlight = Colour{1, 1, 1} * (1.1f * std::pow(lit, 60.0f));
             p.at(x, y) = body + sheen + highlight;
         }
     return quantise(p);
