@@ -188,6 +188,17 @@ TEST_F(CaptureTool, SheetHoldsCaptionedThumbnailsOfTheWholeShow) {
     EXPECT_GT(ink(2), ink(0) + 30);
 }
 
+TEST_F(CaptureTool, ThumbnailsCloserThanAFrameAreOnePerFrame) {
+    // 0.1 s at 30 fps is three frames, however many thumbnail times fall in it.
+    ToolRun r = record({"--sheet", file("dense.png"), "--every", "0.001", "--to", "0.1"});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(8 + 3 * (256 + 8), readPng(file("dense.png")).width);
+
+    r = record({"--sheet", file("huge.png"), "--every", "0.001"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("huge.png: a thumbnail every 0.001 s makes more than 1000")) << r.err;
+}
+
 TEST_F(CaptureTool, BadCommandLineShowsUsage) {
     ToolRun r = record({"--scale", "0", "--out", file("x.mp4")});
     EXPECT_EQ(2, r.status);

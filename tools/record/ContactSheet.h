@@ -11,6 +11,9 @@ class CaptionFont;
 class ContactSheet {
 public:
     static constexpr int kColumns = 4;
+    // 250 rows of thumbnails: a sheet still a PNG viewers open, and a few hundred megabytes of
+    // thumbnails at most.
+    static constexpr int kMaxThumbnails = 1000;
     static constexpr int kGap = 8;             // pixels around and between cells
     static constexpr int kCaptionHeight = 18;  // below each thumbnail
     static constexpr uint32_t kBackground = 0x202020;

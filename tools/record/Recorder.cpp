@@ -74,7 +74,14 @@ void Recorder::displayOpened(int width, int height) {
     }
     if (sheet_) {
         int count = 0;
-        while (thumbnailFrame(count) <= last && count < 100000) ++count;
+        while (thumbnailFrame(count) <= last && count <= ContactSheet::kMaxThumbnails) ++count;
+        if (count > ContactSheet::kMaxThumbnails) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "a thumbnail every %g s makes more than %d: give a longer --every",
+                          options_.every, ContactSheet::kMaxThumbnails);
+            throw FatalError(options_.sheet + ": " + text);
+        }
         sheet_->reserve(count, std::min(width, demo_.width), std::min(height, demo_.height));
     }
 }
@@ -99,7 +106,7 @@ void Recorder::frameShown(int64_t n, const Bitmap& display, const std::vector<in
         ++written_;
     }
     saveStills(n, display);
-    if (sheet_ && (videoEnd_ == kOpenEnded || n < videoEnd_) && n == thumbnailFrame(nextThumbnail_))
+    if (sheet_ && (videoEnd_ == kOpenEnded || n < videoEnd_) && thumbnailFrame(nextThumbnail_) <= n)
         takeThumbnail(n, display, drawn);
     progress_.frameDone(rendered_);
 }
@@ -121,7 +128,8 @@ void Recorder::takeThumbnail(int64_t n, const Bitmap& display, uint32_t drawn) {
     int frameHeight = std::min(display.height, demo_.height);
     int top = (display.height - frameHeight) / 2;
     sheet_->add(display.pixels + size_t(top) * size_t(display.width), display.width, caption(n, drawn));
-    ++nextThumbnail_;
+    // Thumbnails closer together than a frame would all be this frame: one is enough.
+    while (thumbnailFrame(nextThumbnail_) <= n) ++nextThumbnail_;
 }
 
 std::string Recorder::caption(int64_t n, uint32_t drawn) const {
