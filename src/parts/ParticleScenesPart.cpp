@@ -71,21 +71,45 @@ Vector ParticleScenesPart::shellPoint(int32_t dx, int32_t dy, int32_t dz, double
     return p.normalise() * radius;
 }
 
+bool ParticleScenesPart::isSharedSystem(const KeyframedObject* o) const {
+    return std::find(std::begin(sharedSystems_), std::end(sharedSystems_), o) != std::end(sharedSystems_);
+}
+
 void ParticleScenesPart::deleteObject(KeyframedObject* o) {
-    for (std::unique_ptr<ParticleSystem>* system : {&knot_, &greenSmall_, &blue_, &greenLarge_}) {
-        if (o == system->get()) {
-            system->reset();
-            return;
-        }
+    if (!isSharedSystem(o)) {
+        delete o;  // a mesh of this scene's file
+        return;
     }
-    // A shared system that an earlier scene already took with it.
-    if (std::find(std::begin(sharedSystems_), std::end(sharedSystems_), o) != std::end(sharedSystems_)) return;
-    delete o;
+    // The first scene takes each shared system with it; later scenes find it already gone.
+    for (std::unique_ptr<ParticleSystem>* system : {&knot_, &greenSmall_, &blue_, &greenLarge_}) {
+        if (o == system->get()) system->reset();
+    }
+}
+
+// The scene builder makes one key per channel and record and never frees them (channels only
+// point at their keys); these scenes are this part's alone, so their keys go with them.
+void ParticleScenesPart::releaseKeys(Scene* scene) const {
+    auto release = [](const keyVector& channel) {
+        const KeyList* keys = channel.keyList();
+        for (int32_t i = 0; keys && i < keys->count(); ++i) delete keys->get(i);
+    };
+    for (int32_t j = 0; j < scene->objectCount(); ++j) {
+        const KeyframedObject* o = scene->object(j);
+        if (isSharedSystem(o)) continue;  // keyless, and gone after the first scene
+        release(o->position);
+        release(o->rotation);
+        release(o->scale);
+    }
+    for (int32_t c = 0; c < Scene::cameraCount; ++c) {
+        release(scene->camera(c)->position);
+        release(scene->camera(c)->rotation);
+    }
 }
 
 ParticleScenesPart::~ParticleScenesPart() {
     for (Scene*& scene : scenes_) {
         if (!scene) continue;
+        releaseKeys(scene);
         std::printf("deallocating a sex scene \n");
         for (int32_t j = 0; j < scene->objectCount(); ++j) {
             std::printf("deleting object %i \n", j);

@@ -60,6 +60,9 @@ private:
     void fillKnot();
     // Adds count random points at radius to system, taking their storage from shellPoints_.
     void addShell(ParticleSystem* system, int32_t count, double radius);
+    // Deletes the keyframes the scene builder made for the scene's meshes and camera.
+    void releaseKeys(Scene* scene) const;
+    bool isSharedSystem(const KeyframedObject* o) const;
     // Deletes o once: a mesh of one scene, or one of the particle systems every scene shares.
     void deleteObject(KeyframedObject* o);
 
