@@ -56,7 +56,8 @@ constexpr size_t shellPointTotal() {
 }
 
 // The flash starts white and gives the picture back over four seconds; the swell holds the
-// knot at twice its size for one second, then shrinks it at a rate per second per axis.
+// knot at twice its size for one second, then shrinks it by 0.3 a second in x and 0.4 in y
+// and z.
 constexpr float kFlashSeconds = 4.0f;
 constexpr float kSwellSeconds = 1.0f;
 constexpr double kSwellScale = 2.0;
@@ -137,8 +138,9 @@ void ParticleScenesPart::loadSprites() {
 
 void ParticleScenesPart::fillKnot() {
     // A (2, 3) torus knot: twice round the z axis while it winds three times through the tube.
-    knotPoints_.reserve(kKnotPoints + 1);
-    for (double s = 0.0; s < kTwoPi && knotPoints_.size() < knotPoints_.capacity(); s += kKnotStep) {
+    // The points are added once they are all made: the vector no longer moves them then.
+    knotPoints_.reserve(kKnotPoints);
+    for (double s = 0.0; s < kTwoPi; s += kKnotStep) {
         const double e = 1.0 + 0.3 * std::cos(3.0 * s);
         knotPoints_.emplace_back(6.0 * e * std::cos(2.0 * s), 6.0 * e * std::sin(2.0 * s), 3.84 * std::sin(3.0 * s));
     }
