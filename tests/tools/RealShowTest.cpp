@@ -1,0 +1,37 @@
+// The program's own show through vellatrox-record, on the generated data tree (`make data`).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <string>
+
+#include "ToolFiles.h"
+
+using namespace toolfiles;
+
+namespace {
+
+TEST(RealShow, TwoCapturesGiveIdenticalFrames) {
+    const std::string data = VT_DATA_TREE;
+    if (!exists(data + "/gurka.tsc")) GTEST_SKIP() << "no data tree at " << data << " (make data)";
+    std::string folder = makeTempFolder();
+    std::string empty = folder + "/empty-bin";  // no ffmpeg: raw frames
+    ASSERT_EQ(0, ::mkdir(empty.c_str(), 0755));
+
+    // Part 0 fades in over the intro, then runs alone: a range in which the picture moves.
+    Y4m captures[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string out = folder + "/take" + std::to_string(i) + ".y4m";
+        ToolRun r = run(VT_RECORD_TOOL, {"--data", data, "--fps", "30", "--from", "2", "--to", "4", "--out", out}, empty);
+        ASSERT_EQ(0, r.status) << r.err;
+        captures[i] = readY4m(out);
+        ASSERT_EQ(60u, captures[i].frames.size());
+    }
+    std::hash<std::string> hash;
+    for (size_t f = 0; f < 60; ++f)
+        ASSERT_EQ(hash(captures[0].frames[f]), hash(captures[1].frames[f])) << "frame " << f;
+    EXPECT_NE(hash(captures[0].frames.front()), hash(captures[0].frames.back()));
+    removeFolder(folder);
+}
+
+}  // namespace
