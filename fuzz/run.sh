@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# run.sh [TARGET...]: builds the fuzzers with clang, seeds their corpora and runs each target
+# for FUZZ_SECONDS (default 60), FUZZ_JOBS at a time (default 4). Prints the executions of
+# each target; a finding leaves its input under $FUZZ_DIR/findings and ends with status 1.
+#   FUZZ_BUILD  the clang build tree (default build-fuzz)
+#   FUZZ_DIR    corpora, findings and logs (default $FUZZ_BUILD/work)
+#   FUZZ_DATA   the generated data tree for seeds (default build/data)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${FUZZ_SECONDS:-60}
+jobs=${FUZZ_JOBS:-4}
+build=${FUZZ_BUILD:-build-fuzz}
+work=${FUZZ_DIR:-$build/work}
+data=${FUZZ_DATA:-build/data}
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(pcx jpeg lwo lws timescript syncscript module)
+
+if [ ! -d "$data" ]; then
+    echo "fuzz: no data tree at $data (make data, or set FUZZ_DATA)" >&2
+    exit 2
+fi
+CC=clang CXX=clang++ cmake -S fuzz -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+mkdir -p "$work"/{seeds,corpus,findings,logs,scratch}
+work=$(cd "$work" && pwd) bin=$(cd "$build/bin" && pwd)
+rm -rf "$work/seeds"
+fuzz/seed-corpus.sh "$data" "$root/../shared/testdata" "$work/seeds"
+
+run_one() {
+    local t=$1
+    mkdir -p "$work/corpus/$t"
+    # The scene and object targets load the files they name relative to the current folder:
+    # an empty scratch folder keeps them from reading the show's data. Meshes, keys and
+    # surfaces are never freed in the show, so leak checking is off for those two.
+    local leaks=1
+    case $t in lwo|lws) leaks=0 ;; esac
+    (cd "$work/scratch" && "$bin/vellatrox-fuzz-$t" -max_total_time="$seconds" -close_fd_mask=3 \
+        -detect_leaks=$leaks -rss_limit_mb=4096 -timeout=20 \
+        -artifact_prefix="$work/findings/$t-" "$work/corpus/$t" "$work/seeds/$t" \
+        </dev/null >"$work/logs/$t.log" 2>&1) || true
+    local done_line
+    done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/logs/$t.log" | tail -1 || true)
+    if [ -n "$done_line" ]; then
+        local execs rate
+        execs=$(sed -E 's/^#([0-9]+).*/\1/' <<<"$done_line")
+        rate=$(sed -E 's/.*exec\/s: ([0-9]+).*/\1/' <<<"$done_line")
+        echo "fuzz $t: $execs executions in ${seconds}s ($rate per second)"
+    else
+        echo "fuzz $t: FINDING, see $work/logs/$t.log"
+    fi
+}
+export -f run_one
+export work bin seconds
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}' | tee "$work/summary.txt"
+! grep -q FINDING "$work/summary.txt"
