@@ -32,9 +32,9 @@ EnvironmentObjectPart::EnvironmentObjectPart() = default;
 EnvironmentObjectPart::~EnvironmentObjectPart() = default;
 
 void EnvironmentObjectPart::blur(Bitmap* target) {
+    if (target->width <= 0 || target->height < 3) return;  // no inner row to blur
     const size_t w = size_t(target->width);
     const size_t h = size_t(target->height);
-    if (target->width <= 0 || target->height < 3) return;
     uint32_t* p = target->pixels;
     // The word before is the one just written: carrying it in a local keeps the chain of
     // dependent words in a register.
