@@ -46,9 +46,6 @@ int64_t Recorder::thumbnailFrame(int k) const {
 }
 
 void Recorder::displayOpened(int width, int height) {
-    displayWidth_ = width;
-    displayHeight_ = height;
-
     // The time script has been read by now, so the show's length is known: the intro, then
     // parts until the latest end time.
     int64_t naturalEnd = 0;  // frames the show draws; none without parts
@@ -112,9 +109,9 @@ void Recorder::frameShown(int64_t n, const Bitmap& display, const std::vector<in
 }
 
 void Recorder::saveStills(int64_t n, const Bitmap& display) {
-    for (; nextStill_ < stills_.size() && stills_[nextStill_].frame <= n; ++nextStill_) {
+    // Frames arrive one by one from 0, so every still is met on its own frame.
+    for (; nextStill_ < stills_.size() && stills_[nextStill_].frame == n; ++nextStill_) {
         const PlannedStill& s = stills_[nextStill_];
-        if (s.frame < n) continue;  // cannot happen: frames arrive one by one from 0
         std::string error;
         if (!writePng(s.path.c_str(), enlarged(display), display.width * options_.scale,
                       display.height * options_.scale, &error))

@@ -71,7 +71,6 @@ private:
     int nextThumbnail_ = 0;
     int64_t lastNeeded_ = 0;
 
-    int displayWidth_ = 0, displayHeight_ = 0;
     std::vector<uint32_t> enlarged_;
     int64_t enlargedFrame_ = -1;  // which frame enlarged_ holds
 
