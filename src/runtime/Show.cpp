@@ -1,5 +1,12 @@
 #include "runtime/Show.h"
 
+#include "parts/CraterPart.h"
+#include "parts/CreditsPart.h"
+#include "parts/EndingPart.h"
+#include "parts/EnvironmentObjectPart.h"
+#include "parts/GreetingsPart.h"
+#include "parts/ParticleScenesPart.h"
+#include "parts/TitlePart.h"
 #include "runtime/CrossFade.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
@@ -7,16 +14,9 @@
 #include "runtime/PictureTransition.h"
 #include "runtime/Transition.h"
 
-#include "parts/CraterPart.h"
-#include "parts/CreditsPart.h"
-#include "parts/EndingPart.h"
-#include "parts/GreetingsPart.h"
-#include "parts/TitlePart.h"
-
 namespace {
 
-// The part of each show position. Parts join the show here as they are written; until then a
-// slot stays null and the show runs without that part.
+// The part of each show position.
 //   0  title, rotozoom and flare    (data folder part1)
 //   1  bull over the crater         (part3)
 //   2  particle scenes              (part2)
@@ -30,15 +30,18 @@ DemoPart* createPart(int position) {
             return new TitlePart;
         case 1:
             return new CraterPart;
+        case 2:
+            return new ParticleScenesPart;
         case 3:
             return new GreetingsPart;
         case 4:
             return new CreditsPart;
+        case 5:
+            return new EnvironmentObjectPart;
         case 6:
             return new EndingPart;
-        default:
-            return nullptr;
     }
+    return nullptr;
 }
 
 // The transition after show position gap (between parts gap and gap + 1), with its length in
@@ -74,47 +77,13 @@ Transition* createTransition(int gap) {
     return t;
 }
 
-// Holds the place of a transition whose parts are not both in the show, so the transitions
-// after it keep their indexes. It lasts no time: the loop never lets it draw.
-class Cut : public Transition {
-public:
-    Cut() { duration = 0.0f; }
-    void init(float, float endTime, DemoPart*, DemoPart*, Bitmap*) override {
-        start = endTime;
-        end = endTime;
-    }
-};
-
 }  // namespace
 
 Demo* buildShow() {
-    DemoPart* parts[kShowParts];
-    for (int i = 0; i < kShowParts; ++i)
-        parts[i] = createPart(i);
-    return buildShow(parts);
-}
-
-Demo* buildShow(DemoPart* const parts[kShowParts]) {
     Demo* demo = new Demo(512, 256, 32, 0);  // windowed 0: the show runs full screen
-
-    int positions[kShowParts];  // show position of each part added
-    int count = 0;
-    for (int i = 0; i < kShowParts; ++i) {
-        if (!parts[i]) continue;
-        demo->addPart(parts[i]);
-        positions[count++] = i;
-    }
-
-    // transitions[k] joins the k-th and (k+1)-th parts added. Cuts stand in for gaps whose
-    // parts are not neighbours in the show; trailing cuts are left out (a missing transition
-    // is a cut already).
-    Transition* joins[kShowParts] = {};
-    int last = -1;
-    for (int k = 0; k + 1 < count; ++k) {
-        if (positions[k + 1] == positions[k] + 1) joins[k] = createTransition(positions[k]);
-        if (joins[k]) last = k;
-    }
-    for (int k = 0; k <= last; ++k)
-        demo->addTransition(joins[k] ? joins[k] : new Cut);
+    for (int i = 0; i < kShowParts; ++i)
+        demo->addPart(createPart(i));
+    for (int gap = 0; Transition* t = createTransition(gap); ++gap)
+        demo->addTransition(t);
     return demo;
 }

@@ -4,9 +4,15 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <typeinfo>
 
 #include "TinyXm.h"
+#include "parts/CraterPart.h"
+#include "parts/CreditsPart.h"
+#include "parts/EndingPart.h"
+#include "parts/EnvironmentObjectPart.h"
+#include "parts/GreetingsPart.h"
+#include "parts/ParticleScenesPart.h"
+#include "parts/TitlePart.h"
 #include "runtime/CrossFade.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
@@ -16,94 +22,51 @@
 
 namespace {
 
-class StillPart : public DemoPart {
-public:
-    void init(Bitmap*) override {}
-    void render(Bitmap*, float) override {}
-    void onAction(int) override {}
-};
-
-enum Kind { Picture, Fade, Cross, Cut };
+enum Kind { Picture, Fade, Cross, Other };
 
 Kind kindOf(Transition* t) {
     if (dynamic_cast<PictureTransition*>(t)) return Picture;
     if (dynamic_cast<FadeToBlack*>(t)) return Fade;
     if (dynamic_cast<CrossFade*>(t)) return Cross;
-    return Cut;
+    return Other;
 }
 
-// The program never destroys its show; a test does, so leak checkers see only real leaks.
-void discard(Demo* demo) {
+TEST(Show, HoldsTheSevenPartsInShowOrderAndTheFiveTransitions) {
+    Demo* demo = buildShow();
+    EXPECT_EQ(demo->width, 512);
+    EXPECT_EQ(demo->height, 256);
+    EXPECT_EQ(demo->bits, 32);
+    EXPECT_EQ(demo->windowed, 0) << "the show runs full screen";
+
+    // Show order by data folder: part1, part3, part2, part6, part4, part5, part7.
+    ASSERT_EQ(demo->partCount, kShowParts);
+    EXPECT_TRUE(dynamic_cast<TitlePart*>(demo->parts[0]));
+    EXPECT_TRUE(dynamic_cast<CraterPart*>(demo->parts[1]));
+    EXPECT_TRUE(dynamic_cast<ParticleScenesPart*>(demo->parts[2]));
+    EXPECT_TRUE(dynamic_cast<GreetingsPart*>(demo->parts[3]));
+    EXPECT_TRUE(dynamic_cast<CreditsPart*>(demo->parts[4]));
+    EXPECT_TRUE(dynamic_cast<EnvironmentObjectPart*>(demo->parts[5]));
+    EXPECT_TRUE(dynamic_cast<EndingPart*>(demo->parts[6]));
+
+    // The last two parts meet with a cut: no sixth transition.
+    const struct {
+        Kind kind;
+        float duration;
+    } joins[] = {{Picture, 7}, {Fade, 3}, {Fade, 5}, {Cross, 4}, {Cross, 4}};
+    ASSERT_EQ(demo->transitionCount, 5);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(kindOf(demo->transitions[k]), joins[k].kind) << "transition " << k;
+        EXPECT_EQ(demo->transitions[k]->duration, joins[k].duration) << "transition " << k;
+    }
+
+    // The program never destroys its show; the test does, so leak checkers see only real leaks.
+    ::testing::internal::CaptureStdout();  // destructors print their trace lines
     for (int k = 0; k < demo->transitionCount; ++k)
         delete demo->transitions[k];
+    for (int i = 0; i < demo->partCount; ++i)
+        delete demo->parts[i];
     delete demo;
-}
-
-struct Join {
-    Kind kind;
-    float duration;
-};
-
-struct ShowCase {
-    const char* name;
-    bool present[kShowParts];
-    std::vector<Join> joins;
-};
-
-TEST(Show, JoinsThePartsThatExistWithTheirTransitions) {
-    const ShowCase cases[] = {
-        {"all seven",
-         {1, 1, 1, 1, 1, 1, 1},
-         {{Picture, 7}, {Fade, 3}, {Fade, 5}, {Cross, 4}, {Cross, 4}}},
-        {"none", {0, 0, 0, 0, 0, 0, 0}, {}},
-        // The second part missing: the first gap becomes a cut and the rest keep their parts.
-        {"second missing", {1, 0, 1, 1, 1, 1, 1}, {{Cut, 0}, {Fade, 5}, {Cross, 4}, {Cross, 4}}},
-        {"first and last only", {1, 0, 0, 0, 0, 0, 1}, {}},
-        {"first three", {1, 1, 1, 0, 0, 0, 0}, {{Picture, 7}, {Fade, 3}}},
-    };
-    for (const ShowCase& c : cases) {
-        StillPart parts[kShowParts];
-        DemoPart* slots[kShowParts];
-        int expectedParts = 0;
-        for (int i = 0; i < kShowParts; ++i) {
-            slots[i] = c.present[i] ? &parts[i] : nullptr;
-            expectedParts += c.present[i];
-        }
-        Demo* demo = buildShow(slots);
-        EXPECT_EQ(demo->width, 512) << c.name;
-        EXPECT_EQ(demo->height, 256) << c.name;
-        EXPECT_EQ(demo->bits, 32) << c.name;
-        EXPECT_EQ(demo->windowed, 0) << c.name;
-        ASSERT_EQ(demo->partCount, expectedParts) << c.name;
-        for (int i = 0, k = 0; i < kShowParts; ++i) {
-            if (!slots[i]) continue;
-            EXPECT_EQ(demo->parts[k++], slots[i]) << c.name << ": show order";
-        }
-        ASSERT_EQ(demo->transitionCount, int(c.joins.size())) << c.name;
-        for (size_t k = 0; k < c.joins.size(); ++k) {
-            EXPECT_EQ(kindOf(demo->transitions[k]), c.joins[k].kind) << c.name << " join " << k;
-            EXPECT_EQ(demo->transitions[k]->duration, c.joins[k].duration)
-                << c.name << " join " << k;
-        }
-        discard(demo);
-    }
-}
-
-TEST(Show, ACutNeverDraws) {
-    StillPart parts[kShowParts];
-    DemoPart* slots[kShowParts] = {&parts[0], nullptr, &parts[2]};
-    Demo* demo = buildShow(slots);
-    ASSERT_EQ(demo->transitionCount, 0);  // a trailing cut is simply no transition
-    discard(demo);
-    slots[3] = &parts[3];
-    demo = buildShow(slots);
-    ASSERT_EQ(demo->transitionCount, 2);
-    Transition* cut = demo->transitions[0];
-    cut->init(20.0f - cut->duration, 20.0f, &parts[0], &parts[2], nullptr);
-    // The loop draws a transition from its start until the part's end: never, for a cut.
-    EXPECT_EQ(cut->start, 20.0f);
-    EXPECT_EQ(cut->end, 20.0f);
-    discard(demo);
+    ::testing::internal::GetCapturedStdout();
 }
 
 // ---- the program itself -------------------------------------------------------------------
