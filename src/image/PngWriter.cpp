@@ -28,32 +28,42 @@ bool fail(std::string* error, const char* path, const std::string& why) {
     return false;
 }
 
-// Writes the rows; kept apart from writePng so that no C++ object with a destructor lives in
+// Fills one RGB row of the picture from the caller's pixels.
+using RowFiller = void (*)(const void* pixels, int y, int width, png_byte* row);
+
+void wordRow(const void* pixels, int y, int width, png_byte* row) {
+    const uint32_t* src = static_cast<const uint32_t*>(pixels) + size_t(y) * size_t(width);
+    for (int x = 0; x < width; ++x) {
+        row[3 * size_t(x) + 0] = png_byte(src[x] >> 16);
+        row[3 * size_t(x) + 1] = png_byte(src[x] >> 8);
+        row[3 * size_t(x) + 2] = png_byte(src[x]);
+    }
+}
+
+void rgbRow(const void* pixels, int y, int width, png_byte* row) {
+    const uint8_t* src = static_cast<const uint8_t*>(pixels) + size_t(y) * size_t(width) * 3;
+    std::memcpy(row, src, size_t(width) * 3);
+}
+
+// Writes the rows; kept apart from writeImage so that no C++ object with a destructor lives in
 // the frame that setjmp returns to twice.
-bool writeRows(png_structp png, png_infop info, std::FILE* file, const uint32_t* pixels,
-               int width, int height, std::vector<png_byte>& row) {
+bool writeRows(png_structp png, png_infop info, std::FILE* file, const void* pixels,
+               RowFiller fill, int width, int height, std::vector<png_byte>& row) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
-        const uint32_t* src = pixels + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x) {
-            row[3 * size_t(x) + 0] = png_byte(src[x] >> 16);
-            row[3 * size_t(x) + 1] = png_byte(src[x] >> 8);
-            row[3 * size_t(x) + 2] = png_byte(src[x]);
-        }
+        fill(pixels, y, width, row.data());
         png_write_row(png, row.data());
     }
     png_write_end(png, info);
     return true;
 }
 
-}  // namespace
-
-bool writePng(const char* path, const uint32_t* pixels, int width, int height,
-              std::string* error) {
+bool writeImage(const char* path, const void* pixels, RowFiller fill, int width, int height,
+                std::string* error) {
     // PNG allows 2^31 - 1 per side; anything near that is a caller's mistake, and the cap keeps
     // the row buffer and the pixel count far from overflow.
     constexpr int kMaxSide = 1 << 16;
@@ -71,7 +81,7 @@ bool writePng(const char* path, const uint32_t* pixels, int width, int height,
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row(3 * size_t(width));
-    bool written = info && writeRows(png, info, file, pixels, width, height, row);
+    bool written = info && writeRows(png, info, file, pixels, fill, width, height, row);
     png_destroy_write_struct(&png, info ? &info : nullptr);
 
     bool closed = std::fclose(file) == 0;
@@ -83,4 +93,16 @@ bool writePng(const char* path, const uint32_t* pixels, int width, int height,
         return fail(error, path, why);
     }
     return true;
+}
+
+}  // namespace
+
+bool writePng(const char* path, const uint32_t* pixels, int width, int height,
+              std::string* error) {
+    return writeImage(path, pixels, wordRow, width, height, error);
+}
+
+bool writePngRgb(const char* path, const uint8_t* rgb, int width, int height,
+                 std::string* error) {
+    return writeImage(path, rgb, rgbRow, width, height, error);
 }

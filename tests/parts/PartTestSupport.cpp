@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "image/PngWriter.h"
+
 namespace parttest {
 
 namespace {
@@ -32,28 +34,6 @@ std::string findDataTree(TemporaryTree& temporary, std::string& why) {
     if (std::filesystem::is_directory(std::string(VT_DATA_TREE) + "/part1")) return VT_DATA_TREE;
     why = "no data tree: neither " + generator + " nor " + VT_DATA_TREE + " is there";
     return std::string();
-}
-
-// CRC-32 of PNG chunks (polynomial 0xEDB88320), over the chunk type and data.
-uint32_t crc32(const std::vector<uint8_t>& bytes, size_t from) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = from; i < bytes.size(); ++i) {
-        c ^= bytes[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
-void putBig32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-}
-
-void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    putBig32(out, uint32_t(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    putBig32(out, crc32(out, start));
 }
 
 }  // namespace
@@ -90,50 +70,13 @@ testing::AssertionResult linesInOrder(const std::string& text, const std::vector
     return testing::AssertionSuccess();
 }
 
-// Writes the bitmap as an RGB PNG under <build>/stills/ for looking at. The pixels go into
-// stored (uncompressed) deflate blocks, so no compression library is needed.
+// Writes the bitmap as an RGB PNG under <build>/stills/ for looking at.
 void writeStill(const Bitmap& image, const std::string& name) {
-    std::vector<uint8_t> raw;
-    for (int32_t y = 0; y < image.height; ++y) {
-        raw.push_back(0);  // filter: none
-        for (int32_t x = 0; x < image.width; ++x) {
-            const uint32_t p = image.pixels[y * image.width + x];
-            raw.push_back(uint8_t(p >> 16));
-            raw.push_back(uint8_t(p >> 8));
-            raw.push_back(uint8_t(p));
-        }
-    }
-    std::vector<uint8_t> zlib = {0x78, 0x01};
-    size_t at = 0;
-    do {
-        const size_t n = std::min<size_t>(65535, raw.size() - at);
-        zlib.push_back(at + n == raw.size() ? 1 : 0);  // the last block is marked final
-        zlib.insert(zlib.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
-        zlib.insert(zlib.end(), raw.begin() + long(at), raw.begin() + long(at + n));
-        at += n;
-    } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    putBig32(zlib, b << 16 | a);
-
-    std::vector<uint8_t> header;
-    putBig32(header, uint32_t(image.width));
-    putBig32(header, uint32_t(image.height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", zlib);
-    putChunk(png, "IEND", {});
-
     const std::string dir = std::string(VT_BUILD_DIR) + "/stills";
     std::filesystem::create_directories(dir);
-    std::FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr) << dir << "/" << name;
-    std::fwrite(png.data(), 1, png.size(), f);
-    std::fclose(f);
+    std::string error;
+    EXPECT_TRUE(writePng((dir + "/" + name).c_str(), image.pixels, image.width, image.height, &error))
+        << error;
 }
 
 }  // namespace parttest

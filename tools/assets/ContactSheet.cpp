@@ -1,7 +1,5 @@
 #include "assets/ContactSheet.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <stdexcept>
 
 #include "assets/Font.h"
+#include "image/PngWriter.h"
 
 namespace assets {
 
@@ -91,24 +90,9 @@ RgbImage foldTall(const RgbImage& image, int maxHeight)
 
 void savePng(const RgbImage& image, const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) throw std::runtime_error(path + ": cannot write file");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        std::fclose(file);
-        throw std::runtime_error(path + ": libpng failed to write it");
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&image.rgb[size_t(y) * image.width * 3]));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) throw std::runtime_error(path + ": cannot write file");
+    std::string error;
+    if (!writePngRgb(path.c_str(), image.rgb.data(), image.width, image.height, &error))
+        throw std::runtime_error(error);
 }
 
 // Pictures the show reads with rows running up the screen look upside down here.
