@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 BIN      = $(BUILD)/bin
 DATA     = $(BUILD)/data
 
-.PHONY: all deps configure build data run test bench music-preview clean
+.PHONY: all deps configure build data run video sheet test bench music-preview clean
 
 all: build
 
@@ -22,8 +22,17 @@ build: configure
 data: build
 	@$(BIN)/vellatrox-assets $(DATA) --sheet $(BUILD)/data-sheet.png
 
+# Live in a window or full screen where there is a display and a sound device; otherwise the
+# show is rendered to a video instead (scripts/run-show says which).
 run: data
-	@cd $(DATA) && ../bin/vellatrox
+	@scripts/run-show $(BUILD)
+
+# The whole show rendered offline, frame-exact; needs no display and no sound device.
+video: data
+	@$(BIN)/vellatrox-record --data $(DATA) --out $(BUILD)/vellatrox.mp4 >$(BUILD)/record.log
+
+sheet: data
+	@$(BIN)/vellatrox-record --data $(DATA) --sheet $(BUILD)/sheet.png >$(BUILD)/record.log
 
 test: data
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
