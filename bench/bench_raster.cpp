@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include "FrameBandwidth.h"
 #include "engine/RenderPolygon.h"
 #include "engine/Sprite.h"
 #include "raster/BlendFlags.h"
@@ -13,7 +14,8 @@
 // Fill rates of the rasterizers, in pixels per second (items/s): each filler draws one triangle
 // that covers the whole 512 x 256 frame, once per iteration. The bias grows by one per
 // iteration, as the frame counter does, so the opaque fillers pass the depth test every time;
-// the depth buffer is cleared every 16 frames like a scene does.
+// the depth buffer is cleared every 16 frames like a scene does. x_memcpy compares each with
+// memcpy of as many frames as it writes pixels.
 namespace {
 
 constexpr int kW = 512, kH = 256;
@@ -68,6 +70,7 @@ void fillRate(benchmark::State& state, Slot slot, int32_t blendFlags, float tran
         benchmark::DoNotOptimize(b.frame.pixels[kW * kH / 2]);
     }
     state.SetItemsProcessed(state.iterations() * kW * kH);
+    framebandwidth::reportAgainstMemcpy(state);
 }
 
 constexpr int32_t kAdditive = kBlendedBit | kBlendAdditive;
@@ -96,6 +99,7 @@ void sprites(benchmark::State& state) {
         benchmark::DoNotOptimize(b.frame.pixels[kW * kH / 2]);
     }
     state.SetItemsProcessed(state.iterations() * pixels);
+    framebandwidth::reportAgainstMemcpy(state, double(pixels) / (kW * kH));
 }
 BENCHMARK(sprites);
 
@@ -109,6 +113,7 @@ void lines(benchmark::State& state) {
         benchmark::DoNotOptimize(frame.pixels[0]);
     }
     state.SetItemsProcessed(state.iterations() * pixels);
+    framebandwidth::reportAgainstMemcpy(state, double(pixels) / (kW * kH));
 }
 BENCHMARK(lines);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "FrameBandwidth.h"
 #include "runtime/Bitmap.h"
 #include "runtime/PixelOps.h"
 #include "runtime/Rotozoomer.h"
@@ -19,10 +20,12 @@ void randomise(Bitmap& b, uint32_t seed) {
     for (int i = 0; i < b.width * b.height; ++i) b.pixels[i] = rng();
 }
 
-// Items are pixels written; bytes count what each pixel reads and writes.
+// Items are pixels written; bytes count what each pixel reads and writes; x_memcpy is the time
+// against memcpy of as many whole frames as pixels written.
 void report(benchmark::State& state, int64_t pixelsPerIteration, int bytesPerPixel) {
     state.SetItemsProcessed(state.iterations() * pixelsPerIteration);
     state.SetBytesProcessed(state.iterations() * pixelsPerIteration * bytesPerPixel);
+    framebandwidth::reportAgainstMemcpy(state, double(pixelsPerIteration) / kPixels);
 }
 
 void BM_MemcpyFrame(benchmark::State& state) {
