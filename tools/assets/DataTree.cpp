@@ -1,5 +1,6 @@
 #include "assets/DataTree.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -14,6 +15,21 @@
 namespace assets {
 
 namespace {
+
+// Part five adds its object onto a blur that loses at most 3 per channel a frame, so wherever
+// the object stays, every channel its map gives climbs to 255. The map keeps red and green to
+// its brightest places: the core saturates to deep blue, the sun's reflection burns through
+// as violet and white, and the trails stay blue.
+RgbImage blueFire(RgbImage image)
+{
+    auto above = [](uint8_t c, int floor) { return uint8_t(std::max(0, int(c) - floor)); };
+    for (size_t i = 0; i < image.rgb.size(); i += 3) {
+        image.rgb[i] = above(image.rgb[i], 205);
+        image.rgb[i + 1] = above(image.rgb[i + 1], 215);
+        image.rgb[i + 2] = uint8_t(image.rgb[i + 2] * 0.7f + 0.5f);
+    }
+    return image;
+}
 
 bool endsWith(const std::string& s, const char* suffix)
 {
@@ -60,7 +76,7 @@ DataTree buildDataTree()
     const char* names[4] = {"dunholt", "porvex", "salmira", "ivena"};
     for (int i = 0; i < 4; ++i) picture(std::string("part4/") + names[i] + ".jpg", creditPicture(names[i], i));
 
-    picture("part5/envTex.jpg", chromeSunset());
+    picture("part5/envTex.jpg", blueFire(chromeSunset()));
     picture("part6/envmap.jpg", chromeNight());
     picture("part6/particle.jpg", smallFlare({0.45f, 0.55f, 1.0f}, 14));
     picture("part6/greets.pcx", greetingsStrip());
