@@ -2,6 +2,8 @@
 # run.sh [TARGET...]: builds the fuzzers with clang, seeds their corpora and runs each target
 # for FUZZ_SECONDS (default 60), FUZZ_JOBS at a time (default 4). Prints the executions of
 # each target; a finding leaves its input under $FUZZ_DIR/findings and ends with status 1.
+# Replay one with: $FUZZ_BUILD/bin/vellatrox-replay TARGET FILE.
+#   FUZZ_KEEP_GOING=1  go on after a finding (collects every finding of a long run)
 #   FUZZ_BUILD  the clang build tree (default build-fuzz)
 #   FUZZ_DIR    corpora, findings and logs (default $FUZZ_BUILD/work)
 #   FUZZ_DATA   the generated data tree for seeds (default build/data)
@@ -33,21 +35,24 @@ run_one() {
     # The scene and object targets load the files they name relative to the current folder:
     # an empty scratch folder keeps them from reading the show's data. Meshes, keys and
     # surfaces are never freed in the show, so leak checking is off for those two.
-    local leaks=1
+    local leaks=1 mode=()
     case $t in lwo|lws) leaks=0 ;; esac
-    (cd "$work/scratch" && "$bin/vellatrox-fuzz-$t" -max_total_time="$seconds" -close_fd_mask=3 \
-        -detect_leaks=$leaks -rss_limit_mb=4096 -timeout=20 \
+    # Keeping going runs the target in a child process that libFuzzer restarts after each
+    # finding, so a known fault does not end a long run.
+    [ "${FUZZ_KEEP_GOING:-0}" = 1 ] && mode=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
+    (cd "$work/scratch" && "$bin/vellatrox-fuzz-$t" "${mode[@]}" -max_total_time="$seconds" \
+        -close_fd_mask=3 -detect_leaks=$leaks -rss_limit_mb=4096 -timeout=20 \
         -artifact_prefix="$work/findings/$t-" "$work/corpus/$t" "$work/seeds/$t" \
         </dev/null >"$work/logs/$t.log" 2>&1) || true
-    local done_line
-    done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/logs/$t.log" | tail -1 || true)
-    if [ -n "$done_line" ]; then
-        local execs rate
-        execs=$(sed -E 's/^#([0-9]+).*/\1/' <<<"$done_line")
-        rate=$(sed -E 's/.*exec\/s: ([0-9]+).*/\1/' <<<"$done_line")
-        echo "fuzz $t: $execs executions in ${seconds}s ($rate per second)"
+    # The last status line: "#N DONE ... exec/s: R" alone, "#N: ... exec/s R ..." in fork mode.
+    local last execs found
+    last=$(grep -E '^#[0-9]+' "$work/logs/$t.log" | tail -n 1)
+    execs=$(sed -E 's/^#([0-9]+).*/\1/' <<<"$last")
+    found=$(find "$work/findings" -name "$t-*" -size +0 | wc -l)
+    if [ "$found" -eq 0 ] && grep -qE '^#[0-9]+[[:space:]]+DONE|INFO: exiting: 0' "$work/logs/$t.log"; then
+        echo "fuzz $t: ${execs:-0} executions in ${seconds}s, no finding"
     else
-        echo "fuzz $t: FINDING, see $work/logs/$t.log"
+        echo "fuzz $t: ${execs:-0} executions, FINDING: $found input(s) in $work/findings, log $work/logs/$t.log"
     fi
 }
 export -f run_one

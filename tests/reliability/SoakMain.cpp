@@ -66,7 +66,11 @@ public:
         samples_.reserve(2 * size_t(OfflineMusicPlayer::kRate) + 2);
         return 0;
     }
+    // Resident memory when the first frame of the run was shown: everything is loaded by then.
+    long residentAtFirstFrame() const { return firstFrameResident_; }
+
     void show() override {
+        if (frames_ == 0) firstFrameResident_ = residentKilobytes();
         ++frames_;
         clock_->step();
         music_->advanceTo(clock_->seconds());
@@ -87,6 +91,7 @@ private:
     OfflineMusicPlayer* music_ = nullptr;
     bool stopped_ = false;
     int64_t frames_ = 0;
+    long firstFrameResident_ = 0;
 };
 
 class SoakMusic : public OfflineMusicPlayer {
@@ -138,6 +143,9 @@ Demo* replayOf(const Demo& first) {
     for (int i = 0; i < first.transitionCount; ++i) {
         demo->addTransition(new ReplayedTransition(first.transitions[i]));
     }
+    // The intro fade too: the Demo made its own, which would allocate its buffers again.
+    delete demo->intro;
+    demo->intro = new ReplayedTransition(first.intro);
     return demo;
 }
 
@@ -182,8 +190,11 @@ int main(int argc, char** argv) {
             if (run == 1) shows[1] = replayOf(*shows[0]);
             const int64_t frames = play(shows[run], display, fps);
             resident[run] = residentKilobytes();
-            std::fprintf(stderr, "vellatrox-soak: run %d: %lld frames, %ld kB resident\n", run + 1,
-                         static_cast<long long>(frames), resident[run]);
+            std::fprintf(stderr,
+                         "vellatrox-soak: run %d: %lld frames, %ld kB resident at the first frame, "
+                         "%ld kB at the end\n",
+                         run + 1, static_cast<long long>(frames), display.residentAtFirstFrame(),
+                         resident[run]);
         }
     } catch (const FatalError& e) {
         std::fprintf(stderr, "vellatrox-soak: %s\n", e.what());
