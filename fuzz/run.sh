@@ -40,8 +40,9 @@ run_one() {
     # Keeping going runs the target in a child process that libFuzzer restarts after each
     # finding, so a known fault does not end a long run.
     [ "${FUZZ_KEEP_GOING:-0}" = 1 ] && mode=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
-    (cd "$work/scratch" && "$bin/vellatrox-fuzz-$t" "${mode[@]}" -max_total_time="$seconds" \
-        -close_fd_mask=3 -detect_leaks=$leaks -rss_limit_mb=4096 -timeout=20 \
+    # Leak checking is switched off in AddressSanitizer itself too, or it runs again at exit.
+    (cd "$work/scratch" && ASAN_OPTIONS="detect_leaks=$leaks" "$bin/vellatrox-fuzz-$t" "${mode[@]}" \
+        -max_total_time="$seconds" -close_fd_mask=3 -detect_leaks=$leaks -rss_limit_mb=4096 -timeout=20 \
         -artifact_prefix="$work/findings/$t-" "$work/corpus/$t" "$work/seeds/$t" \
         </dev/null >"$work/logs/$t.log" 2>&1) || true
     # The last status line: "#N DONE ... exec/s: R" alone, "#N: ... exec/s R ..." in fork mode.
