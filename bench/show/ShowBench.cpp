@@ -1,4 +1,4 @@
-// vellatrox-bench-show DATA_DIR: the whole show rendered headless on a stepped clock, one table
+// vellatrox-bench-show DATA_DIR [POSITION]: the whole show rendered headless on a stepped clock, one table
 // row per part and per transition, plus start-up time and peak resident memory.
 //
 // Every part is built and initialised as the program does it, then rendered at 60 frames per
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/OfflineMusicPlayer.h"
@@ -141,7 +142,8 @@ FrameTimes renderTransition(Transition* transition, DemoPart* from, DemoPart* to
     return times;
 }
 
-int run(const char* dataDirectory) {
+// only: the show position whose part alone is rendered (for a profile), or -1 for the whole show.
+int run(const char* dataDirectory, int only) {
     if (chdir(dataDirectory) != 0) {
         std::fprintf(stderr, "vellatrox-bench-show: cannot enter the data tree %s\n", dataDirectory);
         return 1;
@@ -183,12 +185,13 @@ int run(const char* dataDirectory) {
     printHeader();
     char name[64];
     for (int i = 0; i < demo->partCount; ++i) {
+        if (only >= 0 && i != only) continue;
         DemoPart* part = demo->parts[i];
         printRow(kPartNames[i], part->start, part->end, renderPart(part, music, frame));
     }
     for (int i = 0; i < demo->transitionCount; ++i) {
         Transition* t = demo->outgoing(i);
-        if (!t) continue;
+        if (!t || only >= 0) continue;
         std::snprintf(name, sizeof name, "transition %d -> %d", i, i + 1);
         printRow(name, t->start, t->end, renderTransition(t, demo->parts[i], demo->parts[i + 1], frame));
     }
@@ -199,12 +202,17 @@ int run(const char* dataDirectory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vellatrox-bench-show DATA_DIR (a tree made by vellatrox-assets)\n");
+    const int only = argc == 3 ? std::atoi(argv[2]) : -1;
+    if (argc < 2 || argc > 3 || only >= kShowParts) {
+        std::fprintf(stderr,
+                     "usage: vellatrox-bench-show DATA_DIR [POSITION]\n"
+                     "  DATA_DIR  a tree made by vellatrox-assets\n"
+                     "  POSITION  0 to %d: time only the part at that show position (for a profile)\n",
+                     kShowParts - 1);
         return 2;
     }
     try {
-        return run(argv[1]);
+        return run(argv[1], only);
     } catch (const FatalError& e) {
         std::fprintf(stderr, "vellatrox-bench-show: %s\n", e.what());
         return 1;

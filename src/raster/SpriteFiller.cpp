@@ -76,9 +76,6 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
     for (int64_t row = 0; row < h; ++row, v += dv) {
         const uint32_t* texels = image.pixels + (v >> kFixedShift) * image.width;
         uint32_t* pixels = target->pixels + (iy + row) * W + ix;
-        int64_t u = firstU;
-        for (int64_t column = 0; column < w; ++column, u += du) {
-            pixels[column] = pixelops::addSaturate(pixels[column], texels[u >> kFixedShift]);
-        }
+        pixelops::addSaturateSteppedRow(pixels, texels, size_t(w), firstU, du);
     }
 }

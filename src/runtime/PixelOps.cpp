@@ -6,6 +6,11 @@ void addSaturateRowReference(uint32_t* dst, const uint32_t* src, size_t count) {
     for (size_t i = 0; i < count; ++i) dst[i] = addSaturateReference(dst[i], src[i]);
 }
 
+void addSaturateSteppedRowReference(uint32_t* dst, const uint32_t* src, size_t count, int64_t u,
+                                    int64_t du) {
+    for (size_t i = 0; i < count; ++i, u += du) dst[i] = addSaturateReference(dst[i], src[u >> 16]);
+}
+
 void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
                            int f) {
     for (size_t i = 0; i < count; ++i) out[i] = crossFadeReference(a[i], b[i], f);
@@ -19,6 +24,19 @@ void addSaturateRow(uint32_t* dst, const uint32_t* src, size_t count) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(d, s));
     }
     for (; i < count; ++i) dst[i] = addSaturate(dst[i], src[i]);
+}
+
+// The four texels are gathered into one register (SSE2 has no gather; four scalar loads and
+// three unpacks), then one paddusb adds them to four target pixels.
+void addSaturateSteppedRow(uint32_t* dst, const uint32_t* src, size_t count, int64_t u, int64_t du) {
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4, u += 4 * du) {
+        const __m128i texels = _mm_setr_epi32(int(src[u >> 16]), int(src[(u + du) >> 16]),
+                                              int(src[(u + 2 * du) >> 16]), int(src[(u + 3 * du) >> 16]));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(d, texels));
+    }
+    for (; i < count; ++i, u += du) dst[i] = addSaturate(dst[i], src[u >> 16]);
 }
 
 namespace {

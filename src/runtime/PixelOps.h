@@ -42,11 +42,16 @@ inline uint32_t addSaturate(uint32_t d, uint32_t s) {
 }
 
 void addSaturateRowReference(uint32_t* dst, const uint32_t* src, size_t count);
+void addSaturateSteppedRowReference(uint32_t* dst, const uint32_t* src, size_t count, int64_t u,
+                                    int64_t du);
 void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
                            int f);
 
 // dst[i] = addSaturate(dst[i], src[i]) for count words.
 void addSaturateRow(uint32_t* dst, const uint32_t* src, size_t count);
+// dst[i] = addSaturate(dst[i], src[(u + i * du) >> 16]) for count words: a row of src scaled
+// onto dst with a 16.16 step (a sprite's row). Every index read must lie inside src.
+void addSaturateSteppedRow(uint32_t* dst, const uint32_t* src, size_t count, int64_t u, int64_t du);
 // out[i] = crossFade(a[i], b[i], f) for count words, f in 0..255. out may alias a or b.
 void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f);
 
