@@ -28,9 +28,13 @@ std::unique_ptr<ModuleRenderer> ModuleRenderer::fromMemory(const void* data, siz
                                                            std::string& error) {
     int code = 0;
     const char* message = nullptr;
+    // libopenmpt dithers its 16-bit output from a randomly seeded generator: without this no two
+    // renderings of the soundtrack would be the same, and captures could not be compared. The
+    // dither is chosen when the module is made; setting it later does not take.
+    const openmpt_module_initial_ctl initial[] = {{"dither", "0"}, {nullptr, nullptr}};
     openmpt_module* module = openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent,
                                                                 nullptr, openmpt_error_func_store,
-                                                                nullptr, &code, &message, nullptr);
+                                                                nullptr, &code, &message, initial);
     if (!module) {
         error = message && *message ? message : "not a module libopenmpt can read";
         if (message) openmpt_free_string(message);

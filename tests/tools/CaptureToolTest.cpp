@@ -89,12 +89,9 @@ TEST_F(CaptureTool, SoundIsWhatTheDevicelessPlayerRenders) {
     std::vector<int16_t> range(all.begin() + 2 * 44100, all.end());
 
     ASSERT_EQ(range.size(), sound.samples.size());
-    // libopenmpt dithers its 16-bit output (up to one step either way) from a randomly seeded
-    // generator, so two renderings of the same song differ by up to two steps; a sample out of
-    // place differs by thousands at every edge of the square wave.
-    int worst = 0;
-    for (size_t i = 0; i < range.size(); ++i) worst = std::max(worst, std::abs(range[i] - sound.samples[i]));
-    EXPECT_LE(worst, 2);
+    // The players turn libopenmpt's dither off, so the capture's sound is the player's, sample
+    // for sample.
+    EXPECT_EQ(range, sound.samples);
     // Not silence matching silence.
     int peak = 0;
     for (int16_t s : range) peak = std::max(peak, std::abs(int(s)));

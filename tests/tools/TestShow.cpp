@@ -8,7 +8,8 @@
 #include "assets/music/XmWriter.h"
 #include "runtime/Bitmap.h"
 #include "runtime/DemoPart.h"
-#include "runtime/Show.h"
+#include "runtime/CrossFade.h"
+#include "runtime/Demo.h"
 #include "script/ActionTable.h"
 
 namespace testshow {
@@ -82,9 +83,12 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 Demo* build() {
-    DemoPart* parts[kShowParts] = {};
-    for (int i = 0; i < 3; ++i) parts[kShowParts - 3 + i] = new StatePart(i);
-    return buildShow(parts);
+    Demo* demo = new Demo(512, 256, 32, 0);
+    for (int i = 0; i < 3; ++i) demo->addPart(new StatePart(i));
+    Transition* fade = new CrossFade;
+    fade->duration = 4.0f;
+    demo->addTransition(fade);  // the last two parts meet with a cut
+    return demo;
 }
 
 std::string moduleBytes() {

@@ -4,9 +4,8 @@
 
 class Demo;
 
-// A small show for the capture's tests, made through the program's own buildShow: three parts
-// at the last three show positions, so the first two are joined by the show's 4-second
-// cross-fade and the last two meet with a cut.
+// A small show for the capture's tests, shaped like the end of the real one: three parts, the
+// first two joined by a 4-second cross-fade, the last two meeting with a cut.
 //
 // Each part paints its colour over the whole frame and writes its state into the first rows,
 // one word per bit (white for 1, black for 0), so a test can read from a single frame how the
