@@ -3,6 +3,7 @@
 // in a child process: a crash, an abort or a sanitizer report fails that input alone and names
 // it. The faults they show are caught by the sanitizer build of the tests (make test), where
 // the raster contract checks and UndefinedBehaviorSanitizer are on.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -75,7 +76,8 @@ TEST_P(FuzzFindings, ReplaysWithoutFault) {
             target->run(bytes.data(), bytes.size());
             std::_Exit(0);
         },
-        testing::ExitedWithCode(0), "")
+        // A sanitizer check that recovers still prints its report: that is a fault too.
+        testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("runtime error:")))
         << f.file << ": " << f.fault;
 }
 
