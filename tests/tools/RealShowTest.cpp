@@ -34,4 +34,23 @@ TEST(RealShow, TwoCapturesGiveIdenticalFrames) {
     removeFolder(folder);
 }
 
+// The whole show, start to end, at a low rate: every part, transition and sync event runs
+// through the program's own runner to the natural end. The sanitizer build runs it too.
+TEST(RealShow, PlaysFromStartToItsNaturalEnd) {
+    const std::string data = VT_DATA_TREE;
+    if (!exists(data + "/gurka.tsc")) GTEST_SKIP() << "no data tree at " << data << " (make data)";
+    std::string folder = makeTempFolder();
+    const std::string sheet = folder + "/sheet.png";
+    const std::string trace = folder + "/trace.txt";
+    ToolRun r = run(VT_RECORD_TOOL, {"--data", data, "--fps", "10", "--sheet", sheet, "--every", "16"}, "", trace);
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_NE(readFile(trace).find("demo was exited. \n"), std::string::npos) << "the show did not end by itself";
+    // 253.44 s at 10 frames a second; the runner tests each end with the previous clock read,
+    // so the last part draws once more at 253.5 s.
+    EXPECT_NE(r.err.find("2536 frames rendered"), std::string::npos) << r.err;
+    Picture p = readPng(sheet);
+    EXPECT_GT(p.width, 0);
+    removeFolder(folder);
+}
+
 }  // namespace
