@@ -146,7 +146,10 @@ void CraterPart::init(Bitmap* frame) {
 void CraterPart::placeCameraGliding(float l, float u, float t) {
     float h, m, p;
     if (!state_.flyAway) {
-        h = float(40.0 * std::sin(std::sqrt(u / 2.0)) + u + 25.0);
+        // Before the part's start (the picture transition draws it then) u is negative: the
+        // glide's height keeps its starting swing rather than take the root of a negative
+        // number, which would put the camera nowhere and leave the transition blending to black.
+        h = float(40.0 * std::sin(std::sqrt(std::max(0.0, u / 2.0))) + u + 25.0);
         m = float(-10.0 * u);
         p = float(kHalfPi - 0.1 * u);
     } else {
@@ -154,7 +157,7 @@ void CraterPart::placeCameraGliding(float l, float u, float t) {
         // z while the landscape swings under it and the bull spins.
         const float T = state_.actionTime;
         const float a = l - T;
-        h = float(40.0 * std::sin(std::sqrt(double(T))) + 2.0 * T + 25.0);
+        h = float(40.0 * std::sin(std::sqrt(std::max(0.0, double(T)))) + 2.0 * T + 25.0);
         m = float(60.0 - 20.0 * T - 80.0 * std::sin(1.4 * a));
         p = float(kHalfPi - 0.2 * T);
         landscape_->rotation.setValue(Vector(0.0, kHalfPi * std::sin(2.0 * a), 0.0));

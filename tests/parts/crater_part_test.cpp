@@ -68,6 +68,17 @@ TEST_F(CraterPartTest, StartsLookingStraightDownOnTheLandscapeAndClouds) {
     expectNear(camera()->rotation.getValue(), float(kHalfPi - 0.6), 0, 0, "camera rotation at l = 3", 1e-6);
 }
 
+// The picture transition draws the part during its last 1.75 s before the part's start.
+TEST_F(CraterPartTest, DrawsTheLandscapeBeforeItsStartForTheTransitionIntoIt) {
+    renderAtLocal(-1.5f);
+    const Vector p = camera()->position.getValue();
+    // u = -3: h = 40 sin 0 - 3 + 25, m = 30, p = pi/2 + 0.3.
+    expectNear(p, 0, 22, 30, "camera position at l = -1.5");
+    size_t lit = 0;
+    for (int i = 0; i < W * H; ++i) lit += (frame.pixels[i] & 0x00FFFFFF) != 0;
+    EXPECT_GT(lit, size_t(W * H / 2)) << "the transition would blend into a black frame";
+}
+
 TEST_F(CraterPartTest, BullAndFlaresJoinAfterTwoAndAHalfSecondsThenRiseAndSink) {
     renderAtLocal(2.5f);
     EXPECT_EQ(part->scene()->objectCount(), 2) << "u = 5 exactly: not yet";
