@@ -15,8 +15,8 @@ int fuzzTimeScript(const uint8_t* data, size_t size) {
 // The whole input is a sync script's text, read with the action names of the show's sync
 // scripts registered (and one slot past the last name left empty, as parts leave it).
 int fuzzSyncScript(const uint8_t* data, size_t size) {
-    static const char* const kNames[] = {"CAMERA1", "CAMERA2", "FLYAWAY", "SCENE1",
-                                         "SCENE2",  "SCENE3",  "BLINK",   "FLASH"};
+    static const char* const kNames[] = {"CAMERA1", "CAMERA2",    "CAMERA3",
+                                         "FLYAWAY", "FLASHWHITE", "BIGGERTORUS"};
     ActionTable table;
     for (int i = 0; i < int(sizeof kNames / sizeof *kNames); ++i) table.setActionName(i, kNames[i]);
     table.parse(reinterpret_cast<const char*>(data), size);
