@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "FrameBandwidth.h"
 #include "runtime/Bitmap.h"
@@ -38,6 +39,19 @@ void BM_MemcpyFrame(benchmark::State& state) {
     report(state, kPixels, 8);
 }
 BENCHMARK(BM_MemcpyFrame);
+
+// memcpy of as many bytes as a cross-fade touches (two frames read, one written): 1.5 frames
+// copied. Its working set is the cross-fade's, which no longer sits in L2 as easily as one frame.
+void BM_MemcpyCrossFadeBytes(benchmark::State& state) {
+    constexpr int kWords = kPixels * 3 / 2;
+    std::vector<uint32_t> src(kWords, 0x01020304u), dst(kWords);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), kWords * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+    }
+    report(state, kPixels, 12);
+}
+BENCHMARK(BM_MemcpyCrossFadeBytes);
 
 void BM_CrossFadeFrame(benchmark::State& state) {
     Bitmap a(kW, kH), b(kW, kH), out(kW, kH);

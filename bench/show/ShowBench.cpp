@@ -151,6 +151,10 @@ int run(const char* dataDirectory, int only) {
     silenceTraceLines();
 
     Demo* demo = buildShow();
+    if (demo->partCount != kShowParts) {
+        std::fprintf(stderr, "vellatrox-bench-show: the show has %d parts, not %d\n", demo->partCount, kShowParts);
+        return 1;
+    }
     demo->loadTimeScript(kTimeScriptPath);
     Bitmap frame(512, 256);
     std::fill_n(frame.pixels, 512 * 256, 0u);
@@ -158,10 +162,6 @@ int run(const char* dataDirectory, int only) {
     // Start-up as the runner does it (Demo::initAll), each step timed on its own.
     say("start-up (init, ms)\n");
     const Clock::time_point startUp = Clock::now();
-    if (demo->partCount != kShowParts) {
-        std::fprintf(stderr, "vellatrox-bench-show: the show has %d parts, not %d\n", demo->partCount, kShowParts);
-        return 1;
-    }
     for (int i = 0; i < demo->partCount; ++i) {
         const Clock::time_point begin = Clock::now();
         demo->parts[i]->init(&frame);
