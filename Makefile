@@ -4,8 +4,11 @@ JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 BIN      = $(BUILD)/bin
 DATA     = $(BUILD)/data
+ASAN_BUILD   ?= build-asan
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build data run video sheet test bench music-preview clean
+.PHONY: all deps configure build data run video sheet test test-asan test-long asan fuzz bench music-preview clean
 
 all: build
 
@@ -34,8 +37,31 @@ video: data
 sheet: data
 	@$(BIN)/vellatrox-record --data $(DATA) --sheet $(BUILD)/sheet.png >$(BUILD)/record.log
 
-test: data
+# Every test, then every test again in a tree built with AddressSanitizer, UndefinedBehavior-
+# Sanitizer and the raster contract checks.
+test: data asan
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) --timeout 600
+
+asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_SANITIZE=ON -DVT_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@$(ASAN_BUILD)/bin/vellatrox-assets $(ASAN_BUILD)/data >/dev/null
+
+# Leaks are the soak's business: the show and many tests keep their objects on purpose.
+test-asan: asan
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The whole missing-data matrix and the soak (the whole show twice under the sanitizers).
+test-long: data asan
+	@scripts/missing-data-matrix --all --jobs $(JOBS) $(ASAN_BUILD)/bin/vellatrox-record $(DATA)
+	@$(ASAN_BUILD)/bin/vellatrox-soak $(DATA) >/dev/null
+
+# Every reader under libFuzzer for FUZZ_SECONDS each (clang; a tree of its own).
+fuzz: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vellatrox-assets
+	@$(BIN)/vellatrox-assets $(DATA) >/dev/null
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_DATA=$(DATA) FUZZ_JOBS=$(JOBS) fuzz/run.sh
 
 # The soundtrack rendered to build/music.wav with its spectrogram build/music.png (ffmpeg, sox).
 music-preview: data
@@ -45,4 +71,4 @@ bench: build
 	@$(BIN)/vellatrox-bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,4 +1,6 @@
 #include "engine/Spline.h"
+
+#include <algorithm>
 #include <cstdint>
 
 int32_t Spline::segmentStart(double t) const {
@@ -35,12 +37,24 @@ Vector Spline::evaluate(double t) const {
     return hermite(neighbour(start, -1), neighbour(start, 0), end, neighbour(start, +2), t, Vector(0.0, 0.0, 0.0));
 }
 
+namespace {
+
+// A frame difference truncated to a 32-bit count. Keys from a scene file can sit anywhere (a
+// key at frame -1 against the unsigned frame of the time): out of range the count saturates
+// instead of the conversion being undefined; NaN counts as 0.
+int32_t wholeFrames(double d) {
+    if (!(d == d)) return 0;
+    return static_cast<int32_t>(std::clamp(d, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
 Vector Spline::linear(const Key& s0, const Key& s1, double t) {
     // Whole frames, as unsigned 32-bit; the clamps keep the conversion defined.
     const double whole = t <= 0.0 ? 0.0 : (t >= 4294967295.0 ? 4294967295.0 : t);
     const uint32_t f = static_cast<uint32_t>(whole);
-    const int32_t span = static_cast<int32_t>(s1.time - s0.time);
-    const int32_t elapsed = static_cast<int32_t>(static_cast<double>(f) - s0.time);
+    const int32_t span = wholeFrames(s1.time - s0.time);
+    const int32_t elapsed = wholeFrames(static_cast<double>(f) - s0.time);
     // Two keys less than a frame apart have no whole-frame span: the segment is at its end.
     if (span <= 0) return s1.value;
     const float u = static_cast<float>(elapsed) / static_cast<float>(span);

@@ -1,4 +1,7 @@
 #include "raster/NearClipper.h"
+
+#include <cmath>
+
 #include "engine/RenderPolygon.h"
 #include "raster/FixedPoint.h"
 
@@ -50,11 +53,22 @@ void placeCorner(RenderPolygon& p, int corner, Vertex* vertex, const PlanePoint&
 
 bool behind(const RenderPolygon& p, int i) { return p.vertices[i]->position.z < kNearPlaneZ; }
 
+// A corner that is not a number (an object file with a NaN point, a camera put at a NaN place)
+// is neither behind nor in front: such a triangle has no place on the screen.
+bool finite(const RenderPolygon& p) {
+    for (int i = 0; i < 3; ++i) {
+        const Vector& v = p.vertices[i]->position;
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ClipResult clipNear(RenderPolygon* polygon) {
     ClipStorage& shared = clipStorage();
     ClipResult result{polygon, &shared.second, false, false};
+    if (!finite(*polygon)) return result;
     const int behindCount = behind(*polygon, 0) + behind(*polygon, 1) + behind(*polygon, 2);
     if (behindCount == 3) return result;
     result.drawFirst = true;

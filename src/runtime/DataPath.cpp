@@ -1,6 +1,7 @@
 #include "runtime/DataPath.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -62,5 +63,12 @@ std::string resolveDataPath(const char* name) {
 }
 
 std::FILE* openDataFile(const char* name, const char* mode) {
-    return std::fopen(resolveDataPath(name).c_str(), mode);
+    // A folder opens for reading on Linux and then reports absurd sizes: only files count.
+    const std::string path = resolveDataPath(name);
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return nullptr;
+    }
+    return std::fopen(path.c_str(), mode);
 }

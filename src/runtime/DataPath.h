@@ -11,5 +11,5 @@
 // case-insensitive match, otherwise the name with separators mapped (so errors still name it).
 std::string resolveDataPath(const char* name);
 
-// fopen of resolveDataPath(name).
+// fopen of resolveDataPath(name); null (errno EISDIR) for a folder.
 std::FILE* openDataFile(const char* name, const char* mode);

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
+
 #include "RasterTestScene.h"
 #include "raster/NearClipper.h"
 
@@ -44,6 +47,20 @@ TEST(NearClipper, WholeTrianglesInFrontOrBehind) {
         EXPECT_EQ(r.drawFirst, c.drawFirst);
         EXPECT_FALSE(r.drawSecond);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(t.polygon.vertices[i], before[i]);
+    }
+}
+
+// A NaN corner compares neither behind nor in front; such a triangle must reach no filler.
+TEST(NearClipper, TrianglesWithACornerThatIsNotANumberAreNotDrawn) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    const double corners[][3] = {{nan, 0, 5}, {0, nan, 5}, {0, 0, nan}, {inf, 0, 5}, {0, 0, -inf}};
+    for (const auto& c : corners) {
+        TestTriangle t;
+        t.camera(0, c[0], c[1], c[2]).camera(1, 1, 0, 5).camera(2, 0, 1, 5);
+        const ClipResult r = clipNear(&t.polygon);
+        EXPECT_FALSE(r.drawFirst);
+        EXPECT_FALSE(r.drawSecond);
     }
 }
 
