@@ -1,6 +1,5 @@
 #include "raster/NewRenderDriver.h"
 #include <cstdio>
-#include "engine/Projection.h"
 #include "raster/RasterAssert.h"
 #include "runtime/Bitmap.h"
 
@@ -12,8 +11,6 @@ NewRenderDriver::~NewRenderDriver() { std::printf("deleting a NewRenderDriver \n
 void NewRenderDriver::clearDepth() { depthBuffer.clear(); }
 
 void NewRenderDriver::setPerspectiveCorrection(uint8_t flag) { perspectiveFlag = flag; }
-
-Vertex NewRenderDriver::project(const Vector& p) const { return ::project(p, width, height); }
 
 SpanTarget NewRenderDriver::spanTarget(Bitmap* target, int32_t bias) {
     return {target->pixels, depthBuffer.data(), width, height, static_cast<float>(bias)};

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "engine/DepthBuffer.h"
+#include "engine/Projection.h"
 #include "engine/RenderDriver.h"
 #include "engine/RenderPolygon.h"
 #include "engine/Vertex.h"
@@ -37,7 +38,8 @@ public:
     void clearDepth() override;
 
     // Camera space to this driver's screen: (sx, sy, z) with the camera z kept for the depth rule.
-    Vertex project(const Vector& p) const;
+    // Inline: every filler projects three corners per triangle, and most triangles are small.
+    Vertex project(const Vector& p) const { return ::project(p, width, height); }
 
 private:
     // Slot-entry checks of the callers' contract (no-ops in release builds).
