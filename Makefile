@@ -67,8 +67,10 @@ fuzz: configure
 music-preview: data
 	@tools/music-preview $(DATA)/music/demotune18.xm $(BUILD)
 
+# Every part's frame times, start-up and memory, then the fillers and blends against memcpy,
+# pinned to one core.
 bench: build
-	@$(BIN)/vellatrox-bench
+	@bench/run-bench $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
