@@ -12,6 +12,16 @@ public:
     virtual double heightAt(float a, float b) = 0;
 };
 
+// A flat field: the same height everywhere (cloud sheets, walls whose relief is all bump map).
+class ConstantHeight : public HeightFunction {
+public:
+    explicit ConstantHeight(double h) : h_(h) {}
+    double heightAt(float, float) override { return h_; }
+
+private:
+    double h_;
+};
+
 // What a grid builder makes. Orientation 1 is a ground grid of points (x, heightAt(x, z), z),
 // orientation 2 a wall of points (x, y, heightAt(x, y)); any other value builds no geometry.
 // resolution gives the number of points along each axis (truncated).

@@ -19,16 +19,6 @@ namespace {
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPi = 6.283185307179586;
 
-// The cloud sheet is flat: a height field that is the same everywhere.
-class ConstantHeight : public HeightFunction {
-public:
-    explicit ConstantHeight(double h) : h_(h) {}
-    double heightAt(float, float) override { return h_; }
-
-private:
-    double h_;
-};
-
 // Beyond the crater's rim (r^2 = 2500) the plain lies at -23 sin 5, where the rings end.
 constexpr float kRimSquared = 2500.0f;
 

@@ -36,14 +36,6 @@ constexpr int kPictureRow = 80;
 constexpr int kPictureFileWidth = 512;
 constexpr int kPictureFileHeight = 64;
 
-// Red, green and blue each times b (0..255), shifted down by 8; the top byte comes out 0.
-// Red and blue share one multiply in two 16-bit lanes (255 * 255 fits a lane).
-inline uint32_t scaleRgb(uint32_t p, uint32_t b) {
-    const uint32_t redBlue = (((p & 0x00FF00FFu) * b) >> 8) & 0x00FF00FFu;
-    const uint32_t green = (((p & 0x0000FF00u) * b) >> 8) & 0x0000FF00u;
-    return redBlue | green;
-}
-
 // The band's tint while it fades: m = trunc((1 - 0.2 l) 255) scales its purple. m is kept at 0
 // from l = 5 on, where the fade is over: a negative m would pack into a garbage colour.
 uint32_t fadingTint(float l) {
@@ -211,7 +203,7 @@ void CreditsPart::drawCaption(Bitmap* target, Caption caption, int32_t sweepValu
         const uint32_t g = ramp_->pixels[d] & 0xFFu;
         const uint32_t* src = image.pixels + size_t(i) * image.width;
         uint32_t* dst = target->pixels + size_t(y) * target->width;
-        for (int32_t x = x0; x < x1; ++x) dst[left + x] = pixelops::addSaturate(dst[left + x], scaleRgb(src[x], g));
+        for (int32_t x = x0; x < x1; ++x) dst[left + x] = pixelops::addSaturate(dst[left + x], pixelops::scaleRgb(src[x], g));
     }
 }
 
@@ -220,7 +212,7 @@ void CreditsPart::drawPicture(Bitmap* target, Picture picture, int32_t brightnes
     const uint32_t* src = pictures_[picture]->pixels;
     uint32_t* dst = scaled_->pixels;
     const int32_t n = scaled_->width * scaled_->height;
-    for (int32_t i = 0; i < n; ++i) dst[i] = scaleRgb(src[i], b);
+    for (int32_t i = 0; i < n; ++i) dst[i] = pixelops::scaleRgb(src[i], b);
     scaled_->blitAdditive(*target, 0, kPictureRow);
 }
 

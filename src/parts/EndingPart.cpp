@@ -12,16 +12,6 @@
 
 namespace {
 
-// The wall is flat: the relief comes from the bump map alone.
-class ConstantHeight : public HeightFunction {
-public:
-    explicit ConstantHeight(double h) : h_(h) {}
-    double heightAt(float, float) override { return h_; }
-
-private:
-    double h_;
-};
-
 // A 4 x 4 grid 100 units wide has points at -50, -25, 0 and 25, and its triangles cover
 // x from -50 to 25: moved right by 13 the covered area sits about the view axis.
 constexpr double kWallShift = 13.0;

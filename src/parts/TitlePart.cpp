@@ -9,6 +9,7 @@
 #include "image/ImageFactory.h"
 #include "raster/NewRenderDriver.h"
 #include "runtime/Bitmap.h"
+#include "runtime/PixelOps.h"
 #include "runtime/Rotozoomer.h"
 #include "script/ActionTable.h"
 
@@ -42,14 +43,6 @@ constexpr float kPresentsUntil = 12.0f;
 
 // The ring's points sit a fifth of a turn apart.
 constexpr float kFlareSpacing = 1.2566371f;
-
-// Red, green and blue each times b (0..255), shifted down by 8; the top byte comes out 0.
-// Red and blue share one multiply in two 16-bit lanes (255 * 255 fits a lane).
-inline uint32_t scaleRgb(uint32_t p, uint32_t b) {
-    const uint32_t redBlue = (((p & 0x00FF00FFu) * b) >> 8) & 0x00FF00FFu;
-    const uint32_t green = (((p & 0x0000FF00u) * b) >> 8) & 0x0000FF00u;
-    return redBlue | green;
-}
 
 // How far along its way from start to end a letter is at flight parameter s: 0 before the
 // flight, s during it, and after arrival a bounce back towards the start by up to 6 % of the
@@ -164,7 +157,7 @@ void TitlePart::addPresents(Bitmap* target, int32_t b) {
     const uint32_t* src = presents_->pixels;
     uint32_t* dst = presentsScaled_->pixels;
     const int32_t n = presents_->width * presents_->height;
-    for (int32_t i = 0; i < n; ++i) dst[i] = scaleRgb(src[i], weight);
+    for (int32_t i = 0; i < n; ++i) dst[i] = pixelops::scaleRgb(src[i], weight);
     presentsScaled_->blitAdditive(*target, 0, kPresentsRow);
 }
 

@@ -41,6 +41,15 @@ inline uint32_t addSaturate(uint32_t d, uint32_t s) {
         _mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_cvtsi32_si128(int(s)))));
 }
 
+// Red, green and blue each times b (0..255), shifted down by 8; the top byte comes out 0 (the
+// brightness scaling of the parts' pictures). Red and blue share one multiply in two 16-bit
+// lanes (255 * 255 fits a lane).
+inline uint32_t scaleRgb(uint32_t p, uint32_t b) {
+    const uint32_t redBlue = (((p & 0x00FF00FFu) * b) >> 8) & 0x00FF00FFu;
+    const uint32_t green = (((p & 0x0000FF00u) * b) >> 8) & 0x0000FF00u;
+    return redBlue | green;
+}
+
 void addSaturateRowReference(uint32_t* dst, const uint32_t* src, size_t count);
 void addSaturateSteppedRowReference(uint32_t* dst, const uint32_t* src, size_t count, int64_t u,
                                     int64_t du);
