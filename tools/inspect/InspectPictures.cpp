@@ -4,9 +4,9 @@
 
 #include "Inspect.h"
 #include "Md5.h"
-#include "PngWriter.h"
 #include "image/JpegLoader.h"
 #include "image/PcxLoader.h"
+#include "image/PngWriter.h"
 #include "runtime/Bitmap.h"
 
 namespace {
@@ -84,6 +84,7 @@ bool inspectPicture(const char* path, const std::vector<uint8_t>& bytes, const c
     report.line("height", height);
     report.line("rgb_md5", rgbDigest(*picture));
     std::string error;
-    if (pngOut && !writePng(*picture, pngOut, error)) return report.fail(error);
+    if (pngOut && !writePng(pngOut, picture->pixels, picture->width, picture->height, &error))
+        return report.fail(error);
     return true;
 }
