@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// Writes small XM modules for the music tests: `orders` patterns of `rows` rows each, two
+// Small XM modules for the music tests, written by the data generator's XM writer: `orders` patterns of `rows` rows each, two
 // channels, one instrument with a looping square wave, a note on row 0 of every pattern.
 // At speed s and tempo b a row lasts s * 2.5 / b seconds, so tests know where every row falls.
 struct TinyXm {
