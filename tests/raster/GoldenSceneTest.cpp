@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "RasterTestScene.h"
+#include "image/PngWriter.h"
 #include "engine/Sprite.h"
 #include "raster/BlendFlags.h"
 #include "raster/BumpGradientMap.h"
@@ -26,38 +26,6 @@ uint64_t fnv1a(const uint32_t* words, size_t count) {
     for (size_t i = 0; i < count; ++i)
         for (int k = 0; k < 32; k += 8) h = (h ^ ((words[i] >> k) & 255u)) * 0x100000001b3ull;
     return h;
-}
-
-bool writePng(const std::string& path, const Bitmap& b) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row(size_t(b.width) * 3);
-    auto fail = [&] {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    };
-    if (!png || !info) return fail();
-    if (setjmp(png_jmpbuf(png))) return fail();  // libpng reports its errors by longjmp
-    png_init_io(png, file);
-    png_set_IHDR(png, info, b.width, b.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < b.height; ++y) {
-        for (int x = 0; x < b.width; ++x) {
-            const uint32_t p = b.pixels[y * b.width + x];
-            row[x * 3 + 0] = png_byte(p >> 16);
-            row[x * 3 + 1] = png_byte(p >> 8);
-            row[x * 3 + 2] = png_byte(p);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return true;
 }
 
 // Procedural textures: a two-colour checkerboard with a gradient, rings of height, a soft
@@ -195,7 +163,9 @@ TEST(GoldenScene, RendersTheFixedSceneBitForBit) {
     const std::filesystem::path dir = std::filesystem::path(VT_BUILD_DIR) / "test-output" / "raster";
     std::filesystem::create_directories(dir);
     const std::string png = (dir / "golden_scene.png").string();
-    EXPECT_TRUE(writePng(png, scene.target)) << png;
+    std::string error;
+    EXPECT_TRUE(writePng(png.c_str(), scene.target.pixels, scene.target.width, scene.target.height, &error))
+        << error;
 
     const uint64_t hash = fnv1a(scene.target.pixels, size_t(kW) * kH);
     EXPECT_EQ(hash, kGoldenHash) << "picture changed: look at " << png << ", then take 0x" << std::hex << hash;
