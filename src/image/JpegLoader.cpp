@@ -11,7 +11,7 @@
 #include "image/FileExtension.h"
 #include "runtime/Bitmap.h"
 #include "runtime/FatalError.h"
-#include "script/DataFileReader.h"
+#include "runtime/DataPath.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "image/FileExtension.h"
 #include "runtime/Bitmap.h"
-#include "script/DataFileReader.h"
+#include "runtime/DataPath.h"
 
 namespace {
 

@@ -2,53 +2,47 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "runtime/DataPath.h"
 
 namespace {
 
-// The whole FORM of an open file: its declared size plus the tag and size field, but never
-// more than the file holds, so a hostile size field cannot ask for gigabytes.
-bool readForm(std::FILE* f, std::vector<uint8_t>& bytes) {
-    uint8_t header[8] = {};
-    size_t got = std::fread(header, 1, sizeof header, f);
-    if (std::fseek(f, 0, SEEK_END) != 0) return false;
-    long fileSize = std::ftell(f);
-    if (fileSize < 0 || std::fseek(f, 0, SEEK_SET) != 0) return false;
-    size_t wanted = size_t(fileSize);
-    if (got == sizeof header) {
-        size_t declared = size_t(readWord32(header + 4)) + 8;
-        if (declared < wanted) wanted = declared;
-    }
-    bytes.resize(wanted);
-    return std::fread(bytes.data(), 1, wanted, f) == wanted;
+// The whole FORM: its declared size plus the tag and size field, but never more than the file
+// holds, so a hostile size field cannot ask for gigabytes.
+void keepForm(std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 8) return;
+    const size_t declared = size_t(readWord32(bytes.data() + 4)) + 8;
+    if (declared < bytes.size()) bytes.resize(declared);
 }
 
 }  // namespace
 
 bool LwoLoader::load(const char* path) {
     object_ = std::make_unique<LightwaveObject>(path);
+    // A file that cannot be opened leaves the object empty with nothing on standard output.
     std::FILE* f = openDataFile(path, "rb");
     if (!f) {
         std::fprintf(stderr, "%s: cannot open the object file\n", path);
         return false;
     }
+    std::fclose(f);
     std::vector<uint8_t> bytes;
+    std::string error;
     bool read;
     try {
-        read = readForm(f, bytes);
+        read = readDataFile(path, bytes, &error);
     } catch (const std::bad_alloc&) {
         std::printf("DATA WAS NULL \n");
-        std::fclose(f);
         return false;
     }
-    std::fclose(f);
     if (!read) {
-        std::fprintf(stderr, "%s: read error\n", path);
+        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
         std::printf("COULDNT READ LWO FILE..... \n");
         return false;
     }
+    keepForm(bytes);
     return parsed(bytes.data(), bytes.size());
 }
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "script/DataFileReader.h"
+#include "runtime/DataPath.h"
 #include "script/LineTokenizer.h"
 #include "script/ScriptText.h"
 

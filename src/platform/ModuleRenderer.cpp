@@ -3,8 +3,6 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "runtime/DataPath.h"
 
@@ -82,28 +80,9 @@ void ModuleRenderer::setPosition(int order, int row) {
 }
 
 bool readMusicFile(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::FILE* f = openDataFile(path, "rb");
-    if (!f) {
-        error = std::string("cannot open it: ") + std::strerror(errno);
-        return false;
-    }
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        error = "cannot find its size";
-        return false;
-    }
-    if (size == 0 || size > kMaxMusicFileBytes) {
-        std::fclose(f);
-        error = size == 0 ? "it is empty" : "it is larger than 64 MiB";
-        return false;
-    }
-    bytes.resize(size_t(size));
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    if (got != bytes.size()) {
-        error = "it could not be read to its end";
+    if (!readDataFile(path, bytes, &error, kMaxMusicFileBytes)) return false;
+    if (bytes.empty()) {
+        error = "it is empty";
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "runtime/DataPath.h"
 
 #include <dirent.h>
+#include <cstring>
 #include <errno.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -71,4 +72,34 @@ std::FILE* openDataFile(const char* name, const char* mode) {
         return nullptr;
     }
     return std::fopen(path.c_str(), mode);
+}
+
+bool readDataFile(const char* name, std::vector<unsigned char>& bytes, std::string* error,
+                  std::size_t maxBytes) {
+    bytes.clear();
+    std::FILE* file = openDataFile(name, "rb");
+    if (!file) {
+        if (error) *error = std::string("cannot open it: ") + std::strerror(errno);
+        return false;
+    }
+    unsigned char chunk[65536];
+    std::size_t got;
+    bool tooLarge = false;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (got > maxBytes - bytes.size()) {
+            tooLarge = true;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (tooLarge || readError) {
+        bytes.clear();
+        if (error)
+            *error = tooLarge ? "it is larger than " + std::to_string(maxBytes) + " bytes"
+                              : "it could not be read to its end";
+        return false;
+    }
+    return true;
 }

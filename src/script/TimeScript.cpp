@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "script/DataFileReader.h"
+#include "runtime/DataPath.h"
 #include "script/ScriptText.h"
 
 void TimeScript::load(const char* path) {

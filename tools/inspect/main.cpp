@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "Inspect.h"
-#include "script/DataFileReader.h"
+#include "runtime/DataPath.h"
 
 QuietStdout::QuietStdout() {
     std::fflush(stdout);
