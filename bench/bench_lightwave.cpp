@@ -7,7 +7,7 @@
 #include "lightwave/PolygonTexture.h"
 #include "lightwave/meshSurfaceObject.h"
 #include "raster/NewRenderDriver.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 namespace {
 

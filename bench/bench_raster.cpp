@@ -9,7 +9,7 @@
 #include "raster/BumpGradientMap.h"
 #include "raster/LineSegment.h"
 #include "raster/NewRenderDriver.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 // Fill rates of the rasterizers, in pixels per second (items/s): each filler draws one triangle
 // that covers the whole 512 x 256 frame, once per iteration. The bias grows by one per

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FrameBandwidth.h"
-#include "runtime/Bitmap.h"
-#include "runtime/PixelOps.h"
+#include "core/Bitmap.h"
+#include "core/PixelOps.h"
 #include "runtime/Rotozoomer.h"
 
 namespace {

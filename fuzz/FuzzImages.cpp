@@ -4,7 +4,7 @@
 #include "FuzzTargets.h"
 #include "image/JpegLoader.h"
 #include "image/PcxLoader.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "lightwave/LwsLoader.h"
 #include "lightwave/meshSurfaceObject.h"
 #include "raster/NewRenderDriver.h"
-#include "runtime/Bitmap.h"
-#include "runtime/FatalError.h"
+#include "core/Bitmap.h"
+#include "core/FatalError.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "platform/OfflineMusicPlayer.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
-#include "runtime/FatalError.h"
-#include "runtime/Show.h"
+#include "core/FatalError.h"
+#include "app/Show.h"
 #include "runtime/Transition.h"
 #include "script/ActionTable.h"
 

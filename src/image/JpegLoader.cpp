@@ -9,9 +9,9 @@
 #include <jpeglib.h>
 
 #include "image/FileExtension.h"
-#include "runtime/Bitmap.h"
-#include "runtime/FatalError.h"
-#include "runtime/DataPath.h"
+#include "core/Bitmap.h"
+#include "core/FatalError.h"
+#include "core/DataPath.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "image/FileExtension.h"
-#include "runtime/Bitmap.h"
-#include "runtime/DataPath.h"
+#include "core/Bitmap.h"
+#include "core/DataPath.h"
 
 namespace {
 

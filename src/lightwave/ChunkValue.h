@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/Vector.h"
-#include "lightwave/ByteOrder.h"
+#include "core/ByteReader.h"
 
 // Everything parsed out of an LWO chunk is a ChunkValue. parse reads the value from the start
 // of the bytes it is given; it returns false when those bytes are too short for the value (or a

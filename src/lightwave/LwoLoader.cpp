@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/DataPath.h"
+#include "core/DataPath.h"
 
 namespace {
 

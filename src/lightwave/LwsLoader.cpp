@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/DataPath.h"
+#include "core/DataPath.h"
 #include "script/LineTokenizer.h"
 #include "script/ScriptText.h"
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "lightwave/PolygonSurface.h"
-#include "runtime/ConsoleKey.h"
+#include "core/ConsoleKey.h"
 
 MeshObject::MeshObject()
     : polygons_(new SurfacePolygon*[maxPolygons]()), enabled_(new uint8_t[maxPolygons]) {

@@ -11,7 +11,7 @@
 #include "lightwave/SurfaceTranslation.h"
 #include "lightwave/meshSurfaceObject.h"
 #include "raster/BumpGradientMap.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "image/ImageFactory.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 PolygonTexture::~PolygonTexture() {
     std::printf("deallocating polygon texture \n");

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "runtime/ConsoleKey.h"
+#include "core/ConsoleKey.h"
 
 meshSurfaceObject::meshSurfaceObject() : currentRecord(&ownRecord_) {}
 

@@ -7,8 +7,8 @@
 
 #include "engine/Matrix.h"
 #include "image/ImageFactory.h"
-#include "runtime/Bitmap.h"
-#include "runtime/PixelOps.h"
+#include "core/Bitmap.h"
+#include "core/PixelOps.h"
 #include "script/ActionTable.h"
 
 namespace {

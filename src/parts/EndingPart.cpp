@@ -7,7 +7,7 @@
 #include "lightwave/ObjectBuilders.h"
 #include "lightwave/meshSurfaceObject.h"
 #include "raster/NewRenderDriver.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "script/ActionTable.h"
 
 namespace {

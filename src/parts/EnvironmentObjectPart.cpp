@@ -10,7 +10,7 @@
 #include "lightwave/meshSurfaceObject.h"
 #include "raster/BlendFlags.h"
 #include "raster/NewRenderDriver.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "script/ActionTable.h"
 
 namespace {

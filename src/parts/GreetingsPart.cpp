@@ -9,8 +9,8 @@
 #include "lightwave/meshSurfaceObject.h"
 #include "parts/ParticleRing.h"
 #include "raster/NewRenderDriver.h"
-#include "runtime/Bitmap.h"
-#include "runtime/PixelOps.h"
+#include "core/Bitmap.h"
+#include "core/PixelOps.h"
 #include "script/ActionTable.h"
 
 namespace {

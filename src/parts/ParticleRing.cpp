@@ -4,7 +4,7 @@
 
 #include "image/ImageFactory.h"
 #include "raster/NewRenderDriver.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 namespace {
 constexpr int32_t kFlareSide = 64;

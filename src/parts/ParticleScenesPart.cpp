@@ -10,7 +10,7 @@
 #include "image/ImageFactory.h"
 #include "lightwave/LwsLoader.h"
 #include "raster/NewRenderDriver.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "script/ActionTable.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/Scene.h"
 #include "image/ImageFactory.h"
 #include "raster/NewRenderDriver.h"
-#include "runtime/Bitmap.h"
-#include "runtime/PixelOps.h"
+#include "core/Bitmap.h"
+#include "core/PixelOps.h"
 #include "runtime/Rotozoomer.h"
 #include "script/ActionTable.h"
 

@@ -5,7 +5,7 @@
 #include "platform/PtcConsole.h"
 #include "platform/PtcFormat.h"
 #include "platform/PtcSurface.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "runtime/OutputDriver.h"
 
 // The show's screen and keyboard over the ptc console: frames are drawn straight into a

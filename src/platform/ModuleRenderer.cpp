@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "runtime/DataPath.h"
+#include "core/DataPath.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 
 void printMusicError(MusicError code, const char* text) {
     std::printf("BASS Error(%d): %s\n", int(code), text);

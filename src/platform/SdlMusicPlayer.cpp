@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "runtime/PixelOps.h"
+#include "core/PixelOps.h"
 
 // The transparent fillers' blends of one pixel word with one texel. Every rule treats the four
 // bytes of 0xAARRGGBB as independent 8-bit channels, the top byte included, and keeps them apart

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include "raster/RasterAssert.h"
 #include "raster/Texel.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 Bitmap* makeBumpGradientMap(const Bitmap* heights) {
     VT_ASSERT(heights != nullptr && heights->pixels != nullptr, "gradient map needs a height image");

@@ -1,7 +1,7 @@
 #include "raster/BlendFlags.h"
 #include "raster/NewRenderDriver.h"
 #include "raster/RasterAssert.h"
-#include "runtime/PixelOps.h"
+#include "core/PixelOps.h"
 
 // drawFlat: one colour for the whole triangle, opaque or added. Only 1/z travels along the
 // edges.

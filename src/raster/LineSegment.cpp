@@ -1,6 +1,6 @@
 #include "raster/LineSegment.h"
-#include "runtime/Bitmap.h"
-#include "runtime/PixelOps.h"
+#include "core/Bitmap.h"
+#include "core/PixelOps.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "raster/NewRenderDriver.h"
 #include <cstdio>
 #include "raster/RasterAssert.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 NewRenderDriver::NewRenderDriver(const Bitmap* target)
     : depthBuffer(target->width, target->height), width(target->width), height(target->height) {}

@@ -2,7 +2,7 @@
 #include "raster/NewRenderDriver.h"
 #include "raster/RasterAssert.h"
 #include "raster/Texel.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 // The perspective-correct texture fillers. Under perspective, u and v are not linear in screen
 // space but u/z, v/z and 1/z are: both fillers interpolate those and divide to get the texel.

@@ -2,8 +2,8 @@
 #include "raster/FixedPoint.h"
 #include "raster/NewRenderDriver.h"
 #include "raster/RasterAssert.h"
-#include "runtime/Bitmap.h"
-#include "runtime/PixelOps.h"
+#include "core/Bitmap.h"
+#include "core/PixelOps.h"
 
 // drawSprite: a glowing billboard, scaled with distance and added onto the target. It takes
 // part in the depth test with one sample at its centre and never writes depth, so a sprite is

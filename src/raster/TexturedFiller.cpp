@@ -3,7 +3,7 @@
 #include "raster/Blends.h"
 #include "raster/RasterAssert.h"
 #include "raster/Texel.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 // drawTextured: one 256 x 256 texture mapped linearly in screen space (u and v step in 16.16
 // along edges and spans), opaque, added, or blended by the polygon's transparency.

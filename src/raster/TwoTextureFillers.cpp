@@ -2,8 +2,8 @@
 #include "raster/NewRenderDriver.h"
 #include "raster/RasterAssert.h"
 #include "raster/Texel.h"
-#include "runtime/Bitmap.h"
-#include "runtime/PixelOps.h"
+#include "core/Bitmap.h"
+#include "core/PixelOps.h"
 
 // The fillers that read two textures per pixel. Both carry four 16.16 attributes (u, v from uv
 // for the first texture, s, t from uv2 for the second), cull faces that turn away from the

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "runtime/Transition.h"
 
 // The common ground of the fades: two private bitmaps A and B of the frame's size, made in

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "runtime/Clock.h"
-#include "runtime/ConsoleKey.h"
+#include "core/ConsoleKey.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 #include "runtime/MusicPlayer.h"
 #include "runtime/OutputDriver.h"
 #include "runtime/Transition.h"

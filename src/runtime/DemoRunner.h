@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 class Demo;
 class DemoPart;

@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "image/ImageFactory.h"
-#include "runtime/PixelOps.h"
+#include "core/PixelOps.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "runtime/Effect.h"
 
 // What a Rotozoomer is built from: the path of its 256 x 256 texture picture.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/DataPath.h"
+#include "core/DataPath.h"
 #include "script/LineTokenizer.h"
 #include "script/ScriptText.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "runtime/DataPath.h"
+#include "core/DataPath.h"
 #include "script/ScriptText.h"
 
 void TimeScript::load(const char* path) {

@@ -10,7 +10,7 @@
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
 #include "lightwave/meshSurfaceObject.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "GeneratedTree.h"
 #include "image/ImageFactory.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 // Builders of small pictures for the loader tests: PCX and JPEG files made in memory, a
 // guarded target bitmap and a scratch folder.

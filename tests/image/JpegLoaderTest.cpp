@@ -4,7 +4,7 @@
 
 #include "ImageFixtures.h"
 #include "image/JpegLoader.h"
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;

@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 #include "lightwave/LwoLoader.h"
 #include "lightwave/meshSurfaceObject.h"
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::CaptureStdout;

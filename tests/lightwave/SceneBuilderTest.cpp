@@ -10,7 +10,7 @@
 #include "lightwave/LwsLoader.h"
 #include "lightwave/meshSurfaceObject.h"
 #include "raster/NewRenderDriver.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 // Helpers shared by the part tests: the generated data tree, captured trace output, and stills
 // written for a person to look at.

@@ -12,7 +12,7 @@
 #include "lightwave/meshSurfaceObject.h"
 #include "parts/CraterPart.h"
 #include "raster/NewRenderDriver.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "script/ActionTable.h"
 #include "PartTestSupport.h"
 

@@ -8,8 +8,8 @@
 
 #include "image/ImageFactory.h"
 #include "parts/CreditsPart.h"
-#include "runtime/Bitmap.h"
-#include "runtime/PixelOps.h"
+#include "core/Bitmap.h"
+#include "core/PixelOps.h"
 #include "script/ActionTable.h"
 #include "PartTestSupport.h"
 

@@ -10,8 +10,8 @@
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/meshSurfaceObject.h"
 #include "parts/EnvironmentObjectPart.h"
-#include "runtime/Bitmap.h"
-#include "runtime/PixelOps.h"
+#include "core/Bitmap.h"
+#include "core/PixelOps.h"
 #include "script/ActionTable.h"
 #include "PartTestSupport.h"
 

@@ -14,8 +14,8 @@
 #include "lightwave/meshSurfaceObject.h"
 #include "parts/GreetingsPart.h"
 #include "parts/ParticleRing.h"
-#include "runtime/Bitmap.h"
-#include "runtime/PixelOps.h"
+#include "core/Bitmap.h"
+#include "core/PixelOps.h"
 #include "script/ActionTable.h"
 #include "PartTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "parts/ParticleScenesPart.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "script/ActionTable.h"
 #include "PartTestSupport.h"
 

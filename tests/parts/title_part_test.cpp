@@ -15,8 +15,8 @@
 #include "engine/Scene.h"
 #include "image/ImageFactory.h"
 #include "parts/TitlePart.h"
-#include "runtime/Bitmap.h"
-#include "runtime/PixelOps.h"
+#include "core/Bitmap.h"
+#include "core/PixelOps.h"
 #include "PartTestSupport.h"
 
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "../parts/PartTestSupport.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
-#include "runtime/Show.h"
+#include "app/Show.h"
 #include "runtime/Transition.h"
 #include "script/ActionTable.h"
 

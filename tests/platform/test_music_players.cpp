@@ -13,7 +13,7 @@
 #include "TinyXm.h"
 #include "platform/OfflineMusicPlayer.h"
 #include "platform/SdlMusicPlayer.h"
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "runtime/DemoPart.h"
 #include "runtime/FadeToBlack.h"
 #include "runtime/PictureTransition.h"
-#include "runtime/Show.h"
+#include "app/Show.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
 #include "runtime/DemoRunner.h"
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 #include "raster/LineSegment.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/RenderPolygon.h"
 #include "engine/Vertex.h"
 #include "raster/NewRenderDriver.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 // Small helpers shared by the raster tests: a 512 x 256 target with its driver, triangles given
 // in screen coordinates, and textures whose texels say where they were read.

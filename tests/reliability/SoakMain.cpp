@@ -22,14 +22,14 @@
 #include <vector>
 
 #include "platform/OfflineMusicPlayer.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
 #include "runtime/DemoRunner.h"
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 #include "runtime/FrameClock.h"
 #include "runtime/OutputDriver.h"
-#include "runtime/Show.h"
+#include "app/Show.h"
 #include "runtime/Transition.h"
 
 namespace {

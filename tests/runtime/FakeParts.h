@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "runtime/DemoPart.h"
 #include "runtime/Transition.h"
 #include "script/ActionTable.h"

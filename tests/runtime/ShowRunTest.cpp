@@ -10,7 +10,7 @@
 #include "runtime/DemoRunner.h"
 #include "runtime/FadeToBlack.h"
 #include "runtime/FrameClock.h"
-#include "runtime/PixelOps.h"
+#include "core/PixelOps.h"
 #include "runtime/ScriptedClock.h"
 #include "support/HeadlessOutputDriver.h"
 #include "support/ScriptedMusicPlayer.h"

@@ -8,7 +8,7 @@
 #include "runtime/FadeToBlack.h"
 #include "runtime/IntroFade.h"
 #include "runtime/PictureTransition.h"
-#include "runtime/PixelOps.h"
+#include "core/PixelOps.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "assets/music/XmWriter.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "runtime/DemoPart.h"
 #include "runtime/CrossFade.h"
 #include "runtime/Demo.h"

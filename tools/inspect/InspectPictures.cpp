@@ -7,7 +7,7 @@
 #include "image/JpegLoader.h"
 #include "image/PcxLoader.h"
 #include "image/PngWriter.h"
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 namespace {
 

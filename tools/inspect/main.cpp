@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "Inspect.h"
-#include "runtime/DataPath.h"
+#include "core/DataPath.h"
 
 QuietStdout::QuietStdout() {
     std::fflush(stdout);

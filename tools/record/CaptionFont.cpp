@@ -3,7 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 
 struct CaptionFont::Library {
     FT_Library library = nullptr;

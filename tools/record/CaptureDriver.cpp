@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/OfflineMusicPlayer.h"
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 #include "runtime/FrameClock.h"
 
 namespace {

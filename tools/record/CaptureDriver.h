@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 #include "runtime/OutputDriver.h"
 
 class FrameClock;

@@ -4,7 +4,7 @@
 
 #include "CaptionFont.h"
 #include "image/PngWriter.h"
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 
 ContactSheet::ContactSheet(const std::string& path, const CaptionFont& font)
     : path_(path), font_(font) {}

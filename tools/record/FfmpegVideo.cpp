@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "Soundtrack.h"
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 
 extern char** environ;
 

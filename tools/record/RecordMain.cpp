@@ -20,9 +20,9 @@
 #include "WatchedPart.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoRunner.h"
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 #include "runtime/FrameClock.h"
-#include "runtime/Show.h"
+#include "app/Show.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "image/PngWriter.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 
 namespace {
 constexpr int64_t kOpenEnded = std::numeric_limits<int64_t>::max();

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "runtime/FatalError.h"
+#include "core/FatalError.h"
 
 namespace {
 

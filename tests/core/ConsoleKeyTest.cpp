@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "runtime/ConsoleKey.h"
+#include "core/ConsoleKey.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runtime/PixelOps.h"
+#include "core/PixelOps.h"
 
 namespace pixelops {
 

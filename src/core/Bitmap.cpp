@@ -1,10 +1,10 @@
-#include "runtime/Bitmap.h"
+#include "core/Bitmap.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/PixelOps.h"
+#include "core/PixelOps.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <random>
 #include <vector>
 
-#include "runtime/Bitmap.h"
-#include "runtime/PixelOps.h"
+#include "core/Bitmap.h"
+#include "core/PixelOps.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runtime/DataPath.h"
+#include "core/DataPath.h"
 
 #include <dirent.h>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "runtime/ConsoleKey.h"
+#include "core/ConsoleKey.h"
 
 #include <cerrno>
 #include <termios.h>

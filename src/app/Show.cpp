@@ -1,4 +1,4 @@
-#include "runtime/Show.h"
+#include "app/Show.h"
 
 #include "parts/CraterPart.h"
 #include "parts/CreditsPart.h"

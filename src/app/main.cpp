@@ -7,8 +7,8 @@
 #include "platform/PtcError.h"
 #include "platform/SdlMusicPlayer.h"
 #include "runtime/DemoRunner.h"
-#include "runtime/FatalError.h"
-#include "runtime/Show.h"
+#include "core/FatalError.h"
+#include "app/Show.h"
 
 int main(int, char**) {
     try {
