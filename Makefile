@@ -7,8 +7,11 @@ DATA     = $(BUILD)/data
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
+WEB_BUILD ?= build-web
+WEB_DATA  ?= $(abspath $(DATA))
+WEB_PORT  ?= 8000
 
-.PHONY: all deps configure build data run video sheet test test-asan test-long asan fuzz bench music-preview clean
+.PHONY: all deps configure build data run video sheet test test-asan test-long asan fuzz bench music-preview web web-site serve-web clean
 
 all: build
 
@@ -72,5 +75,22 @@ music-preview: data
 bench: build
 	@bench/run-bench $(BUILD)
 
+# The show in a web page (WebAssembly, emscripten) in $(WEB_BUILD)/site, with its data tree.
+web: data
+	@$(MAKE) --no-print-directory web-site
+
+# The page from an existing data tree WEB_DATA; installs emscripten, Node.js and Chromium
+# where missing, and the page's module player from web/package-lock.json.
+web-site:
+	@bash scripts/install-deps --web
+	@if [ ! -f web/node_modules/.package-lock.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then \
+	  cd web && npm ci --no-audit --no-fund --loglevel=error; fi
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DVT_DATA=$(WEB_DATA) >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) -- --no-print-directory
+
+serve-web: web
+	@echo "the show: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
+	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -39,7 +39,7 @@ function seconds(name) {
 
 function log(text) {
   const el = $('log')
-  el.hidden = false
+  el.parentElement.hidden = false
   el.textContent += text + '\n'
   console.log(text)
 }
@@ -137,7 +137,10 @@ $('fullscreen').onclick = () => {
 }
 fitCanvas()
 
-window.addEventListener('error', (e) => showError(String(e.message || e)))
+window.addEventListener('error', (e) => {
+  const text = String(e.message || e)
+  showError(/vellatrox\.data/.test(text) ? `The show's data package could not be loaded (${text}).` : text)
+})
 window.addEventListener('unhandledrejection', (e) => showError(String(e.reason && e.reason.message || e.reason)))
 
 // One JPEG file of the data tree as the browser decodes it: width, height and RGBA bytes.

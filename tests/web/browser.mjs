@@ -66,7 +66,7 @@ export async function launch(chromium, extraFlags = []) {
       ws.close()
       proc.kill('SIGTERM')
       await new Promise((r) => { if (proc.exitCode !== null) r(); else proc.on('exit', r) })
-      rmSync(profile, { recursive: true, force: true })
+      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 })
     },
   }
   return page
