@@ -146,7 +146,7 @@ bool ModuleTimeline::read(const uint8_t* data, std::size_t size, int rate, std::
         RowEffects e = pattern.effects.empty() ? RowEffects{} : pattern.effects[std::size_t(row)];
         if (e.speed) speed = e.speed;
         if (e.bpm) bpm = e.bpm;
-        int64_t tick = std::llround(double(rate) * 2.5 / bpm);
+        int64_t tick = int64_t(rate) * 5 / (2 * int64_t(bpm));
         rows_.push_back(Row{frame, Position{order, row}});
         frame += tick * speed * (1 + e.delay);
 

@@ -8,7 +8,7 @@
 // speed and BPM, Fxx speed and tempo changes, Bxx position jumps, Dxx pattern breaks and EEx
 // pattern delays. It answers the position a player reports after rendering a number of sample
 // frames (the row of the last frame rendered), so a show can be stepped without rendering any
-// sound. A tick lasts round(rate * 2.5 / BPM) frames, as the player rounds it.
+// sound. A tick lasts rate * 2.5 / BPM frames rounded down, as the player counts it.
 //
 // The song is played once: it ends after its last order, at an end marker, or where a jump
 // comes back to a row already played. Pattern loops (E6x) are not followed.
