@@ -54,6 +54,7 @@ struct WebShow {
     WebRunner runner{&display, &stepped};
     FrameTimes times;
     std::vector<float> recent;  // live frame times, a ring for the status line
+    std::vector<float> sorted;  // room to sort them in, so no live frame allocates
     size_t recentNext = 0;
     int64_t liveFrames = 0;
     bool done = false;
@@ -89,11 +90,11 @@ void goLive() {
 
 void liveStatus(double ms) {
     WebShow& s = *show;
-    if (s.recent.size() < 120) s.recent.push_back(float(ms));
+    if (s.recent.size() < s.recent.capacity()) s.recent.push_back(float(ms));
     else s.recent[s.recentNext++ % s.recent.size()] = float(ms);
     if (++s.liveFrames % 30 != 0) return;
-    std::vector<float>& r = s.recent;
-    std::vector<float> sorted(r);
+    std::vector<float>& sorted = s.sorted;
+    sorted.assign(s.recent.begin(), s.recent.end());
     std::sort(sorted.begin(), sorted.end());
     char text[128];
     std::snprintf(text, sizeof text, "%.1f s  order %d row %d  frame %.2f ms (median of %zu)",
@@ -116,6 +117,16 @@ void printBench() {
         std::printf("bench %-18s %7.2f %7.2f %7.2f %6zu\n", name, double(v[v.size() / 2]),
                     double(v[std::min(v.size() - 1, v.size() * 99 / 100)]), double(v.back()), v.size());
     }
+    // What putting a frame on the canvas costs of that: the RGBA conversion and putImageData.
+    std::vector<float> present;
+    for (int i = 0; i < 300; ++i) {
+        double t0 = emscripten_get_now();
+        s.display.show();
+        present.push_back(float(emscripten_get_now() - t0));
+    }
+    std::sort(present.begin(), present.end());
+    std::printf("bench %-18s %7.2f %7.2f %7.2f %6zu\n", "canvas present", double(present[150]),
+                double(present[297]), double(present.back()), present.size());
     std::fflush(stdout);
 }
 
@@ -215,6 +226,10 @@ int start(Mode mode, double t) {
         show->stepped.load(kMusicPath);
         if (mode == Mode::Play) show->worklet.loadBytes(show->stepped.bytes());
         show->display.setPresenting(mode == Mode::Bench);
+        show->recent.reserve(120);
+        show->sorted.reserve(120);
+        if (mode == Mode::Bench)
+            for (std::vector<float>& v : show->times.ms) v.reserve(4096);
         show->demo = buildShow();
         show->runner.begin(show->demo, kTimeScriptPath, &show->clock);
     } catch (FatalError& e) {
