@@ -21,7 +21,7 @@ const kMusicGain = Math.pow(10, 300 / 2000)
 let audio = null      // the AudioContext
 let player = null     // the chiptune3 player
 let moduleBytes = null
-let anchor = null     // song time and context time of the last progress report used
+let lead = null       // context time minus song time: when the song's samples are rendered
 let startAt = 0
 let image = null
 let lastStatus = ''
@@ -74,15 +74,15 @@ const vtPage = {
   },
   musicLoad(bytes) { moduleBytes = bytes },
   musicPlay(t) {
-    anchor = null
+    lead = null
     startAt = t
     player.play(moduleBytes.buffer.slice(0))
     if (t > 0) player.setPos(t)
   },
   musicStop() { if (player) player.stop() },
   heardSeconds() {
-    if (!anchor) return -1
-    return anchor.song + (heardContextTime() - anchor.context)
+    if (lead === null) return -1
+    return heardContextTime() - lead
   },
   status(text) {
     lastStatus = text
@@ -216,8 +216,11 @@ function startShow(from) {
   player.onProgress((d) => {
     // Reports from before the start position took effect are not the song being started.
     if (d.pos < startAt - 0.05) return
-    const predicted = anchor ? anchor.song + (audio.currentTime - anchor.context) : NaN
-    if (!anchor || Math.abs(predicted - d.pos) > 0.05) anchor = { song: d.pos, context: audio.currentTime }
+    // A report reaches the page some time after its block was rendered, never before: the
+    // smallest lead seen is the truest. A lead that grows by a tenth of a second means the
+    // song fell behind (the audio thread stalled), and is taken as it is.
+    const l = audio.currentTime - d.pos
+    if (lead === null || l < lead || l - lead > 0.1) lead = l
     Module._vt_music_progress(d.pos, d.order, d.row, audio.sampleRate)
   })
   player.onError((e) => showError('The music player failed: ' + (e && e.type)))

@@ -10,7 +10,8 @@ export async function launch(chromium, extraFlags = []) {
     '--no-default-browser-check', '--disable-background-timer-throttling',
     '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
     `--user-data-dir=${profile}`, '--remote-debugging-port=0', ...extraFlags, 'about:blank']
-  const proc = spawn(chromium, args, { stdio: ['ignore', 'ignore', 'pipe'] })
+  // A process group of its own, so closing ends every helper process Chromium started.
+  const proc = spawn(chromium, args, { stdio: ['ignore', 'ignore', 'pipe'], detached: true })
   let stderr = ''
   const wsUrl = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('chromium did not start:\n' + stderr)), 30000)
@@ -64,9 +65,16 @@ export async function launch(chromium, extraFlags = []) {
     },
     async close() {
       ws.close()
-      proc.kill('SIGTERM')
-      await new Promise((r) => { if (proc.exitCode !== null) r(); else proc.on('exit', r) })
-      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 })
+      const exited = new Promise((r) => { if (proc.exitCode !== null) r(); else proc.on('exit', r) })
+      try { process.kill(-proc.pid, 'SIGTERM') } catch (e) { /* already gone */ }
+      await exited
+      // Helpers may still be writing the profile for a moment after the browser has gone.
+      for (let attempt = 0; ; ++attempt) {
+        try { rmSync(profile, { recursive: true, force: true }); break } catch (e) {
+          if (attempt === 20) throw e
+          await new Promise((r) => setTimeout(r, 100))
+        }
+      }
     },
   }
   return page

@@ -71,6 +71,7 @@ try {
   const xm = readFileSync(join(data, 'music/demotune18.xm'))
   const speed = xm.readUInt16LE(76), bpm = xm.readUInt16LE(78)
   const rowSeconds = speed * 2.5 / bpm
+  const patternRows = xm.readUInt16LE(60 + xm.readUInt32LE(60) + 5)  // every pattern is as long as the first
   const from = 20
   await page.open(`${base}/site/index.html?autoplay&from=${from}`)
   check(await page.waitState(['playing', 'error'], 120) === 'playing', 'the show starts playing without a click')
@@ -87,13 +88,13 @@ try {
     let backwards = 0, off = 0, worst = 0
     for (let i = 0; i < positions.length; ++i) {
       const [t, order, row] = positions[i]
-      const reported = order * 64 + row
+      const reported = order * patternRows + row
       const expected = Math.floor(t / rowSeconds)
       worst = Math.max(worst, Math.abs(reported - expected))
       if (Math.abs(reported - expected) > 1) ++off
-      if (i > 0 && reported < positions[i - 1][1] * 64 + positions[i - 1][2]) ++backwards
+      if (i > 0 && reported < positions[i - 1][1] * patternRows + positions[i - 1][2]) ++backwards
     }
-    const rows = (last[1] * 64 + last[2]) - (first[1] * 64 + first[2])
+    const rows = (last[1] * patternRows + last[2]) - (first[1] * patternRows + first[2])
     check(rows >= Math.floor(span / rowSeconds) - 2, `the position advanced ${rows} rows in ${span.toFixed(2)} s (a row is ${rowSeconds} s)`)
     check(backwards === 0, `the position never goes back (${backwards} times)`)
     check(off === 0, `every frame's (order, row) is within a row of the module's timing (worst ${worst} rows, ${off} frames off)`)
