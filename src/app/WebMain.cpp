@@ -224,7 +224,10 @@ int start(Mode mode, double t) {
         show->target = t;
         show->stillFrame = int64_t(std::floor(t * ShowClock::kSteppedFps + 1e-6));
         show->stepped.load(kMusicPath);
-        if (mode == Mode::Play) show->worklet.loadBytes(show->stepped.bytes());
+        if (mode == Mode::Play) {
+            show->worklet.loadBytes(show->stepped.bytes());
+            show->worklet.setSongLength(show->stepped.songSeconds());
+        }
         show->display.setPresenting(mode == Mode::Bench);
         show->recent.reserve(120);
         show->sorted.reserve(120);

@@ -5,6 +5,7 @@
 //     native recorder's stills of the same times
 //   - with autoplay allowed, a few seconds played from 20 s: the (order, row) the page reports
 //     moves on with the show time as the module's speed and tempo say
+//   - played out from 250 s, the show ends by itself on the song's last row
 //   - errors reach the page: a bad ?still=, no data package, no WebAssembly, no AudioWorklet
 // usage: node --experimental-websocket page-test.mjs ROOT INSPECT DATA STILLS_DIR
 // ROOT is served on 127.0.0.1 and holds site/ (the page) and nodata/ (the page without its data
@@ -99,6 +100,18 @@ try {
     check(backwards === 0, `the position never goes back (${backwards} times)`)
     check(off === 0, `every frame's (order, row) is within a row of the module's timing (worst ${worst} rows, ${off} frames off)`)
   }
+
+  // The natural end: from 250 s the show plays out, the music stops, the page says so, and
+  // the position stays on the song's last row through the player's fade-out.
+  await page.open(`${base}/site/index.html?autoplay&from=250`)
+  check(await page.waitState(['playing', 'error'], 120) === 'playing', 'the show plays from 250 s')
+  const endState = await page.waitState(['done', 'error'], 30)
+  const how = await page.evaluate('vtPage.finishedHow')
+  check(endState === 'done' && how === 0, `the show ends by itself (${endState}, ${how})`)
+  const tail = (await page.evaluate('vtPage.positions')).slice(-1)[0] || [0, 0, 0]
+  const songRows = xm.readUInt16LE(64) * patternRows  // orders in the song, times their rows
+  check(tail[1] * patternRows + tail[2] === songRows - 1,
+    `the last frame at ${tail[0].toFixed(2)} s sees the last row, (${tail[1]}, ${tail[2]})`)
   await page.close()
 
   // Errors shown on the page.

@@ -25,6 +25,8 @@ public:
     // Moves the song to show time seconds (counted from play); earlier times change nothing.
     void advanceTo(double seconds);
     const std::vector<unsigned char>& bytes() const { return bytes_; }
+    // The song's length in seconds, as the timeline has it.
+    double songSeconds() const { return double(timeline_.length()) / kRate; }
 
 private:
     std::vector<unsigned char> bytes_;

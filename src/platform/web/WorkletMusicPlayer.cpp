@@ -37,6 +37,7 @@ bool WorkletMusicPlayer::stop() {
 
 void WorkletMusicPlayer::progress(double seconds, int order, int row, int rate) {
     if (!playing_ || !std::isfinite(seconds) || rate <= 0) return;
+    if (songSeconds_ >= 0.0 && seconds > songSeconds_) return;
     rate_ = rate;
     heard_.rendered(int64_t(std::llround(seconds * rate)), order, row);
 }

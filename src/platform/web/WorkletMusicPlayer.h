@@ -24,6 +24,9 @@ public:
     int currentOrder() override { return current_.order; }
     int currentRow() override { return current_.row; }
 
+    // Where the song ends. The worklet's player fades out past the end while reporting
+    // (0, 0); reports after the end are ignored, so the position stays on the last row.
+    void setSongLength(double seconds) { songSeconds_ = seconds; }
     // A progress report from the worklet: after rendering up to song time seconds at rate
     // frames per second, the player was on (order, row).
     void progress(double seconds, int order, int row, int rate);
@@ -34,5 +37,6 @@ private:
     HeardPosition heard_;
     HeardPosition::Position current_;
     int rate_ = 48000;
+    double songSeconds_ = -1.0;  // unknown: every report counts
     bool playing_ = false;
 };
