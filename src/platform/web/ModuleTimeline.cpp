@@ -100,17 +100,19 @@ bool ModuleTimeline::read(const uint8_t* data, std::size_t size, int rate, std::
     }
 
     std::vector<Pattern> patterns(static_cast<std::size_t>(patternCount));
-    std::size_t at = kHeaderStart + std::size_t(headerSize);
+    // Offsets in 64 bits: a header or pattern length near 4 GiB must not wrap round a 32-bit
+    // size_t (WebAssembly's) back into the file.
+    const uint64_t end = size;
+    uint64_t at = kHeaderStart + uint64_t(headerSize);
     for (Pattern& pattern : patterns) {
-        if (at + 9 > size) {
+        if (at + 9 > end) {
             error = "a pattern header runs past the end of the file";
             return false;
         }
         uint32_t length = u32(data + at);
         int rows = u16(data + at + 5);
         uint16_t packed = u16(data + at + 7);
-        if (length < 9 || rows < 1 || rows > kMaxRows || at + length > size ||
-            at + length + packed > size) {
+        if (length < 9 || rows < 1 || rows > kMaxRows || at + length + packed > end) {
             error = "a pattern's header is out of range";
             return false;
         }
@@ -119,7 +121,7 @@ bool ModuleTimeline::read(const uint8_t* data, std::size_t size, int rate, std::
             error = "a pattern's cells run past its data";
             return false;
         }
-        at += length + packed;
+        at += uint64_t(length) + packed;
     }
 
     if (speed < 1) speed = 6;

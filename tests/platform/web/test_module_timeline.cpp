@@ -107,6 +107,10 @@ TEST(ModuleTimeline, RefusesWhatItCannotFollow) {
     auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + long(n)); };
     std::vector<uint8_t> noChannels = good;
     noChannels[68] = noChannels[69] = 0;
+    std::vector<uint8_t> hugeHeader = good;
+    for (int i = 60; i < 64; ++i) hugeHeader[size_t(i)] = 0xFF;  // the patterns start 4 GiB on
+    std::vector<uint8_t> hugePattern = good;
+    for (int i = 336; i < 340; ++i) hugePattern[size_t(i)] = 0xFF;  // a 4 GiB pattern header
     std::vector<uint8_t> hugeRows = good;
     hugeRows[336 + 5] = 0xFF;  // the first pattern claims 65535 rows
     hugeRows[336 + 6] = 0xFF;
@@ -121,6 +125,8 @@ TEST(ModuleTimeline, RefusesWhatItCannotFollow) {
         {"cut inside a pattern's cells", cut(336 + 9 + 3)},
         {"no channels", noChannels},
         {"a pattern of 65535 rows", hugeRows},
+        {"a header size of 4 GiB", hugeHeader},
+        {"a pattern header of 4 GiB", hugePattern},
     };
     for (const Case& c : cases) {
         ModuleTimeline timeline;
