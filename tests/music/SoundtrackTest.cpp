@@ -245,13 +245,14 @@ TEST_F(Soundtrack, BassFollowsTheChords)
     EXPECT_GT(downbeats, 100);
 }
 
-// The lead's first phrase in the crater part comes back, in any octave, in later parts.
+// The lead's opening bar in the crater part comes back, in any octave, in later parts; the
+// rest of each return may be varied.
 TEST_F(Soundtrack, TheMelodyReturns)
 {
     const ModuleRenderer& mod = audio_->module();
-    auto leadIntervals = [&](int order) {
+    auto openingIntervals = [&](int order) {
         std::vector<int> notes;
-        for (int row = 0; row < 64; ++row) {
+        for (int row = 0; row < 16; ++row) {
             const int n = mod.cell(mod.orderPattern(order), row, music::kLeadChannel).note;
             if (n >= 1 && n <= 120) notes.push_back(n);
         }
@@ -261,16 +262,37 @@ TEST_F(Soundtrack, TheMelodyReturns)
     };
     int firstOrder = -1;
     for (int o = kParts[1].firstOrder; o <= kParts[1].lastOrder && firstOrder < 0; ++o)
-        if (leadIntervals(o).size() >= 6) firstOrder = o;
+        if (openingIntervals(o).size() >= 4) firstOrder = o;
     ASSERT_GE(firstOrder, 0) << "the crater part has no melody";
-    const std::vector<int> theme = leadIntervals(firstOrder);
+    const std::vector<int> theme = openingIntervals(firstOrder);
     int partsWithTheme = 0;
     for (size_t part = 2; part < std::size(kParts); ++part) {
         bool found = false;
-        for (int o = kParts[part].firstOrder; o <= kParts[part].lastOrder; ++o) found = found || leadIntervals(o) == theme;
+        for (int o = kParts[part].firstOrder; o <= kParts[part].lastOrder; ++o) found = found || openingIntervals(o) == theme;
         partsWithTheme += found;
     }
     EXPECT_GE(partsWithTheme, 3);
+}
+
+// Returns of a melody are not copies: no two of the lead's patterns are the same note for
+// note (octave shifts count as the same).
+TEST_F(Soundtrack, NoMelodyReturnsNoteForNote)
+{
+    const ModuleRenderer& mod = audio_->module();
+    std::map<std::vector<int>, int> seen;
+    for (int o = 0; o < mod.orders(); ++o) {
+        std::vector<int> line;  // row and interval from the first note, for every note
+        int first = -1;
+        for (int row = 0; row < 64; ++row) {
+            const int n = mod.cell(mod.orderPattern(o), row, music::kLeadChannel).note;
+            if (n < 1 || n > 120) continue;
+            if (first < 0) first = n;
+            line.push_back(row * 1000 + (n - first));
+        }
+        if (line.size() < 8) continue;
+        const auto [it, fresh] = seen.emplace(line, o);
+        EXPECT_TRUE(fresh) << "order " << o << " repeats order " << it->second;
+    }
 }
 
 TEST_F(Soundtrack, TimeScriptGivesEachPartItsTimes)

@@ -175,6 +175,7 @@ enum Variation : unsigned {
     kPush = 2,        // notes on the half bar come a sixteenth early
     kTurn = 4,        // the last bar is the answer phrase
     kEchoOff = 8,     // no echo
+    kApproach = 16,   // long notes end in a sixteenth a semitone from the next note
 };
 
 Melody varied(const Melody& m, const Melody* turn, unsigned v)
@@ -194,6 +195,21 @@ Melody varied(const Melody& m, const Melody* turn, unsigned v)
                 ++n.length;
             }
         }
+    }
+    if (v & kApproach) {
+        Melody a;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const MelodyNote& n = out[i];
+            const bool into = i + 1 < out.size() && out[i + 1].row == n.row + n.length && out[i + 1].pitch != n.pitch;
+            if (n.row >= kBarRows && n.length >= 4 && into) {
+                const int target = out[i + 1].pitch;
+                a.push_back({n.row, n.length - 1, n.pitch});
+                a.push_back({n.row + n.length - 1, 1, uint8_t(target > n.pitch ? target - 1 : target + 1)});
+            } else {
+                a.push_back(n);
+            }
+        }
+        out = a;
     }
     if (v & kOrnament) {
         Melody o;
@@ -316,21 +332,21 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kVerse,          0, 32, Arp::Fall,    20, 0xC, Bass::Eighths,  54, Drums::Groove,   nullptr,       nullptr,          kPlain,               0,  0, Ending::None,      false, true},   // 5 crater
     {&kVerseWalk,      0, 30, Arp::Rise,    18, 0xF, Bass::Walking,  54, Drums::Groove,   &kTheme,       nullptr,          kPlain,               0, 52, Ending::None,      false, true},
     {&kAnswerTurn,     0, 30, Arp::Rise,    18, 0xF, Bass::Walking,  54, Drums::Groove,   &kReply,       nullptr,          kPlain,               0, 52, Ending::TomRun,    false, false},
-    {&kVerseLift,      0, 30, Arp::Broken,  18, 0xF, Bass::Eighths,  54, Drums::Groove,   &kTheme,       &kThemeTurn,      kOrnament,            0, 52, Ending::Flams,     true,  true},
+    {&kVerseLift,      0, 30, Arp::Broken,  18, 0xF, Bass::Eighths,  54, Drums::Groove,   &kTheme,       nullptr,          kOrnament,            0, 52, Ending::Flams,     true,  true},
     {&kAnswer,         0, 30, Arp::Rise,    18, 0xF, Bass::Walking,  54, Drums::Groove,   &kReply,       nullptr,          kPush,                0, 52, Ending::Stutter,   false, true},
     {&kDriftCircle,    0, 32, Arp::Wave,    20, 0x7, Bass::Eighths,  54, Drums::Groove,   &kDriftLine,   nullptr,          kPlain,               0, 48, Ending::Build,     true,  false},
-    {&kVerse,          0, 30, Arp::Rise,    20, 0xF, Bass::Driving,  58, Drums::Full,     &kTheme,       nullptr,          kPlain,               0, 56, Ending::None,      false, true},   // 11 particles
+    {&kVerse,          0, 30, Arp::Rise,    20, 0xF, Bass::Driving,  58, Drums::Full,     &kTheme,       nullptr,          kPush,                0, 56, Ending::None,      false, true},   // 11 particles
     {&kAnswerTurn,     0, 30, Arp::Fall,    20, 0xF, Bass::Driving,  58, Drums::Full,     &kReply,       nullptr,          kOrnament,            0, 56, Ending::SnareRoll, false, true},
     {&kVerseWalk,      0, 30, Arp::Broken,  20, 0xF, Bass::Driving,  58, Drums::Full,     &kTheme,       &kThemeTurn,      kOrnament | kTurn,    0, 56, Ending::None,      false, true},
-    {&kAnswerSus,      0, 30, Arp::Rise,    20, 0xF, Bass::Walking,  58, Drums::Full,     &kReply,       nullptr,          kPush,                0, 56, Ending::TomRun,    true,  true},
+    {&kAnswerSus,      0, 30, Arp::Rise,    20, 0xF, Bass::Walking,  58, Drums::Full,     &kReply,       nullptr,          kPush | kOrnament,    0, 56, Ending::TomRun,    true,  true},
     {&kVerseLift,      0, 30, Arp::Chip,    18, 0xF, Bass::Driving,  58, Drums::Full,     &kTheme,       nullptr,          kOrnament | kPush,   12, 50, Ending::None,      false, true},
     {&kAnswer,         0, 32, Arp::Rise,    18, 0x3, Bass::Driving,  58, Drums::Full,     &kReply,       &kReplyTurn,      kTurn,               12, 50, Ending::Thin,      false, true},
     {&kDrift,          0, 40, Arp::None,     0, 0x0, Bass::Held,     48, Drums::Hats,     nullptr,       nullptr,          kPlain,               0,  0, Ending::None,      false, false},  // 17 greetings
     {&kDrift,          0, 40, Arp::Chip,    18, 0xF, Bass::Held,     48, Drums::Hats,     &kDriftLine,   nullptr,          kOrnament,            0, 42, Ending::None,      false, false},
     {&kDriftCircle,    0, 40, Arp::Wave,    20, 0xE, Bass::HalfTime, 50, Drums::Hats,     nullptr,       nullptr,          kPlain,               0,  0, Ending::None,      false, false},
-    {&kAnswerTurn,     0, 38, Arp::Rise,    20, 0xF, Bass::HalfTime, 50, Drums::Hats,     &kReply,       nullptr,          kPlain,             -12, 44, Ending::None,      true,  false},
-    {&kVerse,          0, 34, Arp::Pulse,   20, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kTheme,       nullptr,          kPlain,             -12, 50, Ending::None,      false, true},   // 21 credits
-    {&kAnswer,         0, 34, Arp::Chip,    18, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kReply,       nullptr,          kOrnament,          -12, 50, Ending::None,      false, false},
+    {&kAnswerTurn,     0, 38, Arp::Rise,    20, 0xF, Bass::HalfTime, 50, Drums::Hats,     &kReply,       nullptr,          kApproach,          -12, 44, Ending::None,      true,  false},
+    {&kVerse,          0, 34, Arp::Pulse,   20, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kTheme,       nullptr,          kApproach,          -12, 50, Ending::None,      false, true},   // 21 credits
+    {&kAnswer,         0, 34, Arp::Chip,    18, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kReply,       nullptr,          kOrnament | kApproach, -12, 50, Ending::None,   false, false},
     {&kDriftCircle,    0, 36, Arp::Fall,    18, 0xF, Bass::Walking,  54, Drums::HalfTime, &kDriftLine,   nullptr,          kPush,                0, 46, Ending::None,      false, false},
     {&kVerseWalk,      0, 34, Arp::Broken,  20, 0xF, Bass::Walking,  54, Drums::HalfTime, &kTheme,       &kThemeTurn,      kPush | kTurn,        0, 50, Ending::None,      false, false},
     {&kAnswerTurn,     0, 34, Arp::Rise,    20, 0x7, Bass::Eighths,  54, Drums::HalfTime, &kReply,       &kReplyTurn,      kTurn | kOrnament,    0, 50, Ending::TomRun,    true,  false},
@@ -338,8 +354,8 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kAnthemAnswer,   2, 30, Arp::Rise,    20, 0xF, Bass::Pump,     58, Drums::Break,    &kAnthemReply, nullptr,          kPlain,               0, 56, Ending::Stutter,   false, true},
     {&kAnthem,         2, 30, Arp::Broken,  20, 0xF, Bass::Pump,     58, Drums::Break,    &kAnthemLine,  nullptr,          kOrnament,            0, 56, Ending::Flams,     false, true},
     {&kAnthemHome,     2, 32, Arp::Fall,    20, 0x7, Bass::Walking,  58, Drums::Break,    &kAnthemReply, &kAnthemHomeTurn, kTurn | kPush,        0, 56, Ending::SnareRoll, true,  false},
-    {&kVerse,          0, 34, Arp::Wave,    18, 0xF, Bass::Eighths,  52, Drums::Groove,   &kTheme,       nullptr,          kPlain,               0, 50, Ending::None,      false, true},   // 30 ending
-    {&kDrift,          0, 38, Arp::Wave,    16, 0x3, Bass::Held,     48, Drums::None,     &kDriftLine,   nullptr,          kOrnament | kEchoOff, 0, 42, Ending::None,      false, false},
+    {&kVerse,          0, 34, Arp::Wave,    18, 0xF, Bass::Eighths,  52, Drums::Groove,   &kTheme,       &kThemeTurn,      kTurn,                0, 50, Ending::None,      false, true},   // 30 ending
+    {&kDrift,          0, 38, Arp::Wave,    16, 0x3, Bass::Held,     48, Drums::None,     &kDriftLine,   nullptr,          kApproach | kEchoOff, 0, 42, Ending::None,      false, false},
     {&kCadence,        0, 38, Arp::Wave,    14, 0x1, Bass::Held,     48, Drums::None,     nullptr,       nullptr,          kPlain,               0,  0, Ending::None,      false, false},
 }};
 
@@ -515,10 +531,9 @@ constexpr int kEchoDelay = 3;
 void writeMelody(Score& s, int base, const Section& sec, const Section* previous)
 {
     // A line that ran to the end of the last pattern stops where nothing takes over from it.
-    if (previous && previous->melody && !sec.melody) {
-        s.release(base, kLeadChannel);
+    if (previous && previous->melody && !sec.melody) s.release(base, kLeadChannel);
+    if (previous && previous->melody && !(previous->variation & kEchoOff) && (!sec.melody || (sec.variation & kEchoOff)))
         s.release(base + kEchoDelay, kEchoChannel);
-    }
     if (!sec.melody) return;
     const Melody m = varied(*sec.melody, sec.turn, sec.variation);
     const bool echo = !(sec.variation & kEchoOff);
