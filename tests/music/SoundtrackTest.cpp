@@ -172,7 +172,7 @@ TEST_F(Soundtrack, LoudnessPeakAndLowEnd)
 
 // Where the picture flashes or cuts, the music hits: 60 ms after the event is clearly louder
 // than 60 ms before it, across the band and above 4 kHz (the crash), and the cut into the
-// particle scenes is the biggest lift of them all.
+// particle scenes is the biggest lift of them all, bigger than at any other pattern's start.
 TEST_F(Soundtrack, TheMusicHitsWhereThePictureDoes)
 {
     const std::vector<double> all = loudness::mono(audio_->samples(), ModuleAudio::kRate, loudness::Filter::None, 0);
@@ -194,7 +194,14 @@ TEST_F(Soundtrack, TheMusicHitsWhereThePictureDoes)
         if (e.order == kParts[2].firstOrder && e.row == 0) particlesLift = lift;
         else biggest = std::max(biggest, lift);
     }
+    // Every other pattern's downbeat too.
+    for (int o = 1; o < music::kSongOrders; ++o) {
+        if (o == kParts[2].firstOrder) continue;
+        const size_t at = frameAt(music::orderStartSeconds(o));
+        biggest = std::max(biggest, loudness::rmsDb(all, at, at + window) - loudness::rmsDb(all, at - window, at));
+    }
     EXPECT_GT(particlesLift, biggest) << "the lift into the particle scenes";
+    std::printf("lift into the particle scenes %+.1f dB, the next biggest %+.1f dB\n", particlesLift, biggest);
 }
 
 TEST_F(Soundtrack, NoLongSilenceBeforeTheOutro)

@@ -321,7 +321,14 @@ struct Section {
 
 constexpr unsigned kAllBars = 0xF;
 
-// One row per song position. The parts of the show are noted on the right.
+// One row per song position. The parts of the show are noted on the right. The title builds
+// from a lone pad to hats and a rolling snare; the crater brings the groove and the theme with
+// a walking bass; a stop and a riser lift into the particle scenes, the loudest stretch, where
+// the theme and its reply return varied over a driving bass; the greetings drift round the
+// circle of fifths on pads and tracker arpeggios; the credits go half time with the tunes an
+// octave down; the environment object's section changes key up a tone for a theme of its own
+// over a broken beat, and turns on a dominant back to A minor for the ending, which thins out
+// to the home chord.
 const std::array<Section, kSongOrders> kSections = {{
     // harmony        key pad arp          vol bars  bass            vol drums           melody         turn              variation           shift lead ending            riser  crash
     {&kVerse,          0, 30, Arp::Wave,    16, 0xE, Bass::None,      0, Drums::None,     nullptr,       nullptr,          kPlain,               0,  0, Ending::None,      false, false},  // 0 title
