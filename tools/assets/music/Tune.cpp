@@ -171,12 +171,21 @@ const Melody kAnthemHomeTurn = {{48, 4, note(F, 5)}, {52, 4, note(D, 5)}, {56, 4
 // it was, so the tune is recognised.
 enum Variation : unsigned {
     kPlain = 0,
-    kOrnament = 1,    // grace notes a step above before long notes
+    kOrnament = 1,    // grace notes a scale step above before long notes
     kPush = 2,        // notes on the half bar come a sixteenth early
     kTurn = 4,        // the last bar is the answer phrase
     kEchoOff = 8,     // no echo
     kApproach = 16,   // long notes end in a sixteenth a semitone from the next note
 };
+
+// The next tone of A natural minor above a pitch: a grace note that stays in the key.
+uint8_t stepAbove(uint8_t pitch)
+{
+    static const bool kInScale[12] = {true, false, true, false, true, true, false, true, false, true, false, true};
+    uint8_t q = uint8_t(pitch + 1);
+    while (!kInScale[(q - 1) % 12]) ++q;
+    return q;
+}
 
 Melody varied(const Melody& m, const Melody* turn, unsigned v)
 {
@@ -216,7 +225,7 @@ Melody varied(const Melody& m, const Melody* turn, unsigned v)
         for (size_t i = 0; i < out.size(); ++i) {
             const MelodyNote& n = out[i];
             if (n.row >= kBarRows && n.length >= 6 && i > 0) {
-                o.push_back({n.row, 1, uint8_t(n.pitch + 2)});
+                o.push_back({n.row, 1, stepAbove(n.pitch)});
                 o.push_back({n.row + 1, n.length - 1, n.pitch});
             } else {
                 o.push_back(n);
@@ -762,7 +771,7 @@ void writeRiser(Score& s, int endRow, int volume, int earliest)
     s.release(endRow, kFxChannel);
 }
 
-// The downbeat of an event: crash, kick and the bass together, out of a row that was cleared
+// The downbeat of an event: crash, kick, snare and the bass together, out of a row cleared
 // for it. The arpeggio and the bass leave two rows early so their tails are gone too.
 void writeHit(Score& s, int row, const Section& sec, int crash, bool biggest)
 {
@@ -770,6 +779,9 @@ void writeHit(Score& s, int row, const Section& sec, int crash, bool biggest)
     s.clearRange(row - 4, row - 2, {kHatChannel});
     if (s.lastNoteRow(row - 2, kBassChannel, 2 * kRowsPerPattern) >= 0) s.release(row - 2, kBassChannel);
     s.clear(row - 1, kBassChannel);
+    // No new melody note in the row before: a grace note there would blunt the hit.
+    for (int ch : {kLeadChannel, kEchoChannel})
+        if (s.inside(row - 1) && s.at(row - 1, ch).note != kXmNoNote && s.at(row - 1, ch).note != kXmKeyOff) s.clear(row - 1, ch);
     // The arpeggio's last note is silenced outright: its release would still ring.
     s.clear(row - 2, kArpChannel);
     s.volumeColumn(row - 2, kArpChannel, 0x10);
@@ -778,6 +790,7 @@ void writeHit(Score& s, int row, const Section& sec, int crash, bool biggest)
     const Chord& chord = chordAt(*sec.harmony, row % kRowsPerPattern);
     s.hit(row, kFxChannel, kCrash, crash);
     s.hit(row, kKickChannel, kKick, 64);
+    s.hit(row, kSnareChannel, kSnare, 52);
     s.hit(row, kHatChannel, kOpenHat, 36);
     s.play(row, kBassChannel, up(chord.bass, sec.key), kBass, 64);
     if (biggest) s.play(row, kPercChannel, note(A, 3), kTom, 64);
