@@ -13,3 +13,14 @@ void failMusic(MusicError code, const char* text, const std::string& detail) {
     printMusicError(code, text);
     throw FatalError(detail);
 }
+
+void reportLoadWarnings(const std::string& name, const std::string& log) {
+    size_t from = 0;
+    while (from < log.size()) {
+        size_t end = log.find('\n', from);
+        if (end == std::string::npos) end = log.size();
+        if (end > from)
+            std::fprintf(stderr, "%s: %.*s\n", name.c_str(), int(end - from), log.c_str() + from);
+        from = end + 1;
+    }
+}

@@ -16,6 +16,10 @@ void printMusicError(MusicError code, const char* text);
 // FatalError naming the file and the reason. The caller has already shut its audio down.
 [[noreturn]] void failMusic(MusicError code, const char* text, const std::string& detail);
 
+// A module that plays but made libopenmpt complain while loading: each line of its load log
+// goes to standard error as "<name>: <line>", so a damaged or odd file is noticed.
+void reportLoadWarnings(const std::string& name, const std::string& log);
+
 // The texts of the error line.
 constexpr const char* kCantInitDevice = "Can't initialize device";
 constexpr const char* kCantPlayFile = "Can't play the file";

@@ -69,6 +69,7 @@ bool SdlMusicPlayer::load(const char* path) {
     std::unique_ptr<ModuleRenderer> module =
         ModuleRenderer::fromMemory(bytes.data(), bytes.size(), error);
     if (!module) fail(MusicError::FileFormat, kCantPlayFile, "music file " + name + ": " + error);
+    reportLoadWarnings("music file " + name, module->loadLog());
 
     DeviceLock lock(device_);
     module_ = std::move(module);

@@ -54,8 +54,8 @@ void DemoRunner::run(Demo* demo, const char* timeScriptPath, const char* musicPa
 
     music->play();
     demo->createTimer();
-    // Every end test uses the time read in the previous step, so the last frame of a part can
-    // be drawn for a time at or just past its end.
+    // Every loop test uses the time read in the previous step, so the intro's and the last
+    // part's final frame can be drawn for a time at or just past their end.
     float t = float(demo->timer->seconds());
 
     // Keys are not read here: a key pressed during the intro ends the show on the first frame
@@ -72,6 +72,10 @@ void DemoRunner::run(Demo* demo, const char* timeScriptPath, const char* musicPa
         while (demo->parts[i]->end > t) {
             if (display->keyPressed()) return;
             t = float(demo->timer->seconds());
+            // A frame whose time has reached the part's end is the next part's first frame: it
+            // draws alone there and sees the events at its first position. Only the last part
+            // draws a frame at or past its end.
+            if (i + 1 < demo->partCount && demo->parts[i]->end <= t) break;
             Transition* transition = demo->outgoing(i);
             if (transition && transition->start <= t) {
                 // No events while a transition draws; lastOrder and lastRow keep their values,

@@ -1,41 +1,40 @@
 #include "ModuleAudio.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
-
-#include <libopenmpt/libopenmpt.hpp>
 
 ModuleAudio::ModuleAudio(const std::vector<uint8_t>& bytes)
 {
-    std::ostringstream log;
-    module_ = std::make_unique<openmpt::module>(bytes, log);
-    log_ = log.str();
-    module_->ctl_set_text("play.at_end", "stop");
-    module_->set_repeat_count(0);
-    channelPeaks_.assign(size_t(module_->get_num_channels()), 0.0f);
+    std::string error;
+    renderer_ = ModuleRenderer::fromMemory(bytes.data(), bytes.size(), error);
+    if (!renderer_) {
+        ADD_FAILURE() << "the module does not load: " << error;
+        return;
+    }
+    channelPeaks_.assign(size_t(renderer_->channels()), 0.0f);
 }
-
-ModuleAudio::~ModuleAudio() = default;
 
 void ModuleAudio::renderAll(const std::vector<size_t>& checkpoints)
 {
+    if (!renderer_) return;
     constexpr size_t kChunk = 1024;
     std::vector<int16_t> buffer(kChunk * 2);
     size_t next = 0;
     for (;;) {
         while (next < checkpoints.size() && checkpoints[next] <= frames()) {
-            positions_.push_back({module_->get_current_order(), module_->get_current_row()});
+            positions_.push_back({renderer_->order(), renderer_->row()});
             ++next;
         }
         size_t want = kChunk;
         if (next < checkpoints.size()) want = std::min(want, checkpoints[next] - frames());
-        const size_t got = module_->read_interleaved_stereo(kRate, want, buffer.data());
+        const size_t got = renderer_->render(buffer.data(), want);
         if (got == 0) break;
         samples_.insert(samples_.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(got * 2));
         for (size_t c = 0; c < channelPeaks_.size(); ++c)
-            channelPeaks_[c] = std::max(channelPeaks_[c], module_->get_current_channel_vu_mono(int32_t(c)));
+            channelPeaks_[c] = std::max(channelPeaks_[c], renderer_->channelVu(int(c)));
     }
 }
 

@@ -4,23 +4,24 @@
 #include <string>
 #include <vector>
 
-namespace openmpt { class module; }
+#include "platform/ModuleRenderer.h"
 
-// A module loaded and rendered by libopenmpt the way the show's player renders it: 44100 Hz
-// interleaved 16-bit stereo, played once, stopping at the song's end.
+// A module loaded and rendered by the show's own module renderer: 44100 Hz interleaved 16-bit
+// stereo, played once, stopping at the song's end, at the level the show plays it.
 class ModuleAudio {
 public:
-    static constexpr int kRate = 44100;
+    static constexpr int kRate = ModuleRenderer::kRate;
 
+    // A module the renderer cannot load fails the current test and leaves an empty render.
     explicit ModuleAudio(const std::vector<uint8_t>& bytes);
-    ~ModuleAudio();
 
-    openmpt::module& module() { return *module_; }
+    bool loaded() const { return renderer_ != nullptr; }
+    const ModuleRenderer& module() const { return *renderer_; }
     // Everything libopenmpt logged while loading (warnings included).
-    const std::string& log() const { return log_; }
+    const std::string& log() const { return renderer_->loadLog(); }
 
-    // Renders until the song ends. Before each frame index in checkpoints (ascending) is
-    // rendered, the position libopenmpt reports is recorded.
+    // Renders until the song ends. After each frame index in checkpoints (ascending) has been
+    // reached, the position of the frame just before it is recorded.
     struct Position { int order, row; };
     void renderAll(const std::vector<size_t>& checkpoints = {});
 
@@ -35,8 +36,7 @@ public:
     double rmsDb(size_t from, size_t to) const;
 
 private:
-    std::unique_ptr<openmpt::module> module_;
-    std::string log_;
+    std::unique_ptr<ModuleRenderer> renderer_;
     std::vector<int16_t> samples_;
     std::vector<Position> positions_;
     std::vector<float> channelPeaks_;

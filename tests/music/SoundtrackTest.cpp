@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <libopenmpt/libopenmpt.hpp>
 #include <map>
 #include <sstream>
 #include <unistd.h>
 
+#include "Loudness.h"
 #include "ModuleAudio.h"
+#include "assets/music/ShowTiming.h"
 #include "assets/music/Soundtrack.h"
 #include "assets/music/Tune.h"
 #include "script/ActionTable.h"
@@ -109,15 +110,15 @@ TEST_F(Soundtrack, UnwritableTreeIsReported)
 
 TEST_F(Soundtrack, ModuleLoadsCleanlyWithTheShowsShape)
 {
-    openmpt::module& mod = audio_->module();
+    const ModuleRenderer& mod = audio_->module();
     EXPECT_TRUE(audio_->log().empty()) << audio_->log();
-    EXPECT_EQ(mod.get_metadata("type"), "xm");
-    EXPECT_GE(mod.get_num_channels(), 8);
-    EXPECT_LE(mod.get_num_channels(), 12);
-    ASSERT_EQ(mod.get_num_orders(), 33);
-    for (int o = 0; o < 33; ++o) EXPECT_EQ(mod.get_pattern_num_rows(mod.get_order_pattern(o)), 64) << "order " << o;
-    EXPECT_GE(mod.get_duration_seconds(), kSongEnd - 1e-6);
-    EXPECT_LE(mod.get_duration_seconds(), kSongEnd + kMaxTail);
+    EXPECT_EQ(mod.formatType(), "xm");
+    EXPECT_GE(mod.channels(), 8);
+    EXPECT_LE(mod.channels(), 12);
+    ASSERT_EQ(mod.orders(), 33);
+    for (int o = 0; o < 33; ++o) EXPECT_EQ(mod.patternRows(mod.orderPattern(o)), 64) << "order " << o;
+    EXPECT_GE(mod.durationSeconds(), kSongEnd - 1e-6);
+    EXPECT_LE(mod.durationSeconds(), kSongEnd + kMaxTail);
     EXPECT_GE(audio_->frames(), frameAt(kSongEnd));
     EXPECT_LE(audio_->frames(), frameAt(kSongEnd + kMaxTail));
 }
@@ -127,10 +128,12 @@ TEST_F(Soundtrack, ModuleLoadsCleanlyWithTheShowsShape)
 TEST_F(Soundtrack, FfmpegDecodesTheModule)
 {
     if (std::system("command -v ffmpeg > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
-    const fs::path wav = *root_ / "decoded.wav";
-    const std::string command = "ffmpeg -hide_banner -loglevel error -y -f libopenmpt -i '" + (*root_ / "music/demotune18.xm").string() +
-                                "' -ar 44100 -ac 2 -c:a pcm_s16le '" + wav.string() + "'";
+    const fs::path wav = *root_ / "decoded.wav", log = *root_ / "ffmpeg.log";
+    const std::string command = "ffmpeg -hide_banner -loglevel warning -y -f libopenmpt -i '" + (*root_ / "music/demotune18.xm").string() +
+                                "' -ar 44100 -ac 2 -c:a pcm_s16le '" + wav.string() + "' 2> '" + log.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<uint8_t> warnings = readFile(log);
+    EXPECT_TRUE(warnings.empty()) << std::string(warnings.begin(), warnings.end());
     // 44 bytes of WAV header, then 4 bytes a stereo frame.
     const double seconds = double(fs::file_size(wav) - 44) / (4.0 * ModuleAudio::kRate);
     EXPECT_GE(seconds, kSongEnd - 0.01);
@@ -147,14 +150,58 @@ TEST_F(Soundtrack, EachPartStartsOnItsOrder)
     }
 }
 
-TEST_F(Soundtrack, LevelsStayInsideTheGoals)
+TEST_F(Soundtrack, EveryChannelSounds)
 {
-    const size_t end = audio_->frames();
-    EXPECT_LT(audio_->peak(0, end), 32000) << "the loudest moment must not clip";
-    const double rms = audio_->rmsDb(0, end);
-    EXPECT_GE(rms, -20.0);
-    EXPECT_LE(rms, -12.0);
     for (size_t c = 0; c < audio_->channelPeaks().size(); ++c) EXPECT_GT(audio_->channelPeaks()[c], 0.05f) << "channel " << c << " never sounds";
+}
+
+// The level the show plays at: about the loudness of ordinary recordings, with room left
+// above the highest peak, and a low end with weight.
+TEST_F(Soundtrack, LoudnessPeakAndLowEnd)
+{
+    loudness::Programme p{};
+    ASSERT_TRUE(loudness::measure(audio_->samples(), ModuleAudio::kRate, p));
+    EXPECT_NEAR(p.integratedLufs, -16.0, 2.0);
+    EXPECT_LE(p.truePeakDbtp, -1.0);
+    const std::vector<double> all = loudness::mono(audio_->samples(), ModuleAudio::kRate, loudness::Filter::None, 0);
+    const std::vector<double> low = loudness::mono(audio_->samples(), ModuleAudio::kRate, loudness::Filter::LowPass, 250.0);
+    const double share = loudness::energy(low, 0, low.size()) / loudness::energy(all, 0, all.size());
+    EXPECT_GE(share, 0.58) << "energy below 250 Hz";
+    std::printf("loudness %.2f LUFS, true peak %.2f dBTP, %.1f %% of the energy below 250 Hz\n", p.integratedLufs, p.truePeakDbtp, 100 * share);
+}
+
+// Where the picture flashes or cuts, the music hits: 60 ms after the event is clearly louder
+// than 60 ms before it, across the band and above 4 kHz (the crash), and the cut into the
+// particle scenes is the biggest lift of them all, bigger than at any other pattern's start.
+TEST_F(Soundtrack, TheMusicHitsWhereThePictureDoes)
+{
+    const std::vector<double> all = loudness::mono(audio_->samples(), ModuleAudio::kRate, loudness::Filter::None, 0);
+    const std::vector<double> high = loudness::mono(audio_->samples(), ModuleAudio::kRate, loudness::Filter::HighPass, 4000.0);
+    std::vector<music::SyncEvent> events = music::craterEvents();
+    for (const music::SyncEvent& e : music::particleEvents()) events.push_back(e);
+    const size_t window = frameAt(0.06);
+    double biggest = -1e9, particlesLift = -1e9;
+    for (const music::SyncEvent& e : events) {
+        const std::string action = e.action;
+        if (action != "FLASHWHITE" && action.rfind("CAMERA", 0) != 0) continue;
+        SCOPED_TRACE(action + " at order " + std::to_string(e.order) + " row " + std::to_string(e.row));
+        const size_t at = frameAt(music::orderStartSeconds(e.order) + e.row * kRowSeconds);
+        const double lift = loudness::rmsDb(all, at, at + window) - loudness::rmsDb(all, at - window, at);
+        const double liftHigh = loudness::rmsDb(high, at, at + window) - loudness::rmsDb(high, at - window, at);
+        EXPECT_GE(lift, 5.0);
+        EXPECT_GE(liftHigh, 6.0);
+        std::printf("%2d/%2d %-10s %+5.1f dB, above 4 kHz %+5.1f dB\n", e.order, e.row, e.action, lift, liftHigh);
+        if (e.order == kParts[2].firstOrder && e.row == 0) particlesLift = lift;
+        else biggest = std::max(biggest, lift);
+    }
+    // Every other pattern's downbeat too.
+    for (int o = 1; o < music::kSongOrders; ++o) {
+        if (o == kParts[2].firstOrder) continue;
+        const size_t at = frameAt(music::orderStartSeconds(o));
+        biggest = std::max(biggest, loudness::rmsDb(all, at, at + window) - loudness::rmsDb(all, at - window, at));
+    }
+    EXPECT_GT(particlesLift, biggest) << "the lift into the particle scenes";
+    std::printf("lift into the particle scenes %+.1f dB, the next biggest %+.1f dB\n", particlesLift, biggest);
 }
 
 TEST_F(Soundtrack, NoLongSilenceBeforeTheOutro)
@@ -172,43 +219,48 @@ TEST_F(Soundtrack, NoLongSilenceBeforeTheOutro)
     EXPECT_LT(longest, frameAt(2.0)) << "silence ending at " << double(longestEnd) / ModuleAudio::kRate << " s";
 }
 
-// The bass names each bar's chord: every pad tone sounding on a downbeat stands a third,
-// fifth or seventh above it (or doubles it).
+// The bass names each bar's chord: on a downbeat either every pad tone stands a third, fifth
+// or seventh above it (or doubles it), or the bass plays one of the pad's own tones (the chord
+// inverted).
 TEST_F(Soundtrack, BassFollowsTheChords)
 {
-    openmpt::module& mod = audio_->module();
+    const ModuleRenderer& mod = audio_->module();
     int sounding[3] = {-1, -1, -1};  // pad notes still held, carried across patterns
     int downbeats = 0;
-    for (int o = 0; o < mod.get_num_orders(); ++o) {
-        const int p = mod.get_order_pattern(o);
+    for (int o = 0; o < mod.orders(); ++o) {
+        const int p = mod.orderPattern(o);
         for (int row = 0; row < 64; ++row) {
             for (int v = 0; v < 3; ++v) {
-                const int n = mod.get_pattern_row_channel_command(p, row, music::kPadChannel + v, openmpt::module::command_note);
+                const int n = mod.cell(p, row, music::kPadChannel + v).note;
                 if (n >= 1 && n <= 120) sounding[v] = n;
                 else if (n > 120) sounding[v] = -1;
             }
-            const int bass = mod.get_pattern_row_channel_command(p, row, music::kBassChannel, openmpt::module::command_note);
+            const int bass = mod.cell(p, row, music::kBassChannel).note;
             if (row % 16 != 0 || bass < 1 || bass > 120) continue;
             ++downbeats;
+            bool rootPosition = true, inversion = false;
             for (int v : sounding) {
                 if (v < 0) continue;
                 const int interval = ((v - bass) % 12 + 12) % 12;
-                EXPECT_TRUE(interval == 0 || interval == 3 || interval == 4 || interval == 7 || interval == 10 || interval == 11)
-                    << "order " << o << " row " << row << ": pad " << v << " over bass " << bass;
+                rootPosition = rootPosition && (interval == 0 || interval == 3 || interval == 4 || interval == 7 || interval == 10 || interval == 11);
+                inversion = inversion || interval == 0;
             }
+            EXPECT_TRUE(rootPosition || inversion) << "order " << o << " row " << row << ": pads " << sounding[0] << " " << sounding[1]
+                                                    << " " << sounding[2] << " over bass " << bass;
         }
     }
     EXPECT_GT(downbeats, 100);
 }
 
-// The lead's first phrase in the crater part comes back, in any octave, in later parts.
+// The lead's opening bar in the crater part comes back, in any octave, in later parts; the
+// rest of each return may be varied.
 TEST_F(Soundtrack, TheMelodyReturns)
 {
-    openmpt::module& mod = audio_->module();
-    auto leadIntervals = [&](int order) {
+    const ModuleRenderer& mod = audio_->module();
+    auto openingIntervals = [&](int order) {
         std::vector<int> notes;
-        for (int row = 0; row < 64; ++row) {
-            const int n = mod.get_pattern_row_channel_command(mod.get_order_pattern(order), row, music::kLeadChannel, openmpt::module::command_note);
+        for (int row = 0; row < 16; ++row) {
+            const int n = mod.cell(mod.orderPattern(order), row, music::kLeadChannel).note;
             if (n >= 1 && n <= 120) notes.push_back(n);
         }
         std::vector<int> steps;
@@ -217,16 +269,37 @@ TEST_F(Soundtrack, TheMelodyReturns)
     };
     int firstOrder = -1;
     for (int o = kParts[1].firstOrder; o <= kParts[1].lastOrder && firstOrder < 0; ++o)
-        if (leadIntervals(o).size() >= 6) firstOrder = o;
+        if (openingIntervals(o).size() >= 4) firstOrder = o;
     ASSERT_GE(firstOrder, 0) << "the crater part has no melody";
-    const std::vector<int> theme = leadIntervals(firstOrder);
+    const std::vector<int> theme = openingIntervals(firstOrder);
     int partsWithTheme = 0;
     for (size_t part = 2; part < std::size(kParts); ++part) {
         bool found = false;
-        for (int o = kParts[part].firstOrder; o <= kParts[part].lastOrder; ++o) found = found || leadIntervals(o) == theme;
+        for (int o = kParts[part].firstOrder; o <= kParts[part].lastOrder; ++o) found = found || openingIntervals(o) == theme;
         partsWithTheme += found;
     }
     EXPECT_GE(partsWithTheme, 3);
+}
+
+// Returns of a melody are not copies: no two of the lead's patterns are the same note for
+// note (octave shifts count as the same).
+TEST_F(Soundtrack, NoMelodyReturnsNoteForNote)
+{
+    const ModuleRenderer& mod = audio_->module();
+    std::map<std::vector<int>, int> seen;
+    for (int o = 0; o < mod.orders(); ++o) {
+        std::vector<int> line;  // row and interval from the first note, for every note
+        int first = -1;
+        for (int row = 0; row < 64; ++row) {
+            const int n = mod.cell(mod.orderPattern(o), row, music::kLeadChannel).note;
+            if (n < 1 || n > 120) continue;
+            if (first < 0) first = n;
+            line.push_back(row * 1000 + (n - first));
+        }
+        if (line.size() < 8) continue;
+        const auto [it, fresh] = seen.emplace(line, o);
+        EXPECT_TRUE(fresh) << "order " << o << " repeats order " << it->second;
+    }
 }
 
 TEST_F(Soundtrack, TimeScriptGivesEachPartItsTimes)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <libopenmpt/libopenmpt.hpp>
 
 #include "ModuleAudio.h"
 #include "assets/music/XmWriter.h"
@@ -74,33 +73,33 @@ size_t secondsToFrames(double s) { return size_t(s * ModuleAudio::kRate); }
 TEST(XmWriter, LibopenmptReadsTheLayout)
 {
     ModuleAudio audio(writeXm(smallModule()));
-    openmpt::module& mod = audio.module();
-    EXPECT_EQ(mod.get_num_channels(), 2);
-    ASSERT_EQ(mod.get_num_orders(), 4);
-    EXPECT_EQ(mod.get_order_pattern(0), 0);
-    EXPECT_EQ(mod.get_order_pattern(3), 1);
-    ASSERT_EQ(mod.get_num_patterns(), 3);
-    EXPECT_EQ(mod.get_pattern_num_rows(0), 16);
-    EXPECT_EQ(mod.get_pattern_num_rows(1), 8);
-    EXPECT_EQ(mod.get_pattern_num_rows(2), 32);
-    ASSERT_EQ(mod.get_num_instruments(), 3);
-    EXPECT_EQ(mod.get_instrument_names()[1], "silent");
-    EXPECT_EQ(mod.get_instrument_names()[2], "pingpong");
-    EXPECT_EQ(mod.get_num_samples(), 2);
-    EXPECT_EQ(mod.get_metadata("type"), "xm");
+    const ModuleRenderer& mod = audio.module();
+    EXPECT_EQ(mod.channels(), 2);
+    ASSERT_EQ(mod.orders(), 4);
+    EXPECT_EQ(mod.orderPattern(0), 0);
+    EXPECT_EQ(mod.orderPattern(3), 1);
+    ASSERT_EQ(mod.patterns(), 3);
+    EXPECT_EQ(mod.patternRows(0), 16);
+    EXPECT_EQ(mod.patternRows(1), 8);
+    EXPECT_EQ(mod.patternRows(2), 32);
+    ASSERT_EQ(mod.instruments(), 3);
+    EXPECT_EQ(mod.instrumentNames()[1], "silent");
+    EXPECT_EQ(mod.instrumentNames()[2], "pingpong");
+    EXPECT_EQ(mod.samples(), 2);
+    EXPECT_EQ(mod.formatType(), "xm");
 
     // Cells come back as written. libopenmpt names notes an octave higher (XM note n is its
     // n + 12) and stores the volume column as its value (0x30 -> 32).
-    EXPECT_EQ(mod.get_pattern_row_channel_command(0, 0, 0, openmpt::module::command_note), 49 + 12);
-    EXPECT_EQ(mod.get_pattern_row_channel_command(0, 4, 1, openmpt::module::command_note), 61 + 12);
-    EXPECT_EQ(mod.get_pattern_row_channel_command(0, 4, 1, openmpt::module::command_instrument), 3);
-    EXPECT_EQ(mod.get_pattern_row_channel_command(0, 4, 1, openmpt::module::command_volume), 32);
-    EXPECT_EQ(mod.get_pattern_row_channel_command(0, 4, 1, openmpt::module::command_parameter), 0x40);
-    EXPECT_EQ(mod.get_pattern_row_channel_command(2, 0, 0, openmpt::module::command_note), 37 + 12);
-    EXPECT_EQ(mod.get_pattern_row_channel_command(2, 31, 0, openmpt::module::command_note), 255);  // libopenmpt's key off
+    EXPECT_EQ(mod.cell(0, 0, 0).note, 49 + 12);
+    EXPECT_EQ(mod.cell(0, 4, 1).note, 61 + 12);
+    EXPECT_EQ(mod.cell(0, 4, 1).instrument, 3);
+    EXPECT_EQ(mod.cell(0, 4, 1).volume, 32);
+    EXPECT_EQ(mod.cell(0, 4, 1).parameter, 0x40);
+    EXPECT_EQ(mod.cell(2, 0, 0).note, 37 + 12);
+    EXPECT_EQ(mod.cell(2, 31, 0).note, 255);  // libopenmpt's key off
 
     // 16 + 8 + 32 + 8 rows at 0.12 s.
-    EXPECT_NEAR(mod.get_duration_seconds(), 64 * 0.12, 1e-6);
+    EXPECT_NEAR(mod.durationSeconds(), 64 * 0.12, 1e-6);
     EXPECT_TRUE(audio.log().empty()) << audio.log();
     audio.renderAll();
     EXPECT_GT(audio.peak(0, audio.frames()), 1000);

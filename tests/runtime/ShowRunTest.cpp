@@ -55,7 +55,7 @@ struct ShowRun : ::testing::Test {
         p1.actionAt(3, 4, 1);  // 4.0 s lies in the cross-fade: never fires
         p2.actionAt(3, 6, 2);
         p2.actionAt(3, 7, 1);
-        p3.actionAt(3, 8, 0);  // P2's last frame (8.0 s) already saw row 8: never fires
+        p3.actionAt(3, 8, 0);  // 8.0 s is P3's first frame: it sees row 8
         p3.actionAt(3, 9, 2);
     }
 
@@ -87,7 +87,7 @@ struct ShowRun : ::testing::Test {
 };
 
 TEST_F(ShowRun, PlaysIntroPartsTransitionsAndEventsToTheNaturalEnd) {
-    // 13 intro frames (0 to 3.0 s), P1 alone 3, cross-fade 9, P2 alone 8, P3 alone 4; the key
+    // 13 intro frames (0 to 3.0 s), P1 alone 3, cross-fade 8, P2 alone 8, P3 alone 5; the key
     // waited for at the end is there once the last frame is shown.
     display.pressKeyAfterFrames(37);
     run();
@@ -106,30 +106,32 @@ TEST_F(ShowRun, PlaysIntroPartsTransitionsAndEventsToTheNaturalEnd) {
     EXPECT_TRUE(frameIs(6, pixelops::crossFadeReference(kColours[0], 0, 127)));
     EXPECT_TRUE(frameIs(12, pixelops::crossFadeReference(kColours[0], 0, 254)));
 
-    // P1 alone until the cross-fade starts at 4.0, then drawn by it up to 6.0 inclusive.
+    // P1 alone until the cross-fade starts at 4.0, then drawn by it until 6.0, P2's first frame.
     EXPECT_EQ(times(p1, 0, 3), (std::vector<float>{3.25f, 3.5f, 3.75f}));
     EXPECT_EQ(p1.renders[0].target->pixels, display.frameBitmap()->pixels + 8);
-    EXPECT_EQ(times(p1, 3, 12),
-              (std::vector<float>{4.0f, 4.25f, 4.5f, 4.75f, 5.0f, 5.25f, 5.5f, 5.75f, 6.0f}));
-    EXPECT_EQ(p1.renders.size(), 12u);
+    EXPECT_EQ(times(p1, 3, 11),
+              (std::vector<float>{4.0f, 4.25f, 4.5f, 4.75f, 5.0f, 5.25f, 5.5f, 5.75f}));
+    EXPECT_EQ(p1.renders.size(), 11u);
     EXPECT_TRUE(frameIs(13, kColours[1]));
     EXPECT_TRUE(frameIs(20, pixelops::crossFadeReference(kColours[2], kColours[1], 127)));
 
-    // P2: once at its cross-fade's end time before the show, 9 cross-fade frames, then alone;
-    // the cut to P3 comes on the first frame after 8.0.
+    // P2: once at its cross-fade's end time before the show, 8 cross-fade frames, then alone
+    // from its start time 6.0; the cut to P3 comes on the frame at 8.0, P3's start.
     EXPECT_EQ(p2.renders[0].t, 6.0f);
-    EXPECT_EQ(times(p2, 10, 18),
-              (std::vector<float>{6.25f, 6.5f, 6.75f, 7.0f, 7.25f, 7.5f, 7.75f, 8.0f}));
-    EXPECT_EQ(times(p3, 0, 4), (std::vector<float>{8.25f, 8.5f, 8.75f, 9.0f}));
-    EXPECT_TRUE(frameIs(32, kColours[2]));
-    EXPECT_TRUE(frameIs(33, kColours[3]));
+    EXPECT_EQ(times(p2, 9, 17),
+              (std::vector<float>{6.0f, 6.25f, 6.5f, 6.75f, 7.0f, 7.25f, 7.5f, 7.75f}));
+    EXPECT_EQ(times(p3, 0, 5), (std::vector<float>{8.0f, 8.25f, 8.5f, 8.75f, 9.0f}));
+    EXPECT_TRUE(frameIs(24, kColours[2]));
+    EXPECT_TRUE(frameIs(31, kColours[2]));
+    EXPECT_TRUE(frameIs(32, kColours[3]));
 
-    // Events: looked up before the frame, once per change of position, never in a transition.
+    // Events: looked up before the frame, once per change of position, never in a transition;
+    // a part's first frame sees the position at its start time.
     using R = PaintPart::Received;
     EXPECT_EQ(p1.received, (std::vector<R>{{0, 0}}));
-    EXPECT_EQ(p2.received, (std::vector<R>{{2, 10}, {1, 13}}));
-    EXPECT_EQ(p3.received, (std::vector<R>{{2, 3}}));
-    EXPECT_EQ(music.positionQueries(), 3 + 8 + 4);
+    EXPECT_EQ(p2.received, (std::vector<R>{{2, 9}, {1, 13}}));
+    EXPECT_EQ(p3.received, (std::vector<R>{{0, 0}, {2, 4}}));
+    EXPECT_EQ(music.positionQueries(), 3 + 8 + 5);
 }
 
 TEST_F(ShowRun, AKeyEndsTheRunAtOnceWithoutTheClosingLine) {
@@ -170,7 +172,7 @@ TEST_F(ShowRun, ATransitionAfterTheLastPartIsNeverDrawn) {
     EXPECT_EQ(extra.inits, 1);
     EXPECT_EQ(beyond.inits, 0);
     EXPECT_TRUE(beyond.renders.empty());
-    EXPECT_EQ(times(p3, 0, 4), (std::vector<float>{8.25f, 8.5f, 8.75f, 9.0f}));
+    EXPECT_EQ(times(p3, 0, 5), (std::vector<float>{8.0f, 8.25f, 8.5f, 8.75f, 9.0f}));
 }
 
 TEST(ShowRunEvents, APositionThatStaysFiresOnceAndAnEmptyPositionFiresNothing) {

@@ -58,10 +58,10 @@ XmSample kick()
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
         // The pitch drops fast from a knock to a low boom: that sweep is the kick.
-        const double hz = 46.0 + 120.0 * std::exp(-t / 0.03) + 220.0 * std::exp(-t / 0.004);
+        const double hz = 44.0 + 120.0 * std::exp(-t / 0.03) + 220.0 * std::exp(-t / 0.004);
         phase += 2.0 * kPi * hz / kSampleRate;
         click += 0.35 * (noise.next() - click);
-        const double body = std::sin(phase) * std::min(1.0, t / 0.001) * std::exp(-t / 0.2);
+        const double body = std::sin(phase) * std::min(1.0, t / 0.001) * std::exp(-t / 0.26);
         s[i] = softClip(body + 0.4 * click * std::exp(-t / 0.003), 1.8);
     }
     fadeTail(s, 0.05);
@@ -227,40 +227,55 @@ void tuneSample(XmSample& sample, double fundamentalHz)
     sample.finetune = int8_t(std::clamp(std::lround((shift - whole) * 128.0), -128L, 127L));
 }
 
+// Each sample carries the stereo place of the channel that plays it most, so those notes need
+// no panning command of their own.
+XmInstrument placed(XmInstrument ins, uint8_t panning)
+{
+    for (XmSample& sample : ins.samples) sample.panning = panning;
+    return ins;
+}
+
 std::vector<XmInstrument> makeInstruments()
 {
     std::vector<XmInstrument> bank;
-    bank.push_back(instrument("kick", kick()));
-    bank.push_back(instrument("snare", snare()));
-    bank.push_back(instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.018, 7000.0), 0.7)));
-    bank.push_back(instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.6, 0.15, 7000.0), 0.7)));
-    bank.push_back(instrument("crash", oneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 4500.0), 0.8)));
-    bank.push_back(instrument("sweep", sweep()));
-    bank.push_back(instrument("tom", tom()));
+    bank.push_back(placed(instrument("kick", kick()), 0x80));
+    bank.push_back(placed(instrument("snare", snare()), 0x78));
+    bank.push_back(placed(instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.018, 7000.0), 0.7)), 0xA0));
+    bank.push_back(placed(instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.6, 0.15, 7000.0), 0.7)), 0xA0));
+    bank.push_back(placed(instrument("crash", oneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 4500.0), 0.8)), 0x80));
+    bank.push_back(placed(instrument("sweep", sweep()), 0x80));
+    bank.push_back(placed(instrument("tom", tom()), 0x64));
 
-    XmInstrument bass = instrument("bass", pitchedVoice({"bass", 337, 9000.0, 450.0, 1600.0, 0.35, 0.6, 0.8, 0.2, 0.5, 0.5, 4}));
-    bass.volumeEnvelope = envelope({{0, 64}, {4, 56}, {16, 46}}, 2);
+    // A strong fundamental under a darker filter: the bass carries the low end of the mix.
+    XmInstrument bass = instrument("bass", pitchedVoice({"bass", 337, 9000.0, 380.0, 1400.0, 0.3, 0.6, 0.8, 0.2, 0.5, 1.1, 4}));
+    bass.volumeEnvelope = envelope({{0, 64}, {4, 58}, {16, 50}}, 2);
     bass.fadeout = 0x0C00;
-    bank.push_back(bass);
+    bank.push_back(placed(bass, 0x80));
 
     XmInstrument padIns = instrument("pad", pad());
     padIns.volumeEnvelope = envelope({{0, 0}, {30, 64}}, 1);
     padIns.fadeout = 0x0180;
-    bank.push_back(padIns);
+    bank.push_back(placed(padIns, 0x80));
 
     XmInstrument arp = instrument("arp", pitchedVoice({"arp", 84, 12000.0, 1200.0, 6000.0, 0.25, 0.8, 0.0, 1.0, 0.3, 0.0, 8}));
     arp.volumeEnvelope = envelope({{0, 64}, {3, 48}, {10, 28}, {24, 12}, {48, 0}}, -1);
     arp.fadeout = 0x0800;
-    bank.push_back(arp);
+    bank.push_back(placed(arp, 0x5C));
 
     XmInstrument lead = instrument("lead", pitchedVoice({"lead", 84, 11000.0, 2600.0, 3000.0, 0.15, 0.5, 0.7, 0.3, 0.5, 0.0, 16}));
     lead.volumeEnvelope = envelope({{0, 0}, {1, 64}, {8, 54}, {24, 48}}, 3);
     lead.fadeout = 0x0500;
     lead.vibratoType = 0;
     lead.vibratoSweep = 48;
-    lead.vibratoDepth = 4;
+    lead.vibratoDepth = 3;
     lead.vibratoRate = 10;
-    bank.push_back(lead);
+    bank.push_back(placed(lead, 0x74));
+
+    // The echo: the same voice through a lower filter, so the repeat sits behind the line.
+    XmInstrument echo = instrument("echo", pitchedVoice({"echo", 84, 7000.0, 1300.0, 1200.0, 0.15, 0.4, 0.7, 0.3, 0.5, 0.2, 16}));
+    echo.volumeEnvelope = lead.volumeEnvelope;
+    echo.fadeout = 0x0500;
+    bank.push_back(placed(echo, 0xAC));
     return bank;
 }
 

@@ -20,7 +20,8 @@ enum Instrument : uint8_t {
     kPad,
     kArp,
     kLead,
-    kInstrumentCount = kLead
+    kEcho,  // the lead's darker double, for the echo channel
+    kInstrumentCount = kEcho
 };
 
 // Tracker note that plays a drum or effect sample at the rate it was made at.

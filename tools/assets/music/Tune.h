@@ -1,8 +1,9 @@
 #pragma once
 #include "assets/music/XmModule.h"
 
-// The show's soundtrack: an A-minor piece in 33 patterns of 64 rows that follows the show's
-// parts (see ShowTiming.h), with every sample made by the synthesiser.
+// The show's soundtrack: a piece in A minor (its environment-object section a tone higher) in
+// 33 patterns of 64 rows that follows the show's parts and hits on their events (see
+// ShowTiming.h), with every sample made by the synthesiser.
 namespace music {
 
 // The channel plan: drums on the first four, then the band.

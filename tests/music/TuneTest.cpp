@@ -1,0 +1,133 @@
+// The soundtrack's patterns read as a tracker musician would read them: how much of the
+// playing is performed with effects, how much the arrangement repeats itself, and whether the
+// second climax is new music.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assets/music/Tune.h"
+
+namespace {
+
+bool isNote(const XmCell& c) { return c.note >= 1 && c.note <= 96; }
+bool isPanning(const XmCell& c) { return c.effect == 0x08 || (c.volume >= 0xC0 && c.volume < 0xF0); }
+
+// The performance commands a cell carries, panning left out: each effect by its letter (the
+// extended ones by their sub-command, so a note delay and a retrigger count apart), and the
+// volume column's slides as one.
+std::set<std::string> performance(const XmCell& c)
+{
+    std::set<std::string> out;
+    if (c.effect == 0x0E) out.insert("E" + std::to_string(c.param >> 4));
+    else if (c.effect != 0x08 && (c.effect != 0 || c.param != 0)) out.insert(std::to_string(c.effect));
+    if (c.volume >= 0x60 && c.volume < 0xA0) out.insert("volume-column slide");
+    if (c.volume >= 0xF0) out.insert("volume-column portamento");
+    return out;
+}
+
+struct Figures {
+    size_t notes = 0, pannedNotes = 0;
+    std::map<std::string, size_t> notesWith;  // command -> notes played with it
+};
+
+// A note is played with a command when its own cell or a later cell before the channel's next
+// note or key off carries it.
+Figures figures(const XmModule& m)
+{
+    Figures f;
+    for (int ch = 0; ch < m.channels; ++ch) {
+        std::set<std::string> current;
+        bool sounding = false;
+        auto close = [&] {
+            if (sounding)
+                for (const std::string& c : current) ++f.notesWith[c];
+            current.clear();
+            sounding = false;
+        };
+        for (uint8_t o : m.orders) {
+            const XmPattern& p = m.patterns[o];
+            for (int r = 0; r < p.rows; ++r) {
+                const XmCell& c = p.at(r, ch);
+                if (isNote(c) || c.note == kXmKeyOff) close();
+                if (isNote(c)) {
+                    ++f.notes;
+                    f.pannedNotes += isPanning(c);
+                    sounding = true;
+                }
+                if (sounding) {
+                    std::set<std::string> cmds = performance(c);
+                    current.insert(cmds.begin(), cmds.end());
+                }
+            }
+        }
+        close();
+    }
+    return f;
+}
+
+class Tune : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { module_ = new XmModule(music::composeTune()); }
+    static void TearDownTestSuite() { delete module_; }
+    static XmModule* module_;
+};
+XmModule* Tune::module_ = nullptr;
+
+}  // namespace
+
+TEST_F(Tune, IsPlayedWithEffectsAndPansOnlyWhereItMoves)
+{
+    const Figures f = figures(*module_);
+    ASSERT_GT(f.notes, 3000u);
+    std::string used;
+    int common = 0;
+    for (const auto& [command, n] : f.notesWith) {
+        used += command + ": " + std::to_string(n) + "  ";
+        if (n * 100 >= f.notes) ++common;
+    }
+    EXPECT_GE(common, 4) << "commands on at least 1 % of " << f.notes << " notes; " << used;
+    std::printf("%zu notes, %zu set the panning; %s\n", f.notes, f.pannedNotes, used.c_str());
+    EXPECT_LE(f.pannedNotes * 100, f.notes * 20) << f.pannedNotes << " of " << f.notes << " notes set the panning";
+}
+
+// A block is sixteen rows of one channel, its notes and instruments; a tune that loops a few
+// bars has few different ones.
+TEST_F(Tune, ArrangementKeepsMoving)
+{
+    size_t blocks = 0, distinct = 0;
+    for (int ch = 0; ch < module_->channels; ++ch) {
+        std::set<std::vector<int>> seen;
+        for (uint8_t o : module_->orders) {
+            const XmPattern& p = module_->patterns[o];
+            for (int b = 0; b < p.rows; b += 16) {
+                std::vector<int> key;
+                for (int r = b; r < b + 16 && r < p.rows; ++r) key.push_back(p.at(r, ch).note << 8 | p.at(r, ch).instrument);
+                seen.insert(key);
+                ++blocks;
+            }
+        }
+        distinct += seen.size();
+    }
+    EXPECT_GE(distinct * 100, blocks * 30) << distinct << " distinct of " << blocks << " blocks";
+}
+
+// The environment object's section against the particle scenes' opening, order by order:
+// of the cells either one uses, at least half differ.
+TEST_F(Tune, SecondClimaxIsNewMusic)
+{
+    for (int i = 0; i < 4; ++i) {
+        const XmPattern& a = module_->patterns[module_->orders[size_t(26 + i)]];
+        const XmPattern& b = module_->patterns[module_->orders[size_t(11 + i)]];
+        size_t used = 0, differ = 0;
+        for (size_t c = 0; c < a.cells.size(); ++c) {
+            const XmCell &x = a.cells[c], &y = b.cells[c];
+            if (x.empty() && y.empty()) continue;
+            ++used;
+            differ += x.note != y.note || x.instrument != y.instrument || x.volume != y.volume || x.effect != y.effect || x.param != y.param;
+        }
+        EXPECT_GE(differ * 2, used) << "order " << 26 + i << " repeats order " << 11 + i << ": " << differ << " of " << used << " cells differ";
+    }
+}
