@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -10,18 +12,32 @@ namespace {
 
 struct Inspection {
     std::string out;
+    std::string err;
     int status;
 };
 
+std::string slurp(const std::string& path) {
+    std::string text;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
 // Runs the inspector on the arguments, from the shared test data directory.
 Inspection inspect(const std::string& args) {
+    TempDir streams;
+    const std::string err = streams.file("stderr");
     std::string command = std::string("cd '" VT_SHARED_TESTDATA "' && '" VT_BUILD_DIR
-                                      "/bin/vellatrox-inspect' ") + args + " 2>/dev/null";
+                                      "/bin/vellatrox-inspect' ") + args + " 2>'" + err + "'";
     Inspection r;
     std::FILE* p = popen(command.c_str(), "r");
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
     r.status = WEXITSTATUS(pclose(p));
+    r.err = slurp(err);
     return r;
 }
 
@@ -89,14 +105,28 @@ TEST(Inspect, ScriptsListWhatTheReadersRead) {
               "format: timescript\nentries: 1\nentry[0]: start=0 end=12.5\n");
 }
 
-TEST(Inspect, UnreadableFilesAreErrorsWithAFailingStatus) {
+TEST(Inspect, UnreadableFilesAreNamedOnStandardErrorWithTheReason) {
     TempDir dir;
-    std::string cut = dir.file("cut.lwo");
+    std::string cut = dir.file("cut.lwo"), text = dir.file("notes.txt"), locked = dir.file("locked.lws");
     std::system(("head -c 300 '" VT_SHARED_TESTDATA "/lightwave/greenball.lwo' > '" + cut + "'").c_str());
-    Inspection r = inspect("/nonexistent.lwo '" + cut + "' lightwave/redcone.lwo");
+    std::system(("echo hello > '" + text + "' && echo LWSC > '" + locked + "' && chmod 000 '" + locked + "'").c_str());
+    struct Case {
+        std::string file, reason;
+    };
+    std::vector<Case> cases = {
+        {"/nonexistent.lwo", "no such file"},
+        {dir.path, "a folder, not a data file"},
+        {text, "not a kind of file the show reads"},
+        {cut, "chunk PNTS at offset 26 runs past the end of the file"},
+    };
+    if (::geteuid() != 0) cases.push_back({locked, "cannot read it: Permission denied"});  // root reads anything
+    std::string args;
+    for (const Case& c : cases) args += "'" + c.file + "' ";
+    Inspection r = inspect(args + "lightwave/redcone.lwo");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.substr(0, 42), "error: /nonexistent.lwo: cannot open the f");
-    EXPECT_NE(r.out.find("cut.lwo: chunk PNTS at offset 26 runs past the end of the file\n"),
-              std::string::npos);
-    EXPECT_NE(r.out.find("\n\nformat: lwob\npoints: 26\n"), std::string::npos);  // goes on
+    for (const Case& c : cases)
+        EXPECT_NE(r.err.find("vellatrox-inspect: " + c.file + ": " + c.reason), std::string::npos) << r.err;
+    // The readable file after them is still inspected, and standard output holds only reports.
+    EXPECT_EQ(r.out.substr(0, 24), "format: lwob\npoints: 26\n") << r.out;
+    EXPECT_EQ(r.out.find("vellatrox-inspect"), std::string::npos) << r.out;
 }

@@ -142,12 +142,14 @@ TEST_F(CaptureTool, StillIsTheFrameOnScreenAndEventsFireAtTheirRow) {
     EXPECT_EQ(testshow::kColours[1], after.row(top + 100)[200]);
 }
 
-TEST_F(CaptureTool, StillAfterTheEndIsReportedNotFaked) {
+TEST_F(CaptureTool, StillAfterTheEndIsRefusedBeforeRendering) {
     ToolRun r = record({"--still", "20", file("late.png"), "--still", "1", file("early.png")});
     EXPECT_EQ(1, r.status);
-    EXPECT_NE(std::string::npos, r.err.find("late.png: not written")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("late.png: not written: the show ends at 13.00 s, before the still at 20.00 s"))
+        << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("frames rendered")) << r.err;
     EXPECT_FALSE(exists(file("late.png")));
-    EXPECT_TRUE(exists(file("early.png")));
+    EXPECT_FALSE(exists(file("early.png")));
 }
 
 // How far right the caption under a thumbnail has ink.
@@ -206,7 +208,7 @@ TEST_F(CaptureTool, BadCommandLineShowsUsage) {
 TEST_F(CaptureTool, WhatCannotBeCapturedIsNamed) {
     ToolRun r = run(kTool, {"--data", folder_ + "/nowhere", "--out", file("x.y4m")}, noTools_);
     EXPECT_EQ(1, r.status);
-    EXPECT_NE(std::string::npos, r.err.find("nowhere: cannot run the show there")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("nowhere: no such data folder")) << r.err;
 
     r = record({"--out", file("late.y4m"), "--from", "20"});
     EXPECT_EQ(1, r.status);
