@@ -31,7 +31,8 @@ float gridGlow(float u, float v, float pixel)
     // Line width in floor units grows with distance so far lines stay a pixel wide, and fade.
     float width = pixel * depth * 2.5f / 0.35f * (v - horizon + 0.35f) * 0.9f;
     float line = std::max(clamp01(1.0f - fx / width), clamp01(1.0f - fz / width));
-    return line * clamp01((v - horizon) * 4.0f);
+    float fade = clamp01((v - horizon) * 3.0f);
+    return line * fade * fade;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // icon for desktop menus.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "CommandLine.h"
@@ -56,6 +57,10 @@ int main(int argc, char** argv)
         return cli::usageError(kProgram, std::string("one output folder, not also \"") + argv[optind + 1] + "\"",
                                kUsage);
     const std::string outDir = argv[optind];
+    // A folder that cannot be made is reported before a second is spent drawing.
+    std::error_code made;
+    std::filesystem::create_directories(outDir, made);
+    if (made) return cli::failure(kProgram, outDir + ": cannot create the folder: " + made.message());
     try {
         const assets::DataTree tree = assets::buildDataTree();
         assets::writeDataTree(tree, outDir);
