@@ -173,7 +173,9 @@ std::string Recorder::summary() const {
     std::string s;
     auto add = [&s](const std::string& part) { s += (s.empty() ? "" : ", ") + part; };
     if (video_) add(std::to_string(written_) + " video frames");
-    if (!stills_.empty()) add(std::to_string(stillsWritten_) + " still" + (stillsWritten_ == 1 ? "" : "s"));
-    if (sheet_) add("a sheet of " + std::to_string(sheet_->count()) + " thumbnails");
+    if (!stills_.empty())
+        add(std::to_string(stillsWritten_) + " still" +
+            (stillsWritten_ == 1 && stills_.size() == 1 ? " to " + stills_[0].path : stillsWritten_ == 1 ? "" : "s"));
+    if (sheet_) add("a sheet of " + std::to_string(sheet_->count()) + " thumbnails to " + options_.sheet);
     return s.empty() ? "nothing" : s;
 }
