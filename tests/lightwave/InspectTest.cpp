@@ -80,6 +80,14 @@ TEST(Inspect, PicturesAsDeclaredAndDecoded) {
     EXPECT_EQ(header[19], 257 & 0xFF);  // width, big-endian in IHDR
 }
 
+TEST(Inspect, LoaderTraceLinesOnlyWhenAskedFor) {
+    EXPECT_EQ(inspect("lightwave/redcone.lwo").out.substr(0, 13), "format: lwob\n");
+    Inspection r = inspect("--verbose lightwave/redcone.lwo");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 19), "found 26 vertices \n") << r.out;
+    EXPECT_NE(r.out.find("format: lwob\npoints: 26\n"), std::string::npos) << r.out;
+}
+
 TEST(Inspect, ModuleAsTheDeviceLessPlayerPlaysIt) {
     Inspection r = inspect("xm/zb-tnt.xm");
     EXPECT_EQ(r.status, 0);
