@@ -43,7 +43,7 @@ run: show-data
 	@scripts/run-show $(BUILD)
 
 # The whole show rendered offline, frame-exact; needs no display and no sound device. The
-# show's trace lines go to build/vellatrox.log.
+# show's trace lines go to build/vellatrox.mp4.log.
 video: show-data
 	@$(BIN)/vellatrox-record --data $(DATA) --out $(BUILD)/vellatrox.mp4
 

@@ -134,7 +134,9 @@ int capture(RecordOptions options, Demo* (*build)()) {
         throw FatalError(data + ": cannot run the show there: " + std::strerror(errno));
 
     std::string log = absolute(options.log, start);
-    if (log.empty() && !options.out.empty()) log = stem(options.out) + ".log";
+    // Beside the video and named after it whole (show.mp4.log), like the video it is rewritten
+    // on every capture; a name that belongs to the video, not to some other file.
+    if (log.empty() && !options.out.empty()) log = options.out + ".log";
     // Declared before the show's objects, so that what they print as they go is kept too.
     std::unique_ptr<TraceLines> quiet;
     if (!options.verbose) quiet = std::make_unique<TraceLines>(log);
