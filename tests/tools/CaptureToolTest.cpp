@@ -152,6 +152,27 @@ TEST_F(CaptureTool, StillAfterTheEndIsRefusedBeforeRendering) {
     EXPECT_FALSE(exists(file("early.png")));
 }
 
+TEST_F(CaptureTool, TraceLinesGoToALogBesideTheVideoUnlessVerbose) {
+    const std::vector<std::string> args = {"--data", data_, "--fps", "30", "--to", "1", "--out", file("logged.y4m")};
+    ToolRun quiet = run(kTool, args, noTools_, file("quiet.out"));
+    ASSERT_EQ(0, quiet.status) << quiet.err;
+    EXPECT_EQ("", readFile(file("quiet.out")));
+    const std::string log = readFile(file("logged.y4m.log"));
+    EXPECT_NE("", log);
+
+    std::vector<std::string> verbose = args;
+    verbose.push_back("--verbose");
+    ToolRun loud = run(kTool, verbose, noTools_, file("loud.out"));
+    ASSERT_EQ(0, loud.status) << loud.err;
+    EXPECT_EQ(log, readFile(file("loud.out")));
+
+    // --log puts them elsewhere; a still alone writes no log.
+    ToolRun named = record({"--still", "0.5", file("logged.png"), "--log", file("named.log")});
+    ASSERT_EQ(0, named.status) << named.err;
+    EXPECT_NE("", readFile(file("named.log")));
+    EXPECT_FALSE(exists(file("logged.png.log")));
+}
+
 // How far right the caption under a thumbnail has ink.
 int captionInk(const Picture& sheet, int left, int captionTop, int width, int height) {
     int right = -1;
