@@ -9,8 +9,8 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 PREFIX  ?= /usr/local
 PACKAGE_BUILD ?= build-package
-# The programs the show needs to be generated, played and captured.
-PROGRAMS = vellatrox vellatrox-assets vellatrox-inspect vellatrox-record
+# What is installed; make run, video and sheet build only the first three.
+PROGRAMS = vellatrox vellatrox-assets vellatrox-record vellatrox-inspect
 
 .PHONY: all deps configure build programs show-data data run video sheet install package test test-asan test-long asan fuzz bench music-preview clean
 
@@ -25,9 +25,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
-# Only the programs, not the tests and benchmarks.
+# Only the programs that generate, play and capture the show, not the tests and benchmarks.
 programs: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) -- --no-print-directory
+	@cmake --build $(BUILD) -j $(JOBS) --target vellatrox vellatrox-assets vellatrox-record -- --no-print-directory
 
 show-data: programs
 	@$(BIN)/vellatrox-assets $(DATA)
