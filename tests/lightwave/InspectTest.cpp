@@ -26,12 +26,14 @@ std::string slurp(const std::string& path) {
     return text;
 }
 
-// Runs the inspector on the arguments, from the shared test data directory.
-Inspection inspect(const std::string& args) {
+// Runs the inspector on the arguments, from folder (the shared test data directory unless
+// told), after the shell words in env.
+Inspection inspect(const std::string& args, const std::string& folder = VT_SHARED_TESTDATA,
+                   const std::string& env = "") {
     TempDir streams;
     const std::string err = streams.file("stderr");
-    std::string command = std::string("cd '" VT_SHARED_TESTDATA "' && '" VT_BUILD_DIR
-                                      "/bin/vellatrox-inspect' ") + args + " 2>'" + err + "'";
+    std::string command = "cd '" + folder + "' && unset VELLATROX_DATA && " + env + " '" VT_BUILD_DIR
+                          "/bin/vellatrox-inspect' " + args + " 2>'" + err + "'";
     Inspection r;
     std::FILE* p = popen(command.c_str(), "r");
     char buffer[4096];
@@ -86,6 +88,26 @@ TEST(Inspect, LoaderTraceLinesOnlyWhenAskedFor) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, 19), "found 26 vertices \n") << r.out;
     EXPECT_NE(r.out.find("format: lwob\npoints: 26\n"), std::string::npos) << r.out;
+}
+
+TEST(Inspect, RelativeNamesAlsoInTheDataTree) {
+    struct Case {
+        std::string args, env;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"--data '" VT_SHARED_TESTDATA "' lightwave/redcone.lwo", "", 0, "format: lwob\npoints: 26\n", ""},
+        {"--data='" VT_SHARED_TESTDATA "' /nonexistent.lwo", "", 1, "", "vellatrox-inspect: /nonexistent.lwo: no such file\n"},
+        {"lightwave/redcone.lwo", "VELLATROX_DATA='" VT_SHARED_TESTDATA "'", 0, "format: lwob\npoints: 26\n", ""},
+        {"lightwave/redcone.lwo", "", 1, "", "vellatrox-inspect: lightwave/redcone.lwo: no such file\n"},
+        {"--data /nonexistent lightwave/redcone.lwo", "", 1, "", "vellatrox-inspect: /nonexistent: no such data folder\n"},
+    };
+    for (const Case& c : cases) {
+        Inspection r = inspect(c.args, "/", c.env);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+    }
 }
 
 TEST(Inspect, ModuleAsTheDeviceLessPlayerPlaysIt) {

@@ -18,6 +18,7 @@
 
 #include "CommandLine.h"
 #include "Inspect.h"
+#include "core/DataFolder.h"
 #include "core/DataPath.h"
 
 QuietStdout::QuietStdout() {
@@ -39,10 +40,12 @@ namespace {
 const char* const kProgram = "vellatrox-inspect";
 
 const char* const kUsage =
-    "usage: vellatrox-inspect [--verbose] [--png OUT] FILE...\n"
+    "usage: vellatrox-inspect [--verbose] [--data DIR] [--png OUT] FILE...\n"
     "Prints what the show's loaders make of each data file (LWO, LWS, PCX, JPEG, XM, time and\n"
     "sync scripts) as \"key: value\" lines, with a blank line between files.\n"
     "  --png OUT    write the decoded picture of the file that follows as a PNG\n"
+    "  --data DIR   take relative names in the data tree DIR (default: here, and names not\n"
+    "               found here in VELLATROX_DATA's tree or the installed one)\n"
     "  --verbose    show the loaders' trace lines as well\n"
     "  -h, --help   this text\n"
     "  --version    the version\n";
@@ -78,22 +81,41 @@ bool inspect(const char* path, const char* pngOut, Report& report) {
     return report.fail("not a kind of file the show reads (LWO, LWS, PCX, JPEG, XM or a script)");
 }
 
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(resolveDataPath(path.c_str()).c_str(), &st) == 0;
+}
+
+// The file a name on the command line stands for: an absolute name as it is; a relative one
+// in the data tree given with --data, else here, else in the data tree a program would play
+// (VELLATROX_DATA's or the installed one), so that "part5/burk.lwo" works from anywhere.
+std::string locate(const char* name, const std::string& dataFolder) {
+    if (name[0] == '/') return name;
+    if (!dataFolder.empty()) return dataFolder + "/" + name;
+    if (exists(name)) return name;
+    std::string folder, ignored;
+    if (findDataFolder(nullptr, "gurka.tsc", folder, ignored) && folder != "." &&
+        exists(folder + "/" + name))
+        return folder + "/" + name;
+    return name;
+}
+
 struct Inspector {
     bool verbose = false;
     bool first = true;
     int status = cli::kOk;
 
-    void file(const char* path, const char* pngOut) {
+    void file(const char* name, const std::string& path, const char* pngOut) {
         Report report;
         bool ok;
         if (verbose) {
-            ok = inspect(path, pngOut, report);
+            ok = inspect(path.c_str(), pngOut, report);
         } else {
             QuietStdout quiet;
-            ok = inspect(path, pngOut, report);
+            ok = inspect(path.c_str(), pngOut, report);
         }
         if (!ok) {
-            status = cli::failure(kProgram, std::string(path) + ": " + report.error);
+            status = cli::failure(kProgram, std::string(name) + ": " + report.error);
             return;
         }
         if (!first) std::printf("\n");
@@ -103,13 +125,14 @@ struct Inspector {
     }
 };
 
-enum { kPng = 256, kVerbose, kVersion };
+enum { kPng = 256, kData, kVerbose, kVersion };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     static const struct option kOptions[] = {
-        {"png", required_argument, nullptr, kPng},   {"verbose", no_argument, nullptr, kVerbose},
+        {"png", required_argument, nullptr, kPng},   {"data", required_argument, nullptr, kData},
+        {"verbose", no_argument, nullptr, kVerbose},
         {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
     };
@@ -122,6 +145,7 @@ int main(int argc, char** argv) {
     };
     std::vector<Item> items;
     const char* pngOut = nullptr;
+    const char* dataGiven = nullptr;
     bool verbose = false;
     cli::resetOptions();
     for (int c; (c = getopt_long(argc, argv, "-:h", kOptions, nullptr)) != -1;) {
@@ -131,6 +155,7 @@ int main(int argc, char** argv) {
             pngOut = nullptr;
             break;
         case kPng: pngOut = optarg; break;
+        case kData: dataGiven = optarg; break;
         case kVerbose: verbose = true; break;
         case 'h': return cli::help(kUsage);
         case kVersion: return cli::version(kProgram);
@@ -144,8 +169,11 @@ int main(int argc, char** argv) {
     if (pngOut) return cli::usageError(kProgram, "--png needs a file to inspect after it", kUsage);
     if (items.empty()) return cli::usageError(kProgram, "no file to inspect", kUsage);
 
+    std::string dataFolder, why;
+    if (dataGiven && !findDataFolder(dataGiven, "gurka.tsc", dataFolder, why)) return cli::failure(kProgram, why);
+
     Inspector inspector;
     inspector.verbose = verbose;
-    for (const Item& item : items) inspector.file(item.path, item.png);
+    for (const Item& item : items) inspector.file(item.path, locate(item.path, dataFolder), item.png);
     return inspector.status;
 }
