@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -10,18 +12,34 @@ namespace {
 
 struct Inspection {
     std::string out;
+    std::string err;
     int status;
 };
 
-// Runs the inspector on the arguments, from the shared test data directory.
-Inspection inspect(const std::string& args) {
-    std::string command = std::string("cd '" VT_SHARED_TESTDATA "' && '" VT_BUILD_DIR
-                                      "/bin/vellatrox-inspect' ") + args + " 2>/dev/null";
+std::string slurp(const std::string& path) {
+    std::string text;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
+// Runs the inspector on the arguments, from folder (the shared test data directory unless
+// told), after the shell words in env.
+Inspection inspect(const std::string& args, const std::string& folder = VT_SHARED_TESTDATA,
+                   const std::string& env = "") {
+    TempDir streams;
+    const std::string err = streams.file("stderr");
+    std::string command = "cd '" + folder + "' && unset VELLATROX_DATA && " + env + " '" VT_BUILD_DIR
+                          "/bin/vellatrox-inspect' " + args + " 2>'" + err + "'";
     Inspection r;
     std::FILE* p = popen(command.c_str(), "r");
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
     r.status = WEXITSTATUS(pclose(p));
+    r.err = slurp(err);
     return r;
 }
 
@@ -64,6 +82,34 @@ TEST(Inspect, PicturesAsDeclaredAndDecoded) {
     EXPECT_EQ(header[19], 257 & 0xFF);  // width, big-endian in IHDR
 }
 
+TEST(Inspect, LoaderTraceLinesOnlyWhenAskedFor) {
+    EXPECT_EQ(inspect("lightwave/redcone.lwo").out.substr(0, 13), "format: lwob\n");
+    Inspection r = inspect("--verbose lightwave/redcone.lwo");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 19), "found 26 vertices \n") << r.out;
+    EXPECT_NE(r.out.find("format: lwob\npoints: 26\n"), std::string::npos) << r.out;
+}
+
+TEST(Inspect, RelativeNamesAlsoInTheDataTree) {
+    struct Case {
+        std::string args, env;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"--data '" VT_SHARED_TESTDATA "' lightwave/redcone.lwo", "", 0, "format: lwob\npoints: 26\n", ""},
+        {"--data='" VT_SHARED_TESTDATA "' /nonexistent.lwo", "", 1, "", "vellatrox-inspect: /nonexistent.lwo: no such file\n"},
+        {"lightwave/redcone.lwo", "VELLATROX_DATA='" VT_SHARED_TESTDATA "'", 0, "format: lwob\npoints: 26\n", ""},
+        {"lightwave/redcone.lwo", "", 1, "", "vellatrox-inspect: lightwave/redcone.lwo: no such file\n"},
+        {"--data /nonexistent lightwave/redcone.lwo", "", 1, "", "vellatrox-inspect: /nonexistent: no such data folder\n"},
+    };
+    for (const Case& c : cases) {
+        Inspection r = inspect(c.args, "/", c.env);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+    }
+}
+
 TEST(Inspect, ModuleAsTheDeviceLessPlayerPlaysIt) {
     Inspection r = inspect("xm/zb-tnt.xm");
     EXPECT_EQ(r.status, 0);
@@ -89,14 +135,28 @@ TEST(Inspect, ScriptsListWhatTheReadersRead) {
               "format: timescript\nentries: 1\nentry[0]: start=0 end=12.5\n");
 }
 
-TEST(Inspect, UnreadableFilesAreErrorsWithAFailingStatus) {
+TEST(Inspect, UnreadableFilesAreNamedOnStandardErrorWithTheReason) {
     TempDir dir;
-    std::string cut = dir.file("cut.lwo");
+    std::string cut = dir.file("cut.lwo"), text = dir.file("notes.txt"), locked = dir.file("locked.lws");
     std::system(("head -c 300 '" VT_SHARED_TESTDATA "/lightwave/greenball.lwo' > '" + cut + "'").c_str());
-    Inspection r = inspect("/nonexistent.lwo '" + cut + "' lightwave/redcone.lwo");
+    std::system(("echo hello > '" + text + "' && echo LWSC > '" + locked + "' && chmod 000 '" + locked + "'").c_str());
+    struct Case {
+        std::string file, reason;
+    };
+    std::vector<Case> cases = {
+        {"/nonexistent.lwo", "no such file"},
+        {dir.path, "a folder, not a data file"},
+        {text, "not a kind of file the show reads"},
+        {cut, "chunk PNTS at offset 26 runs past the end of the file"},
+    };
+    if (::geteuid() != 0) cases.push_back({locked, "cannot read it: Permission denied"});  // root reads anything
+    std::string args;
+    for (const Case& c : cases) args += "'" + c.file + "' ";
+    Inspection r = inspect(args + "lightwave/redcone.lwo");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.substr(0, 42), "error: /nonexistent.lwo: cannot open the f");
-    EXPECT_NE(r.out.find("cut.lwo: chunk PNTS at offset 26 runs past the end of the file\n"),
-              std::string::npos);
-    EXPECT_NE(r.out.find("\n\nformat: lwob\npoints: 26\n"), std::string::npos);  // goes on
+    for (const Case& c : cases)
+        EXPECT_NE(r.err.find("vellatrox-inspect: " + c.file + ": " + c.reason), std::string::npos) << r.err;
+    // The readable file after them is still inspected, and standard output holds only reports.
+    EXPECT_EQ(r.out.substr(0, 24), "format: lwob\npoints: 26\n") << r.out;
+    EXPECT_EQ(r.out.find("vellatrox-inspect"), std::string::npos) << r.out;
 }

@@ -142,12 +142,35 @@ TEST_F(CaptureTool, StillIsTheFrameOnScreenAndEventsFireAtTheirRow) {
     EXPECT_EQ(testshow::kColours[1], after.row(top + 100)[200]);
 }
 
-TEST_F(CaptureTool, StillAfterTheEndIsReportedNotFaked) {
+TEST_F(CaptureTool, StillAfterTheEndIsRefusedBeforeRendering) {
     ToolRun r = record({"--still", "20", file("late.png"), "--still", "1", file("early.png")});
     EXPECT_EQ(1, r.status);
-    EXPECT_NE(std::string::npos, r.err.find("late.png: not written")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("late.png: not written: the show ends at 13.00 s, before the still at 20.00 s"))
+        << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("frames rendered")) << r.err;
     EXPECT_FALSE(exists(file("late.png")));
-    EXPECT_TRUE(exists(file("early.png")));
+    EXPECT_FALSE(exists(file("early.png")));
+}
+
+TEST_F(CaptureTool, TraceLinesGoToALogBesideTheVideoUnlessVerbose) {
+    const std::vector<std::string> args = {"--data", data_, "--fps", "30", "--to", "1", "--out", file("logged.y4m")};
+    ToolRun quiet = run(kTool, args, noTools_, file("quiet.out"));
+    ASSERT_EQ(0, quiet.status) << quiet.err;
+    EXPECT_EQ("", readFile(file("quiet.out")));
+    const std::string log = readFile(file("logged.y4m.log"));
+    EXPECT_NE("", log);
+
+    std::vector<std::string> verbose = args;
+    verbose.push_back("--verbose");
+    ToolRun loud = run(kTool, verbose, noTools_, file("loud.out"));
+    ASSERT_EQ(0, loud.status) << loud.err;
+    EXPECT_EQ(log, readFile(file("loud.out")));
+
+    // --log puts them elsewhere; a still alone writes no log.
+    ToolRun named = record({"--still", "0.5", file("logged.png"), "--log", file("named.log")});
+    ASSERT_EQ(0, named.status) << named.err;
+    EXPECT_NE("", readFile(file("named.log")));
+    EXPECT_FALSE(exists(file("logged.png.log")));
 }
 
 // How far right the caption under a thumbnail has ink.
@@ -206,7 +229,7 @@ TEST_F(CaptureTool, BadCommandLineShowsUsage) {
 TEST_F(CaptureTool, WhatCannotBeCapturedIsNamed) {
     ToolRun r = run(kTool, {"--data", folder_ + "/nowhere", "--out", file("x.y4m")}, noTools_);
     EXPECT_EQ(1, r.status);
-    EXPECT_NE(std::string::npos, r.err.find("nowhere: cannot run the show there")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("nowhere: no such data folder")) << r.err;
 
     r = record({"--out", file("late.y4m"), "--from", "20"});
     EXPECT_EQ(1, r.status);

@@ -42,7 +42,7 @@ TEST(RealShow, PlaysFromStartToItsNaturalEnd) {
     std::string folder = makeTempFolder();
     const std::string sheet = folder + "/sheet.png";
     const std::string trace = folder + "/trace.txt";
-    ToolRun r = run(VT_RECORD_TOOL, {"--data", data, "--fps", "10", "--sheet", sheet, "--every", "16"}, "", trace);
+    ToolRun r = run(VT_RECORD_TOOL, {"--data", data, "--fps", "10", "--sheet", sheet, "--every", "16", "--log", trace}, "");
     ASSERT_EQ(0, r.status) << r.err;
     EXPECT_NE(readFile(trace).find("demo was exited. \n"), std::string::npos) << "the show did not end by itself";
     // 253.44 s at 10 frames a second; the runner tests each end with the previous clock read,

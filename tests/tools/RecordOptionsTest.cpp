@@ -36,6 +36,36 @@ TEST(RecordOptions, ReadsEveryOption) {
     EXPECT_EQ("tree", o.dataDir);
 }
 
+TEST(RecordOptions, ValuesAfterAnEqualsSignAndRepeatedParses) {
+    RecordOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--out=v.mp4", "--fps=25", "--still=2.5", "a.png", "--data=tree", "--log=t.log", "--verbose"},
+                      o, error))
+        << error;
+    EXPECT_EQ("v.mp4", o.out);
+    EXPECT_EQ(25, o.fps);
+    ASSERT_EQ(1u, o.stills.size());
+    EXPECT_DOUBLE_EQ(2.5, o.stills[0].time);
+    EXPECT_EQ("a.png", o.stills[0].path);
+    EXPECT_EQ("tree", o.dataDir);
+    EXPECT_EQ("t.log", o.log);
+    EXPECT_TRUE(o.verbose);
+    // A second parse in the same process starts from the first argument again.
+    ASSERT_TRUE(parse({"--sheet", "s.png"}, o, error)) << error;
+    EXPECT_EQ("s.png", o.sheet);
+    EXPECT_TRUE(o.out.empty());
+}
+
+TEST(RecordOptions, HelpAndVersionNeedNothingElse) {
+    for (const char* arg : {"-h", "--help", "--version"}) {
+        RecordOptions o;
+        std::string error;
+        EXPECT_TRUE(parse({arg, "--bogus"}, o, error)) << arg << ": " << error;
+        EXPECT_EQ(std::string(arg) == "--version", o.version) << arg;
+        EXPECT_EQ(std::string(arg) != "--version", o.help) << arg;
+    }
+}
+
 TEST(RecordOptions, DefaultsRunTheWholeShowAtSixtyFrames) {
     RecordOptions o;
     std::string error;
@@ -65,6 +95,12 @@ TEST(RecordOptions, MistakesAreNamed) {
         {{"--sheet", "s.png", "--every", "0"}, "--every wants a positive number"},
         {{"--out", "v.mp4", "--speed", "2"}, "unknown option \"--speed\""},
         {{"v.mp4"}, "unexpected argument \"v.mp4\""},
+        {{"--still", "1", "a.png", "--", "--out"}, "unexpected argument \"--out\""},  // "--" ends the options
+        {{"--out", "v.mp4", "--verbose=1"}, "--verbose takes no value"},
+        {{"--out", "v.mp4", "--s", "1"}, "ambiguous option \"--s\""},  // --scale, --still, --sheet
+        {{"--out", "v.mp4", "-x"}, "unknown option \"-x\""},
+        {{"--still=3"}, "--still needs a time and a file name"},
+        {{"--out", "v.mp4", "--fps="}, "--fps wants a whole number from 1 to 1000, got \"\""},
     };
     for (const Case& c : cases) {
         RecordOptions o;

@@ -1,19 +1,24 @@
 // vellatrox-inspect [--png OUT] FILE...
 //
 // Prints what the show's own loaders make of each data file, so that an artist or a developer
-// can see why an object looks wrong: one "key: value" line per fact, a blank line between
-// files. LightWave objects and scenes, PCX and JPEG pictures (--png OUT writes the decoded
-// picture of the file that follows it), XM modules, time and sync scripts. A file that cannot
-// be read gives "error: ..." and the exit status is 1.
+// can see why an object looks wrong: one "key: value" line per fact on standard output, a
+// blank line between files. LightWave objects and scenes, PCX and JPEG pictures (--png OUT
+// writes the decoded picture of the file that follows it), XM modules, time and sync scripts.
+// A file that cannot be read is named on standard error with the reason, the others are still
+// inspected, and the exit status is 1.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "CommandLine.h"
 #include "Inspect.h"
+#include "core/DataFolder.h"
 #include "core/DataPath.h"
 
 QuietStdout::QuietStdout() {
@@ -32,57 +37,143 @@ QuietStdout::~QuietStdout() {
 
 namespace {
 
+const char* const kProgram = "vellatrox-inspect";
+
+const char* const kUsage =
+    "usage: vellatrox-inspect [--verbose] [--data DIR] [--png OUT] FILE...\n"
+    "Prints what the show's loaders make of each data file (LWO, LWS, PCX, JPEG, XM, time and\n"
+    "sync scripts) as \"key: value\" lines, with a blank line between files.\n"
+    "  --png OUT    write the decoded picture of the file that follows as a PNG\n"
+    "  --data DIR   take relative names in the data tree DIR (default: here, and names not\n"
+    "               found here in VELLATROX_DATA's tree or the installed one)\n"
+    "  --verbose    show the loaders' trace lines as well\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n";
+
 bool startsWith(const std::vector<uint8_t>& bytes, const char* magic) {
     size_t n = std::strlen(magic);
     return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
 }
 
+// Why a file cannot be inspected, in the words a user checks first: not there, a folder, not
+// readable.
+std::string unreadable(const char* path) {
+    const std::string resolved = resolveDataPath(path);
+    struct stat st;
+    if (::stat(resolved.c_str(), &st) != 0)
+        return errno == ENOENT ? "no such file" : std::string("cannot open it: ") + std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "a folder, not a data file";
+    if (::access(resolved.c_str(), R_OK) != 0) return std::string("cannot read it: ") + std::strerror(errno);
+    return "";
+}
+
 bool inspect(const char* path, const char* pngOut, Report& report) {
+    std::string why = unreadable(path);
+    if (!why.empty()) return report.fail(why);
     std::vector<uint8_t> bytes;
-    if (!readDataFile(path, bytes)) return report.fail("cannot open the file");
+    if (!readDataFile(path, bytes, &why)) return report.fail(why);
     if (startsWith(bytes, "FORM")) return inspectLwo(path, report);
     if (startsWith(bytes, "LWSC")) return inspectLws(path, report);
     if (startsWith(bytes, "Extended Module: ")) return inspectModule(bytes, report);
     if (startsWith(bytes, "\xFF\xD8") || startsWith(bytes, "\x0A"))
         return inspectPicture(path, bytes, pngOut, report);
     if (startsWith(bytes, "ZMV ") || startsWith(bytes, "zmv ")) return inspectScript(bytes, report);
-    return report.fail("not a kind of file the show reads");
+    return report.fail("not a kind of file the show reads (LWO, LWS, PCX, JPEG, XM or a script)");
 }
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(resolveDataPath(path.c_str()).c_str(), &st) == 0;
+}
+
+// The file a name on the command line stands for: an absolute name as it is; a relative one
+// in the data tree given with --data, else here, else in the data tree a program would play
+// (VELLATROX_DATA's or the installed one), so that "part5/burk.lwo" works from anywhere.
+std::string locate(const char* name, const std::string& dataFolder) {
+    if (name[0] == '/') return name;
+    if (!dataFolder.empty()) return dataFolder + "/" + name;
+    if (exists(name)) return name;
+    std::string folder, ignored;
+    if (findDataFolder(nullptr, "gurka.tsc", folder, ignored) && folder != "." &&
+        exists(folder + "/" + name))
+        return folder + "/" + name;
+    return name;
+}
+
+struct Inspector {
+    bool verbose = false;
+    bool first = true;
+    int status = cli::kOk;
+
+    void file(const char* name, const std::string& path, const char* pngOut) {
+        Report report;
+        bool ok;
+        if (verbose) {
+            ok = inspect(path.c_str(), pngOut, report);
+        } else {
+            QuietStdout quiet;
+            ok = inspect(path.c_str(), pngOut, report);
+        }
+        if (!ok) {
+            status = cli::failure(kProgram, std::string(name) + ": " + report.error);
+            return;
+        }
+        if (!first) std::printf("\n");
+        first = false;
+        std::fputs(report.text.c_str(), stdout);
+        std::fflush(stdout);
+    }
+};
+
+enum { kPng = 256, kData, kVerbose, kVersion };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int status = 0;
-    bool first = true;
+    static const struct option kOptions[] = {
+        {"png", required_argument, nullptr, kPng},   {"data", required_argument, nullptr, kData},
+        {"verbose", no_argument, nullptr, kVerbose},
+        {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    // Options are read in order with the file names ("-" first in the short options), so that
+    // --png applies to the file that follows it. The files are inspected once the whole command
+    // line is known to be right.
+    struct Item {
+        const char* path;
+        const char* png;
+    };
+    std::vector<Item> items;
     const char* pngOut = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--png") == 0) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "usage: vellatrox-inspect [--png OUT] FILE...\n");
-                return 2;
-            }
-            pngOut = argv[++i];
-            continue;
+    const char* dataGiven = nullptr;
+    bool verbose = false;
+    cli::resetOptions();
+    for (int c; (c = getopt_long(argc, argv, "-:h", kOptions, nullptr)) != -1;) {
+        switch (c) {
+        case 1:
+            items.push_back({optarg, pngOut});
+            pngOut = nullptr;
+            break;
+        case kPng: pngOut = optarg; break;
+        case kData: dataGiven = optarg; break;
+        case kVerbose: verbose = true; break;
+        case 'h': return cli::help(kUsage);
+        case kVersion: return cli::version(kProgram);
+        default: return cli::usageError(kProgram, cli::optionError(c, argv, kOptions), kUsage);
         }
-        Report report;
-        bool ok;
-        {
-            QuietStdout quiet;
-            ok = inspect(argv[i], pngOut, report);
-        }
+    }
+    for (int i = optind; i < argc; ++i) {  // after "--"
+        items.push_back({argv[i], pngOut});
         pngOut = nullptr;
-        if (!first) std::printf("\n");
-        first = false;
-        if (ok) {
-            std::fputs(report.text.c_str(), stdout);
-        } else {
-            std::printf("error: %s: %s\n", argv[i], report.error.c_str());
-            status = 1;
-        }
     }
-    if (first) {
-        std::fprintf(stderr, "usage: vellatrox-inspect [--png OUT] FILE...\n");
-        return 2;
-    }
-    return status;
+    if (pngOut) return cli::usageError(kProgram, "--png needs a file to inspect after it", kUsage);
+    if (items.empty()) return cli::usageError(kProgram, "no file to inspect", kUsage);
+
+    std::string dataFolder, why;
+    if (dataGiven && !findDataFolder(dataGiven, "gurka.tsc", dataFolder, why)) return cli::failure(kProgram, why);
+
+    Inspector inspector;
+    inspector.verbose = verbose;
+    for (const Item& item : items) inspector.file(item.path, locate(item.path, dataFolder), item.png);
+    return inspector.status;
 }

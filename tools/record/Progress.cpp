@@ -14,21 +14,29 @@ double Progress::elapsed() const {
     return std::chrono::duration<double>(Clock::now() - start_).count();
 }
 
+std::string Progress::status(int64_t frames, int64_t total, double seconds) {
+    double rate = seconds > 0.0 ? double(frames) / seconds : 0.0;
+    char text[160];
+    if (total > 0) {
+        int n = std::snprintf(text, sizeof text, "vellatrox-record: frame %lld of %lld, %.1f frames/s",
+                              (long long)frames, (long long)total, rate);
+        if (seconds >= kSettleSeconds && rate > 0.0 && n > 0 && size_t(n) < sizeof text) {
+            double left = double(total - frames) / rate;
+            if (left < 0.0) left = 0.0;
+            std::snprintf(text + n, sizeof text - size_t(n), ", %d:%02d left", int(left) / 60, int(left) % 60);
+        }
+    } else {
+        std::snprintf(text, sizeof text, "vellatrox-record: frame %lld, %.1f frames/s", (long long)frames, rate);
+    }
+    return text;
+}
+
 void Progress::frameDone(int64_t frames) {
     if (!live_) return;
     Clock::time_point now = Clock::now();
     if (std::chrono::duration<double>(now - lastDrawn_).count() < kRedrawSeconds) return;
     lastDrawn_ = now;
-    double seconds = elapsed();
-    double rate = seconds > 0.0 ? double(frames) / seconds : 0.0;
-    if (total_ > 0) {
-        double left = rate > 0.0 ? double(total_ - frames) / rate : 0.0;
-        if (left < 0.0) left = 0.0;
-        std::fprintf(out_, "\rvellatrox-record: frame %lld of %lld, %.1f frames/s, %d:%02d left\033[K",
-                     (long long)frames, (long long)total_, rate, int(left) / 60, int(left) % 60);
-    } else {
-        std::fprintf(out_, "\rvellatrox-record: frame %lld, %.1f frames/s\033[K", (long long)frames, rate);
-    }
+    std::fprintf(out_, "\r%s\033[K", status(frames, total_, elapsed()).c_str());
     std::fflush(out_);
 }
 

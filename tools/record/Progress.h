@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The capture's progress on standard error: frames done of how many, frames per second and
 // the time left, redrawn in place a few times a second when standard error is a terminal and
@@ -17,6 +18,12 @@ public:
     void frameDone(int64_t framesRendered);
     // The closing line; what names what was written.
     void finish(int64_t framesRendered, const char* what);
+
+    // The live line after seconds of capture: frames done (of total, when known) and the
+    // rate; the time left only once kSettleSeconds have been measured, since the first
+    // frames (start-up, the first parts) say little about the rest.
+    static std::string status(int64_t framesRendered, int64_t total, double seconds);
+    static constexpr double kSettleSeconds = 3.0;
 
 private:
     using Clock = std::chrono::steady_clock;

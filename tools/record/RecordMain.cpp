@@ -6,9 +6,11 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "CaptionFont.h"
+#include "CommandLine.h"
 #include "CaptureDriver.h"
 #include "CaptureMusic.h"
 #include "ContactSheet.h"
@@ -20,11 +22,14 @@
 #include "WatchedPart.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoRunner.h"
+#include "core/DataFolder.h"
 #include "core/FatalError.h"
 #include "runtime/FrameClock.h"
 #include "app/Show.h"
 
 namespace {
+
+const char* const kProgram = "vellatrox-record";
 
 // Output names are taken relative to where the tool was started, not to the data tree it
 // moves into.
@@ -53,6 +58,31 @@ std::string stem(const std::string& path) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
     return path.substr(0, dot);
 }
+
+// While one lives, the show's trace lines (its standard output) go to a log file, or nowhere
+// when there is none: the terminal shows the capture's own progress and closing line.
+class TraceLines {
+public:
+    explicit TraceLines(const std::string& log) {
+        int sink = log.empty() ? ::open("/dev/null", O_WRONLY)
+                               : ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (sink < 0) throw FatalError(log + ": cannot write the log: " + std::strerror(errno));
+        std::fflush(stdout);
+        saved_ = ::dup(1);
+        ::dup2(sink, 1);
+        ::close(sink);
+    }
+    ~TraceLines() {
+        std::fflush(stdout);
+        ::dup2(saved_, 1);
+        ::close(saved_);
+    }
+    TraceLines(const TraceLines&) = delete;
+    TraceLines& operator=(const TraceLines&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 // How the video is written: through ffmpeg, or as Y4M + WAV beside the asked-for name when
 // the name asks for Y4M or ffmpeg is not there.
@@ -98,8 +128,18 @@ int capture(RecordOptions options, Demo* (*build)()) {
     std::string videoFiles;
     Recorder::VideoFactory makeVideo = videoFactory(options.out, options.fps, videoFiles);
 
-    if (!options.dataDir.empty() && ::chdir(options.dataDir.c_str()) != 0)
-        throw FatalError(options.dataDir + ": cannot run the show there: " + std::strerror(errno));
+    std::string data, why;
+    if (!findDataFolder(options.dataDir.c_str(), kTimeScriptPath, data, why)) throw FatalError(why);
+    if (::chdir(data.c_str()) != 0)
+        throw FatalError(data + ": cannot run the show there: " + std::strerror(errno));
+
+    std::string log = absolute(options.log, start);
+    // Beside the video and named after it whole (show.mp4.log), like the video it is rewritten
+    // on every capture; a name that belongs to the video, not to some other file.
+    if (log.empty() && !options.out.empty()) log = options.out + ".log";
+    // Declared before the show's objects, so that what they print as they go is kept too.
+    std::unique_ptr<TraceLines> quiet;
+    if (!options.verbose) quiet = std::make_unique<TraceLines>(log);
 
     // Like the program, the show lives until the process ends.
     Demo* demo = build();
@@ -117,7 +157,6 @@ int capture(RecordOptions options, Demo* (*build)()) {
     DemoRunner runner(&display, &music);
     runner.consoleInput = -1;  // no console key to wait for after the show: not a terminal
     runner.run(demo, kTimeScriptPath, kMusicPath);
-    std::fflush(stdout);
 
     recorder.finish();
     std::string what = recorder.summary();
@@ -131,18 +170,15 @@ int capture(RecordOptions options, Demo* (*build)()) {
 int recordMain(int argc, char** argv, Demo* (*build)()) {
     RecordOptions options;
     std::string error;
-    if (!parseRecordOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "vellatrox-record: %s\n%s", error.c_str(), recordUsage());
-        return 2;
-    }
+    if (!parseRecordOptions(argc, argv, options, error))
+        return cli::usageError(kProgram, error, recordUsage());
+    if (options.help) return cli::help(recordUsage());
+    if (options.version) return cli::version(kProgram);
     try {
         return capture(options, build);
     } catch (FatalError& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "vellatrox-record: %s\n", e.what());
+        return cli::failure(kProgram, e.what());
     } catch (std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "vellatrox-record: unexpected failure: %s\n", e.what());
+        return cli::failure(kProgram, std::string("unexpected failure: ") + e.what());
     }
-    return 1;
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CommandLine.h"
+
 namespace {
 
 // Limits that keep every product below well inside 64-bit frame counts and image sizes: a
@@ -46,6 +48,7 @@ bool readWhole(const char* option, const char* text, int low, int high, int& val
 const char* recordUsage() {
     return "usage: vellatrox-record [--data DIR] [--fps N] [--scale N] [--from S] [--to S]\n"
            "                        [--out VIDEO] [--still T PNG]... [--sheet PNG [--every S]]\n"
+           "The show rendered offline on a stepped clock, frame-exact, with its music.\n"
            "  --out VIDEO    the show as video (H.264 + AAC for .mp4/.mkv/.mov) through ffmpeg;\n"
            "                 without ffmpeg, or for a .y4m name: VIDEO.y4m frames + VIDEO.wav audio\n"
            "  --fps N        frames per second of the stepped clock (default 60)\n"
@@ -55,58 +58,78 @@ const char* recordUsage() {
            "  --still T PNG  the frame on screen at second T (may be given several times)\n"
            "  --sheet PNG    thumbnails of the show in a captioned grid\n"
            "  --every S      seconds between thumbnails (default 4)\n"
-           "  --data DIR     run in the data tree DIR (default: the current folder)\n";
+           "  --data DIR     the show's data tree (default: VELLATROX_DATA, else the current\n"
+           "                 folder when it holds the data, else the installed data)\n"
+           "  --log FILE     the show's trace lines into FILE (default: VIDEO.log beside the\n"
+           "                 video; none for stills and sheets alone)\n"
+           "  --verbose      the show's trace lines on standard output instead\n"
+           "  -h, --help     this text\n"
+           "  --version      the version\n";
+}
+
+namespace {
+enum { kOut = 256, kFps, kScale, kFrom, kTo, kStill, kSheet, kEvery, kData, kLog, kVerbose, kVersion };
 }
 
 bool parseRecordOptions(int argc, char** argv, RecordOptions& o, std::string& error) {
     o = RecordOptions();
-    static const char* const kKnown[] = {"--out",   "--fps",   "--scale", "--from", "--to",
-                                         "--still", "--sheet", "--every", "--data"};
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        bool known = false;
-        for (const char* name : kKnown) known = known || std::strcmp(arg, name) == 0;
-        if (!known) {
-            error = std::strncmp(arg, "--", 2) == 0
-                        ? std::string("unknown option \"") + arg + "\""
-                        : std::string("unexpected argument \"") + arg + "\"";
-            return false;
-        }
-        // Every option takes one value, except --still, which takes a time and a file name.
-        int values = std::strcmp(arg, "--still") == 0 ? 2 : 1;
-        if (i + values >= argc) {
-            error = std::string(arg) + " needs " + (values == 2 ? "a time and a file name" : "a value");
-            return false;
-        }
-        const char* v = argv[i + 1];
+    static const struct option kOptions[] = {
+        {"out", required_argument, nullptr, kOut},     {"fps", required_argument, nullptr, kFps},
+        {"scale", required_argument, nullptr, kScale}, {"from", required_argument, nullptr, kFrom},
+        {"to", required_argument, nullptr, kTo},       {"still", required_argument, nullptr, kStill},
+        {"sheet", required_argument, nullptr, kSheet}, {"every", required_argument, nullptr, kEvery},
+        {"data", required_argument, nullptr, kData},   {"log", required_argument, nullptr, kLog},
+        {"verbose", no_argument, nullptr, kVerbose},   {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},   {nullptr, 0, nullptr, 0},
+    };
+    cli::resetOptions();
+    // "-" first: arguments are returned in order, never reordered, so that --still can take
+    // the argument after its time as its file name.
+    for (int c; (c = getopt_long(argc, argv, "-:h", kOptions, nullptr)) != -1;) {
+        const char* v = optarg;
         bool ok = true;
-        if (std::strcmp(arg, "--out") == 0) {
-            o.out = v;
-        } else if (std::strcmp(arg, "--fps") == 0) {
-            ok = readWhole(arg, v, 1, kMaxFps, o.fps, error);
-        } else if (std::strcmp(arg, "--scale") == 0) {
-            ok = readWhole(arg, v, 1, kMaxScale, o.scale, error);
-        } else if (std::strcmp(arg, "--from") == 0) {
-            ok = readSeconds(arg, v, o.from, error);
-        } else if (std::strcmp(arg, "--to") == 0) {
-            ok = readSeconds(arg, v, o.to, error);
-        } else if (std::strcmp(arg, "--still") == 0) {
-            RecordOptions::Still still{0.0, argv[i + 2]};
-            ok = readSeconds(arg, v, still.time, error);
+        switch (c) {
+        case 1:
+            error = std::string("unexpected argument \"") + v + "\"";
+            return false;
+        case kOut: o.out = v; break;
+        case kFps: ok = readWhole("--fps", v, 1, kMaxFps, o.fps, error); break;
+        case kScale: ok = readWhole("--scale", v, 1, kMaxScale, o.scale, error); break;
+        case kFrom: ok = readSeconds("--from", v, o.from, error); break;
+        case kTo: ok = readSeconds("--to", v, o.to, error); break;
+        case kStill: {
+            if (optind >= argc) {
+                error = "--still needs a time and a file name";
+                return false;
+            }
+            RecordOptions::Still still{0.0, argv[optind++]};
+            ok = readSeconds("--still", v, still.time, error);
             if (ok) o.stills.push_back(still);
-        } else if (std::strcmp(arg, "--sheet") == 0) {
-            o.sheet = v;
-        } else if (std::strcmp(arg, "--every") == 0) {
-            ok = readSeconds(arg, v, o.every, error);
+            break;
+        }
+        case kSheet: o.sheet = v; break;
+        case kEvery:
+            ok = readSeconds("--every", v, o.every, error);
             if (ok && !(o.every > 0.0)) {
                 error = "--every wants a positive number of seconds";
                 ok = false;
             }
-        } else if (std::strcmp(arg, "--data") == 0) {
-            o.dataDir = v;
+            break;
+        case kData: o.dataDir = v; break;
+        case kLog: o.log = v; break;
+        case kVerbose: o.verbose = true; break;
+        case 'h': o.help = true; return true;
+        case kVersion: o.version = true; return true;
+        default:
+            error = cli::optionError(c, argv, kOptions);
+            if (c == ':' && error == "--still needs a value") error = "--still needs a time and a file name";
+            return false;
         }
         if (!ok) return false;
-        i += values;
+    }
+    if (optind < argc) {  // after "--"
+        error = std::string("unexpected argument \"") + argv[optind] + "\"";
+        return false;
     }
 
     if (o.out.empty() && o.stills.empty() && o.sheet.empty()) {

@@ -17,13 +17,19 @@ struct RecordOptions {
     std::vector<Still> stills;
     std::string sheet;  // contact sheet PNG; empty: none
     double every = 4.0;  // seconds between contact sheet thumbnails
-    std::string dataDir;  // folder to run in; empty: the current one
+    std::string dataDir;  // folder to run in; empty: found as every program finds it
+    bool verbose = false;  // the show's trace lines on standard output
+    std::string log;       // the trace lines into this file; empty: beside the video, if any
+    bool help = false;     // --help: print the usage, capture nothing
+    bool version = false;  // --version: print the version, capture nothing
 
     bool hasEnd() const { return to >= 0.0; }
 };
 
-// Reads the command line (argv[0] is the program). On a mistake returns false with a message
-// that names the option and what is wrong with its value.
+// Reads the command line (argv[0] is the program) with getopt_long: --opt value and
+// --opt=value, "--" ends the options (the tool takes no other arguments). On a mistake returns
+// false with a message that names the option and what is wrong with its value. With --help or
+// --version it returns true at once with that flag set.
 bool parseRecordOptions(int argc, char** argv, RecordOptions& options, std::string& error);
 
 // The usage text, one option per line.

@@ -54,6 +54,14 @@ void Recorder::displayOpened(int width, int height) {
         for (int i = 0; i < demo_.partCount; ++i) end = std::max(end, demo_.parts[i]->end);
         naturalEnd = lastFrameOf(end, options_.fps) + 1;
     }
+    // A still the show never reaches is refused now, before any frame is rendered.
+    if (!stills_.empty() && stills_.back().frame > naturalEnd - 1) {
+        const PlannedStill& s = stills_.back();
+        char text[160];
+        std::snprintf(text, sizeof text, "not written: the show ends at %.2f s, before the still at %.2f s",
+                      double(std::max<int64_t>(naturalEnd - 1, 0)) / options_.fps, s.time);
+        throw FatalError(s.path + ": " + text);
+    }
     int64_t last = std::min(lastNeeded_, naturalEnd - 1);
     progress_.setTotal(last + 1);
 
@@ -165,7 +173,9 @@ std::string Recorder::summary() const {
     std::string s;
     auto add = [&s](const std::string& part) { s += (s.empty() ? "" : ", ") + part; };
     if (video_) add(std::to_string(written_) + " video frames");
-    if (!stills_.empty()) add(std::to_string(stillsWritten_) + " still" + (stillsWritten_ == 1 ? "" : "s"));
-    if (sheet_) add("a sheet of " + std::to_string(sheet_->count()) + " thumbnails");
+    if (!stills_.empty())
+        add(std::to_string(stillsWritten_) + " still" +
+            (stillsWritten_ == 1 && stills_.size() == 1 ? " to " + stills_[0].path : stillsWritten_ == 1 ? "" : "s"));
+    if (sheet_) add("a sheet of " + std::to_string(sheet_->count()) + " thumbnails to " + options_.sheet);
     return s.empty() ? "nothing" : s;
 }

@@ -17,14 +17,14 @@ bool writeFile(const std::filesystem::path& path, const void* data, size_t size)
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) {
-        std::fprintf(stderr, "vellatrox-assets: cannot create %s: %s\n", path.parent_path().string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "vellatrox-assets: %s: cannot create the folder: %s\n", path.parent_path().string().c_str(), ec.message().c_str());
         return false;
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), std::streamsize(size));
     out.close();
     if (!out) {
-        std::fprintf(stderr, "vellatrox-assets: cannot write %s\n", path.string().c_str());
+        std::fprintf(stderr, "vellatrox-assets: %s: cannot write the file\n", path.string().c_str());
         return false;
     }
     return true;
