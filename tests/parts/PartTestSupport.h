@@ -11,8 +11,8 @@
 // written for a person to look at.
 namespace parttest {
 
-// Generates the show's data once per test process and makes it the current directory, since
-// the parts open their files by relative path. False, with the reason, when there is none.
+// Makes the shared generated data tree the current directory, since the parts open their files
+// by relative path. False, with the reason, when there is none.
 bool enterDataTree(std::string* why);
 
 // What fn prints on standard output.
