@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "CaptionFont.h"
-#include "CaptureDriver.h"
 #include "CaptureMusic.h"
 #include "ContactSheet.h"
 #include "FfmpegVideo.h"
@@ -23,6 +22,7 @@
 #include "core/FatalError.h"
 #include "runtime/FrameClock.h"
 #include "app/Show.h"
+#include "platform/HeadlessDisplay.h"
 
 namespace {
 
@@ -111,7 +111,18 @@ int capture(RecordOptions options, Demo* (*build)()) {
     music.onPlay = [] { drawn = 0; };  // parts drawn while initialising are on no frame
     Progress progress;
     Recorder recorder(options, *demo, music, &drawn, makeVideo, sheet.get(), progress);
-    CaptureDriver display(clock, music, recorder);
+    // Each frame goes to the recorder once the clock has moved on and the music is rendered up to
+    // the next frame's time, so the runner's next event lookup sees the music position of exactly
+    // the time that frame will show. There is no keyboard: a key is "pressed" once the recorder
+    // is finished, which ends the runner's loop when a range is done and answers its wait for a
+    // key after the show's natural end.
+    HeadlessDisplay display;
+    display.pace(&clock, &music);
+    display.onOpen([&recorder](int width, int height) { recorder.displayOpened(width, height); });
+    display.onFrame([&recorder](int64_t n, const Bitmap& surface, const std::vector<int16_t>& audio) {
+        recorder.frameShown(n, surface, audio);
+    });
+    display.pressKeyWhen([&recorder] { return recorder.finished(); });
     demo->useClock(&clock);
 
     DemoRunner runner(&display, &music);

@@ -9,6 +9,7 @@
 #include "Enlarge.h"
 #include "FrameTimes.h"
 #include "Progress.h"
+#include "core/Bitmap.h"
 #include "image/PngWriter.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
