@@ -8,7 +8,7 @@ ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build data run video sheet test test-asan test-long asan fuzz bench music-preview clean
+.PHONY: all deps configure build data run video sheet test test-asan test-long asan fuzz bench music-preview golden clean
 
 all: build
 
@@ -66,6 +66,12 @@ fuzz: configure
 # The soundtrack rendered to build/music.wav with its spectrogram build/music.png (ffmpeg, sox).
 music-preview: data
 	@tools/music-preview $(DATA)/music/demotune18.xm $(BUILD)
+
+# Rewrites tests/golden/frame-hashes.txt from what the show draws now: for a change to the
+# picture that is meant (say why in the commit).
+golden: data
+	@cd $(BUILD)/tests/app && VT_UPDATE_GOLDEN=1 ../../bin/app_frame_hash_test >/dev/null
+	@echo "rewrote tests/golden/frame-hashes.txt"
 
 # Every part's frame times, start-up and memory, then the fillers and blends against memcpy,
 # pinned to one core.

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "image/PngWriter.h"
-
 namespace parttest {
 
 // Enters the data tree that the ctest fixture writes once per run (see tests/CMakeLists.txt);
@@ -42,15 +40,6 @@ testing::AssertionResult linesInOrder(const std::string& text, const std::vector
         at += line.size();
     }
     return testing::AssertionSuccess();
-}
-
-// Writes the bitmap as an RGB PNG under <build>/stills/ for looking at.
-void writeStill(const Bitmap& image, const std::string& name) {
-    const std::string dir = std::string(VT_BUILD_DIR) + "/stills";
-    std::filesystem::create_directories(dir);
-    std::string error;
-    EXPECT_TRUE(writePng((dir + "/" + name).c_str(), image.pixels, image.width, image.height, &error))
-        << error;
 }
 
 }  // namespace parttest

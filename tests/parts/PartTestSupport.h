@@ -5,10 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Bitmap.h"
-
-// Helpers shared by the part tests: the generated data tree, captured trace output, and stills
-// written for a person to look at.
+// Helpers shared by the part tests: the generated data tree and captured trace output.
 namespace parttest {
 
 // Makes the shared generated data tree the current directory, since the parts open their files
@@ -20,8 +17,5 @@ std::string standardOutputOf(const std::function<void()>& fn);
 
 // Whether every line occurs in text in this order, with anything else between them.
 testing::AssertionResult linesInOrder(const std::string& text, const std::vector<std::string>& lines);
-
-// Writes the bitmap as an RGB PNG under <build>/stills/ for looking at.
-void writeStill(const Bitmap& image, const std::string& name);
 
 }  // namespace parttest

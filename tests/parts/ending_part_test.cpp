@@ -132,12 +132,4 @@ TEST_F(EndingPartTest, PartTimeDoesNotMoveTheWallOnlyShowTimeDoes) {
         << "the relief is lit";
 }
 
-TEST_F(EndingPartTest, WritesStillsOfItsKeyMoments) {
-    // Facing, turned a radian either way, and half-way between.
-    for (float t : {0.0f, 0.5f, 1.5707964f, 4.712389f}) {
-        renderFresh(t);
-        parttest::writeStill(frame, "ending-t" + std::to_string(int(t * 100)) + ".png");
-    }
-}
-
 }  // namespace
