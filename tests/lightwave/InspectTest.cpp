@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/SharedTestData.h"
 
 #include <cstdio>
 #include <string>
@@ -28,6 +29,7 @@ Inspection inspect(const std::string& args) {
 }  // namespace
 
 TEST(Inspect, ObjectAndSceneFactsOneLineEach) {
+    VT_NEEDS_SHARED_TESTDATA();
     Inspection r = inspect("lightwave/bluewithcylindrictexz.lwo lightwave/ballcone.lws");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
@@ -48,6 +50,7 @@ TEST(Inspect, ObjectAndSceneFactsOneLineEach) {
 }
 
 TEST(Inspect, PicturesAsDeclaredAndDecoded) {
+    VT_NEEDS_SHARED_TESTDATA();
     TempDir dir;
     std::string png = dir.file("earth.png");
     Inspection r = inspect("--png '" + png + "' pcx/gimp_earth_257x129.pcx pcx/im_earth_512x256.pcx");
@@ -65,12 +68,14 @@ TEST(Inspect, PicturesAsDeclaredAndDecoded) {
 }
 
 TEST(Inspect, ModuleAsTheDeviceLessPlayerPlaysIt) {
+    VT_NEEDS_SHARED_TESTDATA();
     Inspection r = inspect("xm/zb-tnt.xm");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "format: xm\norders: 13\nchannels: 8\nduration: 92.160\n");
 }
 
 TEST(Inspect, ScriptsListWhatTheReadersRead) {
+    VT_NEEDS_SHARED_TESTDATA();
     TempDir dir;
     std::string sync = dir.file("part.snc"), time = dir.file("show.tsc");
     std::FILE* f = std::fopen(sync.c_str(), "w");
@@ -90,6 +95,7 @@ TEST(Inspect, ScriptsListWhatTheReadersRead) {
 }
 
 TEST(Inspect, UnreadableFilesAreErrorsWithAFailingStatus) {
+    VT_NEEDS_SHARED_TESTDATA();
     TempDir dir;
     std::string cut = dir.file("cut.lwo");
     std::system(("head -c 300 '" VT_SHARED_TESTDATA "/lightwave/greenball.lwo' > '" + cut + "'").c_str());

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/SharedTestData.h"
 
 #include <cmath>
 #include <memory>
@@ -129,6 +130,7 @@ TEST(Mesh, SharedSurfaceIsDeletedOnceWithTheFirstPolygon) {
 }
 
 TEST(Mesh, VertexNormalsFromTheIndexEqualTheDirectSearch) {
+    VT_NEEDS_SHARED_TESTDATA();
     meshSurfaceObject* mesh = meshFrom(cube());
     expectNormalsMatchDirectSearch(*mesh);
     // A cube corner's normal leans equally along its three faces.
