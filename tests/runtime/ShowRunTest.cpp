@@ -243,18 +243,22 @@ TEST(ShowRunEmpty, AShowWithNoPartsSkipsTheIntroAndEndsNaturally) {
     FrameClock clock{4.0};
     Demo demo{8, 4, 32, 0};
     demo.useClock(&clock);
-    DemoRunner runner{&display, &music};
-    runner.consoleInput = -1;
     display.pressKeyAfterFrames(0);
 
     testing::internal::CaptureStdout();
-    runner.run(&demo, kShowScript.c_str(), "music/test.xm");
+    {
+        DemoRunner runner{&display, &music};
+        runner.consoleInput = -1;
+        runner.run(&demo, kShowScript.c_str(), "music/test.xm");
+    }  // the runner's letterbox view goes: a view prints nothing after the last line
     std::string console = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(log.calls, (std::vector<std::string>{"load music/test.xm", "open 8x6 fullscreen 32",
                                                    "play", "stop", "release", "key", "close"}));
     EXPECT_EQ(display.framesShown(), 0);
-    EXPECT_NE(console.find("demo was exited. \n"), std::string::npos);
+    const std::string last = "demo was exited. \n";
+    ASSERT_GE(console.size(), last.size());
+    EXPECT_EQ(console.substr(console.size() - last.size()), last) << console;
 }
 
 // Frames flatter than 4:3 are letterboxed in a 4:3 display; others draw into the display's
