@@ -6,7 +6,7 @@
 #include "LwoBytes.h"
 #include "TestSupport.h"
 #include "lightwave/LwoLoader.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "core/FatalError.h"
 
 using testing::internal::CaptureStderr;

@@ -13,7 +13,7 @@
 #include "lightwave/LwoLoader.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
 

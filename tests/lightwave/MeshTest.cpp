@@ -9,7 +9,7 @@
 #include "engine/Matrix.h"
 #include "lightwave/LwoLoader.h"
 #include "lightwave/PolygonSurface.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 
 namespace {
 

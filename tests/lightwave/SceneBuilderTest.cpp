@@ -9,7 +9,7 @@
 #include "TestSupport.h"
 #include "engine/Scene.h"
 #include "lightwave/LwsLoader.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
 

@@ -9,7 +9,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
 #include "lightwave/PolygonSurface.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "parts/CraterPart.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"

@@ -11,7 +11,7 @@
 #include "image/ImageFactory.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/SurfacePolygon.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "parts/GreetingsPart.h"
 #include "parts/ParticleRing.h"
 #include "core/Bitmap.h"
