@@ -8,9 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "CaptionFont.h"
 #include "CaptureMusic.h"
-#include "ContactSheet.h"
 #include "FfmpegVideo.h"
 #include "Progress.h"
 #include "RawVideo.h"
@@ -22,6 +20,8 @@
 #include "core/FatalError.h"
 #include "runtime/FrameClock.h"
 #include "app/Show.h"
+#include "common/ContactSheet.h"
+#include "common/FontFace.h"
 #include "platform/HeadlessDisplay.h"
 
 namespace {
@@ -89,11 +89,11 @@ int capture(RecordOptions options, Demo* (*build)()) {
     for (RecordOptions::Still& s : options.stills) s.path = absolute(s.path, start);
 
     // The font is checked before minutes of rendering, not after.
-    std::unique_ptr<CaptionFont> font;
+    std::unique_ptr<FontFace> font;
     std::unique_ptr<ContactSheet> sheet;
     if (!options.sheet.empty()) {
-        font = std::make_unique<CaptionFont>(CaptionFont::kDefaultFile, 12);
-        sheet = std::make_unique<ContactSheet>(options.sheet, *font);
+        font = std::make_unique<FontFace>(FontFace::kSans);
+        sheet = std::make_unique<ContactSheet>(options.sheet, *font, ContactSheet::Style{});
     }
     std::string videoFiles;
     Recorder::VideoFactory makeVideo = videoFactory(options.out, options.fps, videoFiles);

@@ -39,6 +39,10 @@ public:
     // True once the capture has every frame it needs (or the show has ended).
     bool finished() const;
 
+    // 250 rows of thumbnails: a sheet still a PNG viewers open, and a few hundred megabytes of
+    // thumbnails at most.
+    static constexpr int kMaxThumbnails = 1000;
+
     // Completes the video and the sheet. Throws FatalError when a still's time was never
     // reached, after everything that was captured has been written.
     void finish();
