@@ -45,10 +45,17 @@ public:
     void logCalls(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
     // Keys: one is waiting from now on, once `frames` frames have been shown, or whenever
-    // `test` says so. readKey() takes the waiting key.
+    // `test` says so. A key stays waiting until readKey() takes it; giving a new rule for when
+    // a key comes (the next run of a show) drops a key still waiting from the last.
     void pressKey() { keyWaiting_ = true; }
-    void pressKeyAfterFrames(int64_t frames) { keyAfterFrames_ = frames; }
-    void pressKeyWhen(std::function<bool()> test) { keyTest_ = std::move(test); }
+    void pressKeyAfterFrames(int64_t frames) {
+        keyWaiting_ = false;
+        keyAfterFrames_ = frames;
+    }
+    void pressKeyWhen(std::function<bool()> test) {
+        keyWaiting_ = false;
+        keyTest_ = std::move(test);
+    }
 
     int open(int width, int height, int windowed, int bits) override;
     void reopen() override;

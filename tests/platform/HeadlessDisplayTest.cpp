@@ -71,7 +71,8 @@ TEST(HeadlessDisplay, KeysComeFromTheCallerAndReadKeyTakesThem) {
     EXPECT_FALSE(display.keyPressed());
 
     bool ready = false;
-    display.pressKeyWhen([&ready] { return ready; });
+    display.pressKey();
+    display.pressKeyWhen([&ready] { return ready; });  // a new rule: the old key is gone
     EXPECT_FALSE(display.keyPressed());
     ready = true;
     EXPECT_TRUE(display.keyPressed());

@@ -146,21 +146,27 @@ int main(int argc, char** argv) {
         return 2;
     }
     long resident[2] = {};
+    int64_t frames[2] = {};
     try {
         HeadlessDisplay display;
         shows[0] = buildShow();
         for (int run = 0; run < 2; ++run) {
             if (run == 1) shows[1] = replayOf(*shows[0]);
-            const int64_t frames = play(shows[run], display, fps);
+            frames[run] = play(shows[run], display, fps);
             resident[run] = residentKilobytes();
             std::fprintf(stderr,
                          "vellatrox-soak: run %d: %lld frames, %ld kB resident at the first frame, "
                          "%ld kB at the end\n",
-                         run + 1, static_cast<long long>(frames), firstFrameResident,
+                         run + 1, static_cast<long long>(frames[run]), firstFrameResident,
                          resident[run]);
         }
     } catch (const FatalError& e) {
         std::fprintf(stderr, "vellatrox-soak: %s\n", e.what());
+        return 1;
+    }
+    if (frames[1] != frames[0]) {
+        std::fprintf(stderr, "vellatrox-soak: the second run showed %lld frames, the first %lld\n",
+                     static_cast<long long>(frames[1]), static_cast<long long>(frames[0]));
         return 1;
     }
     const double growth = double(resident[1] - resident[0]) / double(resident[0]);
