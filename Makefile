@@ -15,7 +15,7 @@ PACKAGE_BUILD ?= build-package
 # What is installed; make run, video and sheet build only the first three.
 PROGRAMS = vellatrox vellatrox-assets vellatrox-record vellatrox-inspect
 
-.PHONY: all deps configure build programs show-data data run video sheet install package test test-asan test-long asan fuzz bench music-preview web web-site serve-web clean
+.PHONY: all deps configure build programs show-data data run video sheet install package test test-asan test-long asan fuzz bench music-preview web web-site serve-web golden clean
 
 all: build
 
@@ -99,6 +99,12 @@ fuzz: configure
 # The soundtrack rendered to build/music.wav with its spectrogram build/music.png (ffmpeg, sox).
 music-preview: data
 	@tools/music-preview $(DATA)/music/demotune18.xm $(BUILD)
+
+# Rewrites tests/golden/frame-hashes.txt from what the show draws now: for a change to the
+# picture that is meant (say why in the commit).
+golden: data
+	@cd $(BUILD)/tests/app && VT_UPDATE_GOLDEN=1 ../../bin/app_frame_hash_test >/dev/null
+	@echo "rewrote tests/golden/frame-hashes.txt"
 
 # Every part's frame times, start-up and memory, then the fillers and blends against memcpy,
 # pinned to one core.

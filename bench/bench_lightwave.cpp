@@ -5,7 +5,7 @@
 #include "engine/Camera.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
 

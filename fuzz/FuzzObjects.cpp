@@ -7,7 +7,7 @@
 #include "engine/Scene.h"
 #include "lightwave/LwoLoader.h"
 #include "lightwave/LwsLoader.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
 #include "core/FatalError.h"

@@ -24,6 +24,7 @@
 #include "runtime/DemoPart.h"
 #include "core/FatalError.h"
 #include "app/Show.h"
+#include "platform/HeadlessDisplay.h"
 #include "runtime/Transition.h"
 #include "script/ActionTable.h"
 
@@ -156,8 +157,10 @@ int run(const char* dataDirectory, int only) {
         return 1;
     }
     demo->loadTimeScript(kTimeScriptPath);
-    Bitmap frame(512, 256);
-    std::fill_n(frame.pixels, 512 * 256, 0u);
+    // The frame is the surface of a headless display opened at the frame's own size (cleared).
+    HeadlessDisplay display;
+    display.open(512, 256, 0, 32);
+    Bitmap& frame = *display.frameBitmap();
 
     // Start-up as the runner does it (Demo::initAll), each step timed on its own.
     say("start-up (init, ms)\n");

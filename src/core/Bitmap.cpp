@@ -26,10 +26,13 @@ Bitmap::Bitmap(int32_t w, int32_t h) : width(w), height(h) {
 Bitmap::Bitmap() = default;
 
 Bitmap::~Bitmap() {
-    if (owned_) delete[] pixels;
+    // A view (or an empty bitmap) releases nothing, so it says nothing.
+    if (owned_) {
+        delete[] pixels;
+        std::printf("deallocated internal Bitmap buffer \n");
+    }
     pixels = nullptr;
     owned_ = false;
-    std::printf("deallocated internal Bitmap buffer \n");
 }
 
 void Bitmap::setView(uint32_t* memory, int32_t w, int32_t h) {
@@ -41,9 +44,8 @@ void Bitmap::setView(uint32_t* memory, int32_t w, int32_t h) {
 }
 
 void Bitmap::blitAdditive(Bitmap& dst, int32_t x, int32_t y) const {
-    // Clip the sprite to the destination on both axes. Columns outside are skipped as the
-    // blit has always done; rows are clipped too, so a sprite that sticks out at the top or the
-    // bottom can never write outside the destination block. 64-bit bounds keep x + width from
+    // Clip the sprite to the destination on both axes: columns and rows outside are skipped, so
+    // a sprite that sticks out on any side never writes outside the destination block. 64-bit bounds keep x + width from
     // overflowing for far-away sprites.
     int64_t c0 = std::max<int64_t>(0, -int64_t(x));
     int64_t c1 = std::min<int64_t>(width, int64_t(dst.width) - x);

@@ -15,7 +15,7 @@ public:
     Bitmap(int32_t width, int32_t height);
     // An empty bitmap: the owner of some other memory fills in the three fields to make a view.
     Bitmap();
-    // Frees the block when it owns one; prints its trace line either way.
+    // Frees the block and prints its trace line when it owns one; a view goes silently.
     ~Bitmap();
 
     Bitmap(const Bitmap&) = delete;

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-// LightWave object files are big-endian IFF. These three routines are the only places that know
-// the byte order; everything else reads through ByteReader, which checks the length first.
+// LightWave object files are big-endian IFF and PCX headers little-endian. These routines and
+// ByteReader's little-endian reads are the only places that know a byte order; everything else
+// reads through ByteReader, which checks the length first.
 
 inline uint32_t readWord32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -46,6 +47,28 @@ public:
         if (remaining() < 2) return false;
         out = ::readWord16(here());
         pos_ += 2;
+        return true;
+    }
+    bool readByte(uint8_t& out) {
+        if (remaining() < 1) return false;
+        out = *here();
+        ++pos_;
+        return true;
+    }
+    bool readLe16(uint16_t& out) {
+        if (!le16At(pos_, out)) return false;
+        pos_ += 2;
+        return true;
+    }
+    // Reads at an offset from the window's start, without moving.
+    bool byteAt(size_t at, uint8_t& out) const {
+        if (at >= size_) return false;
+        out = data_[at];
+        return true;
+    }
+    bool le16At(size_t at, uint16_t& out) const {
+        if (at >= size_ || size_ - at < 2) return false;
+        out = uint16_t(data_[at] | data_[at + 1] << 8);
         return true;
     }
     bool readFloat(float& out) {

@@ -7,8 +7,8 @@ struct Sprite;
 
 // The one doorway from scenes and meshes to the rasterizers: one draw slot per shading mode.
 // Every draw slot takes the record, the target and the bias (the scene's frameCounter, added to
-// every depth value). The slot order is fixed; the reserved slots are kept so that the table
-// keeps its shape, and nothing draws through them. The base versions draw nothing.
+// every depth value). The slot order is fixed: the reserved slots hold their places in it, and
+// nothing draws through them. The base versions draw nothing.
 class RenderDriver {
 public:
     virtual void reservedSlot0(RenderPolygon* polygon, Bitmap* target, int32_t bias) {}

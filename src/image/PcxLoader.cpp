@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "image/FileExtension.h"
 #include "core/Bitmap.h"
+#include "core/ByteReader.h"
 #include "core/DataPath.h"
+#include "image/FileExtension.h"
 
 namespace {
 
@@ -54,13 +55,23 @@ private:
     int column_ = 0, plane_ = 0, row_ = 0;
 };
 
-int u16At(const unsigned char* data, std::size_t at) { return data[at] | data[at + 1] << 8; }
+// A header field; the header is whole (kHeaderSize bytes) when this is called.
+int u16At(const ByteReader& header, std::size_t at) {
+    uint16_t value = 0;
+    header.le16At(at, value);
+    return value;
+}
+int u8At(const ByteReader& header, std::size_t at) {
+    uint8_t value = 0;
+    header.byteAt(at, value);
+    return value;
+}
 
 // The picture is read as the caller describes it, but a header that tells another story is
 // worth a line on standard error: a replaced picture of another size or depth shows as noise.
-void warnAboutHeader(const unsigned char* header, int sw, int sh, const char* name) {
-    if (header[kManufacturerOffset] != 10) return;  // not a header anyone filled in
-    const int planes = header[kPlanesOffset], bits = header[kBitsOffset];
+void warnAboutHeader(const ByteReader& header, int sw, int sh, const char* name) {
+    if (u8At(header, kManufacturerOffset) != 10) return;  // not a header anyone filled in
+    const int planes = u8At(header, kPlanesOffset), bits = u8At(header, kBitsOffset);
     if (planes != 3 || bits != 8) {
         std::fprintf(stderr, "%s: a PCX file of %d planes of %d bits, read as 24-bit\n", name, planes, bits);
     }
@@ -145,29 +156,29 @@ int PcxLoader::decode(Bitmap* target, const unsigned char* data, std::size_t siz
     }
     // Writers that pad odd widths declare the longer plane line here; an unpadded or
     // unreadable value means lines of exactly the caller's width.
-    warnAboutHeader(data, sourceWidth, sourceHeight, name);
-    const int bytesPerLine = u16At(data, kBytesPerLineOffset);
+    const ByteReader header(data, kHeaderSize);
+    warnAboutHeader(header, sourceWidth, sourceHeight, name);
+    const int bytesPerLine = u16At(header, kBytesPerLineOffset);
     const int lineLength = bytesPerLine > sourceWidth ? bytesPerLine : sourceWidth;
 
     const std::size_t needed = 3 * static_cast<std::size_t>(lineLength) * sourceHeight;
-    const unsigned char* in = data + kHeaderSize;
-    const unsigned char* end = data + size;
+    ByteReader in(data + kHeaderSize, size - kHeaderSize);
     // No code yields more than kMaxRun bytes: data this short can only end early.
-    if (static_cast<std::size_t>(end - in) * kMaxRun < needed) {
+    if (in.remaining() * kMaxRun < needed) {
         std::fprintf(stderr, "%s: PCX file ends before the picture is complete\n", name);
         return -1;
     }
 
     std::vector<uint8_t> work(3 * static_cast<std::size_t>(sourceWidth) * sourceHeight);
     PlaneWriter writer(work.data(), sourceWidth, sourceHeight, lineLength);
-    while (!writer.done() && in < end) {
-        const uint8_t code = *in++;
+    uint8_t code = 0, value = 0;
+    while (!writer.done() && in.readByte(code)) {
         if ((code & 0xC0) != 0xC0) {
             writer.put(code, 1);
             continue;
         }
-        if (in == end) break;  // a run code without its value byte
-        writer.put(*in++, code & 0x3F);
+        if (!in.readByte(value)) break;  // a run code without its value byte
+        writer.put(value, code & 0x3F);
     }
     if (!writer.done()) {
         std::fprintf(stderr, "%s: PCX file ends before the picture is complete\n", name);

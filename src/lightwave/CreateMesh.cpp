@@ -5,7 +5,7 @@
 #include "lightwave/LwoLoader.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/SurfaceTranslation.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 
 namespace {
 

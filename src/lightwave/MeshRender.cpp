@@ -5,7 +5,7 @@
 #include "engine/RenderDriver.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "raster/NearClipper.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
 #include "lightwave/SurfaceTranslation.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "raster/BumpGradientMap.h"
 #include "core/Bitmap.h"
 

@@ -5,7 +5,7 @@
 #include "engine/Scene.h"
 #include "lightwave/LwoLoader.h"
 #include "lightwave/LwsLoader.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 
 namespace {
 

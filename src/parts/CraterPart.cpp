@@ -8,7 +8,7 @@
 #include "engine/Scene.h"
 #include "image/ImageFactory.h"
 #include "lightwave/PolygonSurface.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "raster/BlendFlags.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"

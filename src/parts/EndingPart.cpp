@@ -5,7 +5,7 @@
 
 #include "engine/Scene.h"
 #include "lightwave/ObjectBuilders.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
 #include "script/ActionTable.h"

@@ -7,7 +7,7 @@
 #include "engine/Scene.h"
 #include "lightwave/ObjectBuilders.h"
 #include "lightwave/PolygonSurface.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "raster/BlendFlags.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"

@@ -6,7 +6,7 @@
 #include "engine/Scene.h"
 #include "image/ImageFactory.h"
 #include "lightwave/ObjectBuilders.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "parts/ParticleRing.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"

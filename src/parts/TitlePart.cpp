@@ -133,7 +133,7 @@ void TitlePart::placeFlares(float t) {
     // five flares sit on the origin.
     const double r = std::sin(t / 2.0f);
     const double z = -10.0 * r * std::sin(t);
-    float a = 0.0f;  // accumulated in single precision, as the ring always was
+    float a = 0.0f;  // accumulated in single precision: the flares' angles carry its rounding
     for (Vector& p : flarePoints_) {
         const float angle = t + a;
         p.set(r * std::sin(angle), r * std::cos(angle), z);

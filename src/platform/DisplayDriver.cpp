@@ -19,16 +19,15 @@ int DisplayDriver::open(int width, int height, int windowed, int bits) {
     width_ = width;
     height_ = height;
     windowed_ = uint8_t(windowed);  // the runtime passes 0 or 1; only the low byte counts
-    bits_ = bits;
 
-    // Each option twice, as the show has always asked; the second of each changes nothing.
+    // Each option twice, as the show asks for them; the second of each changes nothing.
     console_.option("synchronized update");
     console_.option("center nearest");
     console_.option("synchronized update");
     console_.option("center nearest");
     console_.option(windowed_ ? "windowed output" : "fullscreen output");
 
-    // The surface always uses the 32-bit format: bits is kept only for reopen's sake.
+    // The surface always uses the 32-bit format, whatever bits asks for.
     surface_ = std::make_unique<ptc::Surface>(width, height, format_);
     frame_.setView(surface_->lock(), width, height);
     surface_->unlock();  // the show keeps drawing through the pointer between show() calls

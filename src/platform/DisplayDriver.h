@@ -37,5 +37,4 @@ private:
     int width_ = 0;
     int height_ = 0;
     uint8_t windowed_ = 0;
-    int bits_ = 0;
 };

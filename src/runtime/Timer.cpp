@@ -16,7 +16,7 @@ uint64_t monotonicNanoseconds() {
 Timer::Timer() : Timer(monotonicNanoseconds, 1000000000u) {}
 
 Timer::Timer(CounterRead readCounter, uint64_t frequency)
-    : readCounter_(readCounter), frequency_(frequency), tickLength_(1.0 / double(frequency)) {
+    : readCounter_(readCounter), tickLength_(1.0 / double(frequency)) {
     lastCounter_ = readCounter_();
     baseMilliseconds_ = millisecondsAt(lastCounter_);
 }

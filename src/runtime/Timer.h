@@ -23,7 +23,6 @@ private:
 
     CounterRead readCounter_;
     uint64_t lastCounter_ = 0;
-    uint64_t frequency_ = 0;
     double tickLength_ = 0.0;  // seconds per counter tick
     uint32_t baseMilliseconds_ = 0;
 };

@@ -10,7 +10,7 @@ class TextLines {
 public:
     static constexpr std::size_t kMaxLineLength = 255;
 
-    TextLines(const char* text, std::size_t n) : text_(text), end_(text + n), pos_(text) {}
+    TextLines(const char* text, std::size_t n) : end_(text + n), pos_(text) {}
 
     // The next line without its line feed (and without a carriage return just before it),
     // cut to kMaxLineLength characters; the rest of an over-long line is skipped so that the
@@ -19,7 +19,6 @@ public:
     const char* next();
 
 private:
-    const char* text_;
     const char* end_;
     const char* pos_;
     char line_[kMaxLineLength + 1];

@@ -52,11 +52,12 @@ TEST(DataTree, TwoRunsWriteTheSameBytes)
     // makes every folder it needs).
     const std::string second = makeTempDir() + "/nested/data";
     assets::writeDataTree(assets::buildDataTree(), second);
+    // The shared tree also holds the music and scripts that the program adds to the pictures.
     const auto a = readTree(generatedTreeDir()), b = readTree(second);
-    ASSERT_EQ(a.size(), b.size());
-    for (const auto& [path, bytes] : a) {
-        auto other = b.find(path);
-        ASSERT_NE(other, b.end()) << path;
+    ASSERT_GT(b.size(), 30u);
+    for (const auto& [path, bytes] : b) {
+        auto other = a.find(path);
+        ASSERT_NE(other, a.end()) << path;
         EXPECT_TRUE(bytes == other->second) << path << " differs between runs";
     }
 }

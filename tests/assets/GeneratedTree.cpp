@@ -44,11 +44,9 @@ const assets::DataTree& generatedTree()
 
 const std::string& generatedTreeDir()
 {
-    static const std::string dir = [] {
-        const std::string d = makeTempDir() + "/data";
-        assets::writeDataTree(generatedTree(), d);
-        return d;
-    }();
+    static const std::string dir = VT_DATA_TREE;
+    if (!std::filesystem::is_directory(dir + "/part1"))
+        throw std::runtime_error("no data tree at " + dir + " (run the tests through ctest, or make data)");
     return dir;
 }
 

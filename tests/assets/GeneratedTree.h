@@ -3,7 +3,8 @@
 
 #include "assets/DataTree.h"
 
-// The data tree, computed once per test run and written into a fresh temporary folder.
+// The data tree computed in this process, and the one the ctest fixture wrote for every test to
+// read (VT_DATA_TREE; never written by a test).
 const assets::DataTree& generatedTree();
 const std::string& generatedTreeDir();
 

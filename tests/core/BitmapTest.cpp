@@ -138,7 +138,7 @@ TEST(Bitmap, CopyToCopiesTheSmallerBlockFlat) {
     EXPECT_EQ(raw, (std::vector<uint32_t>{4, 4, 0}));
 }
 
-TEST(Bitmap, DestroyPrintsItsLineOnceAndAViewFreesNothing) {
+TEST(Bitmap, OnlyABitmapThatFreesItsPixelsPrintsItsLine) {
     uint32_t memory[2] = {1, 2};
     testing::internal::CaptureStdout();
     {
@@ -148,10 +148,7 @@ TEST(Bitmap, DestroyPrintsItsLineOnceAndAViewFreesNothing) {
         EXPECT_FALSE(view.ownsPixels());
         Bitmap empty;
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "deallocated internal Bitmap buffer \n"
-              "deallocated internal Bitmap buffer \n"
-              "deallocated internal Bitmap buffer \n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "deallocated internal Bitmap buffer \n");
     EXPECT_EQ(memory[1], 2u);
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/SharedTestData.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -182,6 +183,7 @@ TEST(PcxLoader, LoadNewMakesABitmapOfTheGivenSize) {
 // Files from other writers (ImageMagick, GIMP with padded lines, Allegro), with the md5 of
 // their pixels as R, G, B bytes row by row, as read by independent tools.
 TEST(PcxLoader, RealFilesDecodeToTheirPublishedDigests) {
+    VT_NEEDS_SHARED_TESTDATA();
     const struct { const char* file; int width, height; const char* md5; } cases[] = {
         {"allegro5_mask.pcx", 420, 300, "ea1032627a6b150df0719fd13acd41ce"},
         {"im_earth_512x256.pcx", 512, 256, "5eb408aa4a8329716e38eb7b26d1b8e7"},

@@ -9,7 +9,7 @@
 #include "lightwave/ObjectBuilders.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "core/Bitmap.h"
 
 namespace {

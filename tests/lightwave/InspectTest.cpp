@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/SharedTestData.h"
 
 #include <cstdio>
 #include <string>
@@ -46,6 +47,7 @@ Inspection inspect(const std::string& args, const std::string& folder = VT_SHARE
 }  // namespace
 
 TEST(Inspect, ObjectAndSceneFactsOneLineEach) {
+    VT_NEEDS_SHARED_TESTDATA();
     Inspection r = inspect("lightwave/bluewithcylindrictexz.lwo lightwave/ballcone.lws");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
@@ -66,6 +68,7 @@ TEST(Inspect, ObjectAndSceneFactsOneLineEach) {
 }
 
 TEST(Inspect, PicturesAsDeclaredAndDecoded) {
+    VT_NEEDS_SHARED_TESTDATA();
     TempDir dir;
     std::string png = dir.file("earth.png");
     Inspection r = inspect("--png '" + png + "' pcx/gimp_earth_257x129.pcx pcx/im_earth_512x256.pcx");
@@ -83,6 +86,7 @@ TEST(Inspect, PicturesAsDeclaredAndDecoded) {
 }
 
 TEST(Inspect, LoaderTraceLinesOnlyWhenAskedFor) {
+    VT_NEEDS_SHARED_TESTDATA();
     EXPECT_EQ(inspect("lightwave/redcone.lwo").out.substr(0, 13), "format: lwob\n");
     Inspection r = inspect("--verbose lightwave/redcone.lwo");
     EXPECT_EQ(r.status, 0);
@@ -91,6 +95,7 @@ TEST(Inspect, LoaderTraceLinesOnlyWhenAskedFor) {
 }
 
 TEST(Inspect, RelativeNamesAlsoInTheDataTree) {
+    VT_NEEDS_SHARED_TESTDATA();
     struct Case {
         std::string args, env;
         int status;
@@ -111,12 +116,14 @@ TEST(Inspect, RelativeNamesAlsoInTheDataTree) {
 }
 
 TEST(Inspect, ModuleAsTheDeviceLessPlayerPlaysIt) {
+    VT_NEEDS_SHARED_TESTDATA();
     Inspection r = inspect("xm/zb-tnt.xm");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "format: xm\norders: 13\nchannels: 8\nduration: 92.160\n");
 }
 
 TEST(Inspect, ScriptsListWhatTheReadersRead) {
+    VT_NEEDS_SHARED_TESTDATA();
     TempDir dir;
     std::string sync = dir.file("part.snc"), time = dir.file("show.tsc");
     std::FILE* f = std::fopen(sync.c_str(), "w");
@@ -136,6 +143,7 @@ TEST(Inspect, ScriptsListWhatTheReadersRead) {
 }
 
 TEST(Inspect, UnreadableFilesAreNamedOnStandardErrorWithTheReason) {
+    VT_NEEDS_SHARED_TESTDATA();
     TempDir dir;
     std::string cut = dir.file("cut.lwo"), text = dir.file("notes.txt"), locked = dir.file("locked.lws");
     std::system(("head -c 300 '" VT_SHARED_TESTDATA "/lightwave/greenball.lwo' > '" + cut + "'").c_str());

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
+#include "support/SharedTestData.h"
 
 #include <string>
 
 #include "LwoBytes.h"
 #include "TestSupport.h"
 #include "lightwave/LwoLoader.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "core/FatalError.h"
 
 using testing::internal::CaptureStderr;
@@ -36,6 +37,7 @@ const std::string kCouldnt = "COULDNT READ LWO FILE..... \n";
 }  // namespace
 
 TEST(LwoReader, RealFilesGiveTheirCounts) {
+    VT_NEEDS_SHARED_TESTDATA();
     struct Case {
         const char* file;
         int points, records, over3;
@@ -71,6 +73,7 @@ TEST(LwoReader, RealFilesGiveTheirCounts) {
 }
 
 TEST(LwoReader, KeyholePolygonKeepsAllCornersAndRepeats) {
+    VT_NEEDS_SHARED_TESTDATA();
     LwoLoader loader;
     CaptureStdout();
     loader.load(VT_SHARED_TESTDATA "/lightwave/ConcavePolygon.lwo");
@@ -231,6 +234,7 @@ TEST(LwoReader, MissingFileLeavesAnEmptyObject) {
 // inside the bytes (the sanitizer build checks every access) and the mesh builder only indexes
 // what exists. A fixed seed keeps the cases the same on every run.
 TEST(LwoReader, DamagedRealFilesNeverOverrun) {
+    VT_NEEDS_SHARED_TESTDATA();
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
     for (const char* name : {"sphere_with_mat_gloss_10pc.lwo", "bluewithcylindrictexz.lwo"}) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/SharedTestData.h"
 
 #include <string>
 
@@ -36,6 +37,7 @@ std::string objectBlock(const std::string& name, const std::string& keys, int co
 }  // namespace
 
 TEST(LwsReader, RealSceneGivesObjectsLightAndCameraInFileOrder) {
+    VT_NEEDS_SHARED_TESTDATA();
     LwsLoader loader;
     CaptureStdout();
     loader.load(VT_SHARED_TESTDATA "/lightwave/ballcone.lws");
@@ -148,6 +150,7 @@ TEST(LwsReader, AKeyCountBeyondTheFileStopsAtItsEnd) {
 
 // Truncations and flipped bytes of a real scene read without a fault and within the capacity.
 TEST(LwsReader, DamagedRealSceneReadsWithinBounds) {
+    VT_NEEDS_SHARED_TESTDATA();
     std::string original;
     std::FILE* f = std::fopen(VT_SHARED_TESTDATA "/lightwave/ballcone.lws", "rb");
     ASSERT_NE(f, nullptr);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/SharedTestData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@
 #include "lightwave/LwoLoader.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
 
@@ -189,6 +190,7 @@ TEST(MeshRender, TransparentSurfaceHandsOnItsFlagsAndValue) {
 // Every real object, with the surfaces of its own file, through the scene, the real driver and
 // its fillers into a frame: something must land in it.
 TEST(MeshRender, RealObjectsRenderIntoTheFrame) {
+    VT_NEEDS_SHARED_TESTDATA();
     namespace fs = std::filesystem;
     TempDir dir;
     // bluewithcylindrictexz.lwo names a picture on its author's disk; give it one at that path.
@@ -256,6 +258,7 @@ TEST(MeshRender, RealObjectsRenderIntoTheFrame) {
 }
 
 TEST(MeshRender, MissingTexturePictureIsFatal) {
+    VT_NEEDS_SHARED_TESTDATA();
     LwoLoader loader;
     Captured c = capture([&] {
         loader.load(VT_SHARED_TESTDATA "/lightwave/bluewithcylindrictexz.lwo");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/SharedTestData.h"
 
 #include <cmath>
 #include <memory>
@@ -8,7 +9,7 @@
 #include "engine/Matrix.h"
 #include "lightwave/LwoLoader.h"
 #include "lightwave/PolygonSurface.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ TEST(Mesh, SharedSurfaceIsDeletedOnceWithTheFirstPolygon) {
 }
 
 TEST(Mesh, VertexNormalsFromTheIndexEqualTheDirectSearch) {
+    VT_NEEDS_SHARED_TESTDATA();
     meshSurfaceObject* mesh = meshFrom(cube());
     expectNormalsMatchDirectSearch(*mesh);
     // A cube corner's normal leans equally along its three faces.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/SharedTestData.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,7 +9,7 @@
 #include "TestSupport.h"
 #include "engine/Scene.h"
 #include "lightwave/LwsLoader.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
 
@@ -53,6 +54,7 @@ TEST(SceneBuilder, SceneWithoutObjectsOrCameraKeys) {
 }
 
 TEST(SceneBuilder, RealSceneKeysEachObjectAndTheCamera) {
+    VT_NEEDS_SHARED_TESTDATA();
     Scene* scene = nullptr;
     Captured c;
     inDirectory(VT_SHARED_TESTDATA "/lightwave", [&] {

@@ -4,48 +4,20 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-
-#include "image/PngWriter.h"
 
 namespace parttest {
 
-namespace {
-
-// Removes the generated tree when the test process ends.
-struct TemporaryTree {
-    std::string path;
-    ~TemporaryTree() {
-        if (!path.empty()) std::filesystem::remove_all(path);
-    }
-};
-
-std::string findDataTree(TemporaryTree& temporary, std::string& why) {
-    const std::string generator = std::string(VT_BUILD_DIR) + "/bin/vellatrox-assets";
-    if (access(generator.c_str(), X_OK) == 0) {
-        char pattern[] = "/tmp/vt-parts-data-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) {
-            temporary.path = pattern;
-            const std::string command = "'" + generator + "' '" + temporary.path + "' > /dev/null";
-            if (std::system(command.c_str()) == 0) return temporary.path;
-        }
-    }
-    if (std::filesystem::is_directory(std::string(VT_DATA_TREE) + "/part1")) return VT_DATA_TREE;
-    why = "no data tree: neither " + generator + " nor " + VT_DATA_TREE + " is there";
-    return std::string();
-}
-
-}  // namespace
-
-// Generates the show's data once per test process and makes it the current directory, since
-// the parts open their files by relative path. False, with the reason, when there is none.
+// Enters the data tree that the ctest fixture writes once per run (see tests/CMakeLists.txt);
+// the parts open their files by relative path. The tree is shared: tests only read it.
 bool enterDataTree(std::string* why) {
-    static TemporaryTree temporary;
-    static std::string reason;
-    static const std::string tree = findDataTree(temporary, reason);
-    if (tree.empty() || chdir(tree.c_str()) != 0) {
-        *why = reason.empty() ? "cannot enter " + tree : reason;
+    const std::string tree = VT_DATA_TREE;
+    if (!std::filesystem::is_directory(tree + "/part1")) {
+        *why = "no data tree at " + tree + " (run the tests through ctest, or make data)";
+        return false;
+    }
+    if (chdir(tree.c_str()) != 0) {
+        *why = "cannot enter " + tree;
         return false;
     }
     return true;
@@ -68,15 +40,6 @@ testing::AssertionResult linesInOrder(const std::string& text, const std::vector
         at += line.size();
     }
     return testing::AssertionSuccess();
-}
-
-// Writes the bitmap as an RGB PNG under <build>/stills/ for looking at.
-void writeStill(const Bitmap& image, const std::string& name) {
-    const std::string dir = std::string(VT_BUILD_DIR) + "/stills";
-    std::filesystem::create_directories(dir);
-    std::string error;
-    EXPECT_TRUE(writePng((dir + "/" + name).c_str(), image.pixels, image.width, image.height, &error))
-        << error;
 }
 
 }  // namespace parttest

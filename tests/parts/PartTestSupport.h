@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Bitmap.h"
-
-// Helpers shared by the part tests: the generated data tree, captured trace output, and stills
-// written for a person to look at.
+// Helpers shared by the part tests: the generated data tree and captured trace output.
 namespace parttest {
 
-// Generates the show's data once per test process and makes it the current directory, since
-// the parts open their files by relative path. False, with the reason, when there is none.
+// Makes the shared generated data tree the current directory, since the parts open their files
+// by relative path. False, with the reason, when there is none.
 bool enterDataTree(std::string* why);
 
 // What fn prints on standard output.
@@ -20,8 +17,5 @@ std::string standardOutputOf(const std::function<void()>& fn);
 
 // Whether every line occurs in text in this order, with anything else between them.
 testing::AssertionResult linesInOrder(const std::string& text, const std::vector<std::string>& lines);
-
-// Writes the bitmap as an RGB PNG under <build>/stills/ for looking at.
-void writeStill(const Bitmap& image, const std::string& name);
 
 }  // namespace parttest

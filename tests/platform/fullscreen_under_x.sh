@@ -62,8 +62,9 @@ openbox >"$work/openbox.log" 2>&1 &
 pids="$pids $!"
 sleep 1  # openbox must manage the screen before the window asks to be full screen
 
-# In sanitizer builds: the X and D-Bus client libraries keep allocations until exit.
-(cd "$dir" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy \
+# In sanitizer builds: the X and D-Bus client libraries keep allocations until exit. The show
+# draws on this X server, whatever drivers the caller's environment names.
+(cd "$dir" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
     exec "$@" </dev/null >"$work/show.log" 2>&1) &
 show_pid=$!
 pids="$pids $show_pid"

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "platform/OfflineMusicPlayer.h"
@@ -28,8 +27,8 @@
 #include "runtime/DemoRunner.h"
 #include "core/FatalError.h"
 #include "runtime/FrameClock.h"
-#include "runtime/OutputDriver.h"
 #include "app/Show.h"
+#include "platform/HeadlessDisplay.h"
 #include "runtime/Transition.h"
 
 namespace {
@@ -44,66 +43,17 @@ long residentKilobytes() {
     return read == 2 ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
-// One display surface for both runs: parts keep the frame they were initialised with. Each
-// show() ends a frame: the stepped clock moves on and the music is rendered up to its time,
-// as in the offline capture. The "key" that ends the runner's wait is the music stopping.
-class SoakDisplay : public OutputDriver {
-public:
-    void startRun(FrameClock* clock, OfflineMusicPlayer* music) {
-        clock_ = clock;
-        music_ = music;
-        stopped_ = false;
-        frames_ = 0;
-    }
-    void musicStopped() { stopped_ = true; }
-    int64_t frames() const { return frames_; }
-
-    int open(int width, int height, int, int) override {
-        if (!surface_) {
-            surface_ = std::make_unique<Bitmap>(width, height);
-            std::memset(surface_->pixels, 0, sizeof(uint32_t) * size_t(width) * size_t(height));
-        }
-        samples_.reserve(2 * size_t(OfflineMusicPlayer::kRate) + 2);
-        return 0;
-    }
-    // Resident memory when the first frame of the run was shown: everything is loaded by then.
-    long residentAtFirstFrame() const { return firstFrameResident_; }
-
-    void show() override {
-        if (frames_ == 0) firstFrameResident_ = residentKilobytes();
-        ++frames_;
-        clock_->step();
-        music_->advanceTo(clock_->seconds());
-        samples_.clear();
-        music_->takeSamples(samples_);  // heard by nobody, but kept from piling up
-    }
-    void showBitmap(Bitmap&) override { show(); }
-    void reopen() override {}
-    bool keyPressed() override { return stopped_; }
-    KeyState readKey() override { return KeyState{}; }
-    void close() override {}
-    Bitmap* frameBitmap() override { return surface_.get(); }
-
-private:
-    std::unique_ptr<Bitmap> surface_;
-    std::vector<int16_t> samples_;
-    FrameClock* clock_ = nullptr;
-    OfflineMusicPlayer* music_ = nullptr;
-    bool stopped_ = false;
-    int64_t frames_ = 0;
-    long firstFrameResident_ = 0;
-};
-
+// The music of one run; the "key" that ends the runner's wait is the music stopping.
 class SoakMusic : public OfflineMusicPlayer {
 public:
-    explicit SoakMusic(SoakDisplay& display) : display_(display) {}
     bool stop() override {
-        display_.musicStopped();
+        stopped_ = true;
         return OfflineMusicPlayer::stop();
     }
+    bool stopped() const { return stopped_; }
 
 private:
-    SoakDisplay& display_;
+    bool stopped_ = false;
 };
 
 // A part of the first run, played again without a second init.
@@ -153,17 +103,30 @@ Demo* replayOf(const Demo& first) {
 // before the leak check runs.
 Demo* shows[2];
 
-// Plays a whole show on a fresh clock and player; returns the frames shown.
-int64_t play(Demo* demo, SoakDisplay& display, double fps) {
+// Resident memory when the first frame of the latest run was shown: everything is loaded by then.
+long firstFrameResident = 0;
+
+// Plays a whole show on a fresh clock and player; returns the frames shown. One display serves
+// both runs: parts keep the frame they were initialised with. Each frame moves the stepped
+// clock on and renders the music up to its time, as in the offline capture.
+int64_t play(Demo* demo, HeadlessDisplay& display, double fps) {
     FrameClock clock(fps);
-    SoakMusic music(display);
-    display.startRun(&clock, &music);
+    SoakMusic music;
+    int64_t frames = 0;
+    display.pace(&clock, &music);
+    display.onFrame([&frames](int64_t, const Bitmap&, const std::vector<int16_t>&) {
+        if (frames++ == 0) firstFrameResident = residentKilobytes();
+    });
+    display.pressKeyWhen([&music] { return music.stopped(); });
     demo->useClock(&clock);
     DemoRunner runner(&display, &music);
     runner.consoleInput = -1;  // no terminal to wait on after the show
     runner.run(demo, kTimeScriptPath, kMusicPath);
     std::fflush(stdout);
-    return display.frames();
+    display.pace(nullptr);
+    display.onFrame(nullptr);
+    display.pressKeyWhen(nullptr);
+    return frames;
 }
 
 }  // namespace
@@ -183,21 +146,27 @@ int main(int argc, char** argv) {
         return 2;
     }
     long resident[2] = {};
+    int64_t frames[2] = {};
     try {
-        SoakDisplay display;
+        HeadlessDisplay display;
         shows[0] = buildShow();
         for (int run = 0; run < 2; ++run) {
             if (run == 1) shows[1] = replayOf(*shows[0]);
-            const int64_t frames = play(shows[run], display, fps);
+            frames[run] = play(shows[run], display, fps);
             resident[run] = residentKilobytes();
             std::fprintf(stderr,
                          "vellatrox-soak: run %d: %lld frames, %ld kB resident at the first frame, "
                          "%ld kB at the end\n",
-                         run + 1, static_cast<long long>(frames), display.residentAtFirstFrame(),
+                         run + 1, static_cast<long long>(frames[run]), firstFrameResident,
                          resident[run]);
         }
     } catch (const FatalError& e) {
         std::fprintf(stderr, "vellatrox-soak: %s\n", e.what());
+        return 1;
+    }
+    if (frames[1] != frames[0]) {
+        std::fprintf(stderr, "vellatrox-soak: the second run showed %lld frames, the first %lld\n",
+                     static_cast<long long>(frames[1]), static_cast<long long>(frames[0]));
         return 1;
     }
     const double growth = double(resident[1] - resident[0]) / double(resident[0]);

@@ -11,8 +11,8 @@
 #include "runtime/FadeToBlack.h"
 #include "runtime/FrameClock.h"
 #include "core/PixelOps.h"
+#include "platform/HeadlessDisplay.h"
 #include "runtime/ScriptedClock.h"
-#include "support/HeadlessOutputDriver.h"
 #include "support/ScriptedMusicPlayer.h"
 
 namespace {
@@ -27,7 +27,7 @@ constexpr uint32_t kColours[4] = {0x40FF8020, 0x11223344, 0x80604020, 0x0A0B0C0D
 // moves one row per second.
 struct ShowRun : ::testing::Test {
     CallLog log;
-    HeadlessOutputDriver display{&log};
+    HeadlessDisplay display;
     ScriptedMusicPlayer music{&log};
     FrameClock clock{4.0};
     Demo demo{8, 4, 32, 0};
@@ -45,7 +45,10 @@ struct ShowRun : ::testing::Test {
         demo.addTransition(&fade);
         demo.addTransition(&crossFade);
         demo.useClock(&clock);
-        display.stepClockOnShow(&clock);
+        display.logCalls([this](const std::string& call) { log.add(call); });
+        display.fillOnOpen(kBand);
+        display.keepFrames(HeadlessDisplay::Keep::All);
+        display.pace(&clock);
         music.positionsFrom([this] {
             return ScriptedMusicPlayer::Position{3, int(clock.seconds())};
         });
@@ -177,7 +180,7 @@ TEST_F(ShowRun, ATransitionAfterTheLastPartIsNeverDrawn) {
 
 TEST(ShowRunEvents, APositionThatStaysFiresOnceAndAnEmptyPositionFiresNothing) {
     // One part, on screen alone from 3.25 to 4.0 s (four frames after the intro).
-    HeadlessOutputDriver display;
+    HeadlessDisplay display;
     ScriptedMusicPlayer music;
     FrameClock clock{4.0};
     Demo demo{8, 4, 32, 0};
@@ -185,7 +188,7 @@ TEST(ShowRunEvents, APositionThatStaysFiresOnceAndAnEmptyPositionFiresNothing) {
     part.actionAt(3, 16, 1);  // (3, 17) has no action
     demo.addPart(&part);
     demo.useClock(&clock);
-    display.stepClockOnShow(&clock);
+    display.pace(&clock);
     display.pressKeyAfterFrames(13 + 4);
     music.positionsPerFrame({{3, 16}, {3, 16}, {3, 17}, {3, 16}});
     DemoRunner runner{&display, &music};
@@ -213,7 +216,7 @@ TEST(ShowRunClock, LoopTestsUseThePreviousReadAndEachRenderReadsItsOwn) {
         3.4, 3.6,  // the part alone: tested at 3.4, drawn for 3.6, past its end
         3.7, 3.8,  // 3.4 < 3.5 allowed one more frame; 3.7 ends the part
     };
-    HeadlessOutputDriver display;
+    HeadlessDisplay display;
     ScriptedMusicPlayer music;
     Demo demo{8, 4, 32, 0};
     PaintPart part("P", 0);
@@ -236,23 +239,28 @@ TEST(ShowRunClock, LoopTestsUseThePreviousReadAndEachRenderReadsItsOwn) {
 
 TEST(ShowRunEmpty, AShowWithNoPartsSkipsTheIntroAndEndsNaturally) {
     CallLog log;
-    HeadlessOutputDriver display{&log};
+    HeadlessDisplay display;
+    display.logCalls([&log](const std::string& call) { log.add(call); });
     ScriptedMusicPlayer music{&log};
     FrameClock clock{4.0};
     Demo demo{8, 4, 32, 0};
     demo.useClock(&clock);
-    DemoRunner runner{&display, &music};
-    runner.consoleInput = -1;
     display.pressKeyAfterFrames(0);
 
     testing::internal::CaptureStdout();
-    runner.run(&demo, kShowScript.c_str(), "music/test.xm");
+    {
+        DemoRunner runner{&display, &music};
+        runner.consoleInput = -1;
+        runner.run(&demo, kShowScript.c_str(), "music/test.xm");
+    }  // the runner's letterbox view goes: a view prints nothing after the last line
     std::string console = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(log.calls, (std::vector<std::string>{"load music/test.xm", "open 8x6 fullscreen 32",
                                                    "play", "stop", "release", "key", "close"}));
     EXPECT_EQ(display.framesShown(), 0);
-    EXPECT_NE(console.find("demo was exited. \n"), std::string::npos);
+    const std::string last = "demo was exited. \n";
+    ASSERT_GE(console.size(), last.size());
+    EXPECT_EQ(console.substr(console.size() - last.size()), last) << console;
 }
 
 // Frames flatter than 4:3 are letterboxed in a 4:3 display; others draw into the display's
@@ -268,15 +276,15 @@ class ShowDisplay : public ::testing::TestWithParam<DisplayCase> {};
 TEST_P(ShowDisplay, OpensTheDisplayAndPlacesTheFrame) {
     const DisplayCase& c = GetParam();
     CallLog log;
-    HeadlessOutputDriver display{&log};
-    display.keepFrames(false);
+    HeadlessDisplay display;
+    display.logCalls([&log](const std::string& call) { log.add(call); });
     ScriptedMusicPlayer music;
     FrameClock clock{1.0};
     Demo demo{c.width, c.height, 32, 1};
     PaintPart part("P", 0);
     demo.addPart(&part);
     demo.useClock(&clock);
-    display.stepClockOnShow(&clock);
+    display.pace(&clock);
     display.pressKeyAfterFrames(0);
     DemoRunner runner{&display, &music};
     runner.consoleInput = -1;

@@ -6,8 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "assets/Font.h"
-#include "image/PngWriter.h"
+#include "common/ContactSheet.h"
+#include "common/FontFace.h"
 
 namespace assets {
 
@@ -88,13 +88,6 @@ RgbImage foldTall(const RgbImage& image, int maxHeight)
     return out;
 }
 
-void savePng(const RgbImage& image, const std::string& path)
-{
-    std::string error;
-    if (!writePngRgb(path.c_str(), image.rgb.data(), image.width, image.height, &error))
-        throw std::runtime_error(error);
-}
-
 // Pictures the show reads with rows running up the screen look upside down here.
 std::string labelFor(const std::string& path)
 {
@@ -113,44 +106,26 @@ void writeContactSheet(const DataTree& tree, const std::string& pngPath)
     for (const NamedMesh& m : tree.meshes)
         tiles.push_back({m.path + "  (" + std::to_string(m.mesh.triangles.size()) + " triangles)", renderMesh(m.mesh, 260)});
 
-    // Shelf packing: tiles left to right, a new shelf when the row is full; a tile is as wide
-    // as its picture or its label, whichever is wider.
-    const int sheetWidth = 1600, margin = 12, labelHeight = 16;
-    const Font labelFont(kFontCondensed);
-    std::vector<Plane> labels;
-    for (const Tile& t : tiles) labels.push_back(labelFont.render(t.label, 11, 1));
-    struct Placed { int x, y; };
-    std::vector<Placed> at;
-    int x = margin, y = margin, shelf = 0;
-    for (size_t i = 0; i < tiles.size(); ++i) {
-        const Tile& t = tiles[i];
-        const int width = std::max(t.image.width, labels[i].width);
-        if (x + width > sheetWidth - margin && x > margin) {
-            x = margin;
-            y += shelf + labelHeight + margin;
-            shelf = 0;
-        }
-        at.push_back({x, y + labelHeight});
-        x += width + margin;
-        shelf = std::max(shelf, t.image.height);
+    // Rows of 1600 pixels; a cell is as wide as its picture or its label, whichever is wider.
+    ContactSheet::Style style;
+    style.width = 1600;
+    style.gap = 12;
+    style.captionHeight = 16;
+    style.captionPixels = 11;
+    style.widenForCaption = true;
+    style.background = 0x282828;
+    style.ink = 0xEBEBEB;
+    const FontFace labelFont(FontFace::kSansCondensedBold);
+    ContactSheet sheet(pngPath, labelFont, style);
+    std::vector<uint32_t> words;
+    for (const Tile& t : tiles) {
+        const RgbImage& img = t.image;
+        words.resize(size_t(img.width) * img.height);
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = uint32_t(img.rgb[3 * i]) << 16 | uint32_t(img.rgb[3 * i + 1]) << 8 | img.rgb[3 * i + 2];
+        sheet.add(words.data(), img.width, img.height, img.width, t.label);
     }
-    RgbImage sheet{sheetWidth, y + shelf + labelHeight + margin, {}};
-    sheet.rgb.assign(size_t(sheet.width) * sheet.height * 3, 40);
-
-    for (size_t i = 0; i < tiles.size(); ++i) {
-        const RgbImage& img = tiles[i].image;
-        for (int row = 0; row < img.height; ++row)
-            std::copy_n(&img.rgb[size_t(row) * img.width * 3], img.width * 3,
-                        &sheet.rgb[(size_t(at[i].y + row) * sheet.width + at[i].x) * 3]);
-        const Plane& label = labels[i];
-        for (int ly = 0; ly < label.height && ly < labelHeight; ++ly)
-            for (int lx = 0; lx < label.width && at[i].x + lx < sheet.width; ++lx) {
-                uint8_t* px = &sheet.rgb[(size_t(at[i].y - labelHeight + ly) * sheet.width + at[i].x + lx) * 3];
-                const float a = label.at(lx, ly);
-                for (int c = 0; c < 3; ++c) px[c] = uint8_t(px[c] * (1 - a) + 235 * a);
-            }
-    }
-    savePng(sheet, pngPath);
+    sheet.write();
 }
 
 } // namespace assets

@@ -3,7 +3,8 @@
 
 #include "assets/Picture.h"
 
-// Antialiased text through FreeType, from the DejaVu faces that Debian installs.
+// Antialiased lettering for the pictures, through the tools' one FreeType face (FontFace), from
+// the DejaVu faces that Debian installs.
 namespace assets {
 
 extern const char* const kFontBold;      // DejaVu Sans Bold
@@ -12,7 +13,7 @@ extern const char* const kFontSerif;     // DejaVu Serif Bold
 
 class Font {
 public:
-    // Throws std::runtime_error naming the file when FreeType cannot open it.
+    // Throws FatalError (a std::runtime_error) naming the file when FreeType cannot open it.
     explicit Font(const std::string& file);
     ~Font();
     Font(const Font&) = delete;

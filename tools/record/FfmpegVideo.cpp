@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Soundtrack.h"
+#include "MusicWav.h"
 #include "core/FatalError.h"
 
 extern char** environ;
@@ -82,7 +82,7 @@ FfmpegVideo::FfmpegVideo(const std::string& outPath, int width, int height, int 
                          const char* musicPath, double from, double to)
     : outPath_(outPath), soundPath_(temporaryWav()), frameBytes_(size_t(width) * size_t(height) * 4) {
     try {
-        writeSoundtrack(soundPath_, musicPath, from, to);
+        renderMusicToWav(soundPath_, musicPath, from, to);
     } catch (...) {
         std::remove(soundPath_.c_str());
         throw;

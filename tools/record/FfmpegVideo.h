@@ -13,7 +13,7 @@
 // pictures it is not reading yet. Both pipes block and the capture hangs (it did, at 60 fps).
 // A file it can read as far ahead as it likes leaves ffmpeg a single pipe, which can never
 // deadlock. The sound is the device-less player's rendering of the same range, cut where the
-// capture's own player cuts it (Soundtrack.h), so it is the soundtrack the sync events followed.
+// capture's own player cuts it (MusicWav.h), so it is the soundtrack the sync events followed.
 class FfmpegVideo : public VideoSink {
 public:
     // Renders the sound of show time [from, to) from musicPath, then starts `ffmpeg` (found on

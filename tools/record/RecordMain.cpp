@@ -9,11 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "CaptionFont.h"
 #include "CommandLine.h"
-#include "CaptureDriver.h"
 #include "CaptureMusic.h"
-#include "ContactSheet.h"
 #include "FfmpegVideo.h"
 #include "Progress.h"
 #include "RawVideo.h"
@@ -26,6 +23,9 @@
 #include "core/FatalError.h"
 #include "runtime/FrameClock.h"
 #include "app/Show.h"
+#include "common/ContactSheet.h"
+#include "common/FontFace.h"
+#include "platform/HeadlessDisplay.h"
 
 namespace {
 
@@ -119,11 +119,11 @@ int capture(RecordOptions options, Demo* (*build)()) {
     for (RecordOptions::Still& s : options.stills) s.path = absolute(s.path, start);
 
     // The font is checked before minutes of rendering, not after.
-    std::unique_ptr<CaptionFont> font;
+    std::unique_ptr<FontFace> font;
     std::unique_ptr<ContactSheet> sheet;
     if (!options.sheet.empty()) {
-        font = std::make_unique<CaptionFont>(CaptionFont::kDefaultFile, 12);
-        sheet = std::make_unique<ContactSheet>(options.sheet, *font);
+        font = std::make_unique<FontFace>(FontFace::kSans);
+        sheet = std::make_unique<ContactSheet>(options.sheet, *font, ContactSheet::Style{});
     }
     std::string videoFiles;
     Recorder::VideoFactory makeVideo = videoFactory(options.out, options.fps, videoFiles);
@@ -151,7 +151,18 @@ int capture(RecordOptions options, Demo* (*build)()) {
     music.onPlay = [] { drawn = 0; };  // parts drawn while initialising are on no frame
     Progress progress;
     Recorder recorder(options, *demo, music, &drawn, makeVideo, sheet.get(), progress);
-    CaptureDriver display(clock, music, recorder);
+    // Each frame goes to the recorder once the clock has moved on and the music is rendered up to
+    // the next frame's time, so the runner's next event lookup sees the music position of exactly
+    // the time that frame will show. There is no keyboard: a key is "pressed" once the recorder
+    // is finished, which ends the runner's loop when a range is done and answers its wait for a
+    // key after the show's natural end.
+    HeadlessDisplay display;
+    display.pace(&clock, &music);
+    display.onOpen([&recorder](int width, int height) { recorder.displayOpened(width, height); });
+    display.onFrame([&recorder](int64_t n, const Bitmap& surface, const std::vector<int16_t>& audio) {
+        recorder.frameShown(n, surface, audio);
+    });
+    display.pressKeyWhen([&recorder] { return recorder.finished(); });
     demo->useClock(&clock);
 
     DemoRunner runner(&display, &music);

@@ -5,10 +5,11 @@
 #include <limits>
 
 #include "CaptureMusic.h"
-#include "ContactSheet.h"
 #include "Enlarge.h"
 #include "FrameTimes.h"
 #include "Progress.h"
+#include "common/ContactSheet.h"
+#include "core/Bitmap.h"
 #include "image/PngWriter.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
@@ -79,15 +80,16 @@ void Recorder::displayOpened(int width, int height) {
     }
     if (sheet_) {
         int count = 0;
-        while (thumbnailFrame(count) <= last && count <= ContactSheet::kMaxThumbnails) ++count;
-        if (count > ContactSheet::kMaxThumbnails) {
+        while (thumbnailFrame(count) <= last && count <= kMaxThumbnails) ++count;
+        if (count > kMaxThumbnails) {
             char text[160];
             std::snprintf(text, sizeof text,
                           "a thumbnail every %g s makes more than %d: give a longer --every",
-                          options_.every, ContactSheet::kMaxThumbnails);
+                          options_.every, kMaxThumbnails);
             throw FatalError(options_.sheet + ": " + text);
         }
-        sheet_->reserve(count, std::min(width, demo_.width), std::min(height, demo_.height));
+        // A thumbnail is the show's frame at half size, without the display's letterbox bands.
+        sheet_->reserve(count, std::min(width, demo_.width) / 2, std::min(height, demo_.height) / 2);
     }
 }
 
@@ -132,7 +134,7 @@ void Recorder::takeThumbnail(int64_t n, const Bitmap& display, uint32_t drawn) {
     // The show's frame sits centred in the display; the thumbnail leaves the bands out.
     int frameHeight = std::min(display.height, demo_.height);
     int top = (display.height - frameHeight) / 2;
-    sheet_->add(display.pixels + size_t(top) * size_t(display.width), display.width, caption(n, drawn));
+    sheet_->addHalved(display.pixels + size_t(top) * size_t(display.width), display.width, caption(n, drawn));
     // Thumbnails closer together than a frame would all be this frame: one is enough.
     while (thumbnailFrame(nextThumbnail_) <= n) ++nextThumbnail_;
 }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "CaptureDriver.h"
 #include "RecordOptions.h"
 #include "VideoSink.h"
 
+class Bitmap;
 class CaptureMusic;
 class ContactSheet;
 class Demo;
@@ -17,8 +17,9 @@ class Progress;
 // Decides what becomes of each frame the show puts on screen: written to the video when it
 // lies in the range, saved as a still when it is the frame on screen at a still's time, shrunk
 // into the contact sheet every few seconds. Every frame from the start of the show is rendered
-// whether or not it is kept, because parts carry state from one frame to the next.
-class Recorder : public FrameSink {
+// whether or not it is kept, because parts carry state from one frame to the next. The capture's
+// headless display hands it the frames (see RecordMain).
+class Recorder {
 public:
     // Makes the video sink once the display's size (already enlarged) and the frames to be
     // written, [first, end), are known.
@@ -30,9 +31,17 @@ public:
     Recorder(const RecordOptions& options, const Demo& demo, const CaptureMusic& music,
              uint32_t* drawn, VideoFactory makeVideo, ContactSheet* sheet, Progress& progress);
 
-    void displayOpened(int width, int height) override;
-    void frameShown(int64_t n, const Bitmap& display, const std::vector<int16_t>& audio) override;
-    bool finished() const override;
+    // The display was opened at width x height (the letterboxed 512 x 384 for this show).
+    void displayOpened(int width, int height);
+    // Frame n is on the display surface; audio holds the interleaved stereo samples that play
+    // while it is on screen (from n / fps to (n + 1) / fps).
+    void frameShown(int64_t n, const Bitmap& display, const std::vector<int16_t>& audio);
+    // True once the capture has every frame it needs (or the show has ended).
+    bool finished() const;
+
+    // 250 rows of thumbnails: a sheet still a PNG viewers open, and a few hundred megabytes of
+    // thumbnails at most.
+    static constexpr int kMaxThumbnails = 1000;
 
     // Completes the video and the sheet. Throws FatalError when a still's time was never
     // reached, after everything that was captured has been written.

@@ -77,6 +77,10 @@ bool WebRunner::frame() {
         return false;
     }
     t_ = float(demo_->timer->seconds());
+    // A frame whose time has reached a part's end is the next part's first frame: it draws
+    // alone there and sees the events at its first position. Only the last part draws a frame
+    // at or past its end.
+    while (part_ + 1 < demo_->partCount && !(demo_->parts[part_]->end > t_)) ++part_;
     Transition* transition = demo_->outgoing(part_);
     if (transition && transition->start <= t_) {
         // No events while a transition draws; the next part looks up whatever position it

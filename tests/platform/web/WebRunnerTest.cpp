@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "CaptureDriver.h"
 #include "app/Show.h"
+#include "platform/HeadlessDisplay.h"
 #include "platform/OfflineMusicPlayer.h"
 #include "platform/web/CanvasDisplay.h"
 #include "platform/web/ShowClock.h"
@@ -40,13 +40,8 @@ uint64_t hashOf(const Bitmap& b) {
     return h;
 }
 
-struct Hashes : FrameSink {
+struct Hashes {
     std::vector<uint64_t> frames;
-    void displayOpened(int, int) override {}
-    void frameShown(int64_t, const Bitmap& display, const std::vector<int16_t>&) override {
-        frames.push_back(hashOf(display));
-    }
-    bool finished() const override { return int64_t(frames.size()) >= kFrames; }
 };
 
 struct InDataTree {
@@ -75,7 +70,12 @@ TEST(WebRunner, DrawsTheSameFramesAsTheNativeRunner) {
         close(pipeEnds[0]);
         FrameClock clock(60.0);
         OfflineMusicPlayer music;
-        CaptureDriver display(clock, music, native);
+        HeadlessDisplay display;
+        display.pace(&clock, &music);
+        display.onFrame([&](int64_t, const Bitmap& surface, const std::vector<int16_t>&) {
+            native.frames.push_back(hashOf(surface));
+        });
+        display.pressKeyWhen([&] { return int64_t(native.frames.size()) >= kFrames; });
         Demo* demo = buildShow();
         demo->useClock(&clock);
         DemoRunner runner(&display, &music);

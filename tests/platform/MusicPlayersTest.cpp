@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include "support/SharedTestData.h"
 
 #include <chrono>
 #include <cstdio>
@@ -190,6 +191,7 @@ void readOrdersFile(const std::string& path, std::vector<OrderStart>& starts,
 class RealModules : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RealModules, ReachEachOrderAtItsListedTime) {
+    VT_NEEDS_SHARED_TESTDATA();
     std::string path = std::string(VT_SHARED_TESTDATA) + "/xm/" + GetParam();
     std::vector<OrderStart> starts;
     std::vector<Checkpoint> checkpoints;

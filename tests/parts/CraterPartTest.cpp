@@ -9,7 +9,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
 #include "lightwave/PolygonSurface.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "parts/CraterPart.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
@@ -266,23 +266,6 @@ TEST_F(CraterPartTest, DestructorDeletesTheSceneObjectsInOrderThenTheDriver) {
     EXPECT_EQ(earlyRelease.find("deleting object 2"), std::string::npos);
     EXPECT_TRUE(parttest::linesInOrder(earlyRelease, {"deleting object 1 \n", "deleting a NewRenderDriver \n",
                                                       "about to delete a mesh object \n", "deallocated part3 \n"}));
-}
-
-TEST_F(CraterPartTest, WritesStillsOfItsKeyMoments) {
-    // The glide: straight down at 0, the bull and flares just in at 3, the bull climbing at 6
-    // and high at 12; then an orbit two seconds old and a fly-away swing.
-    for (float l : {0.0f, 3.0f, 6.0f, 12.0f}) {
-        renderAtLocal(l);
-        parttest::writeStill(frame, "crater-l" + std::to_string(int(l * 10)) + ".png");
-    }
-    part->onAction(CraterPart::kCamera2);
-    renderAtLocal(14.0f);
-    parttest::writeStill(frame, "crater-orbit-a20.png");
-    renderAtLocal(16.0f);
-    part->onAction(CraterPart::kCamera1);
-    part->onAction(CraterPart::kFlyAway);
-    renderAtLocal(17.0f);
-    parttest::writeStill(frame, "crater-flyaway-a10.png");
 }
 
 }  // namespace

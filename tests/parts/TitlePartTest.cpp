@@ -166,13 +166,4 @@ TEST_F(TitlePartTest, InitLoadsEveryLetterInTitleOrderAndTheDestructorTracesItsR
     EXPECT_EQ(release.compare(0, order[0].size(), order[0]), 0) << "the letter images go first";
 }
 
-TEST_F(TitlePartTest, WritesStillsOfItsKeyMoments) {
-    // t = 0: the flares on the origin; 10: presents at full glow; 22.5: letters on the way;
-    // 25: the row; 30: the ring wide open.
-    for (float t : {0.0f, 10.0f, 22.5f, 25.0f, 30.0f}) {
-        renderAt(t);
-        parttest::writeStill(frame, "title-t" + std::to_string(int(t * 10)) + ".png");
-    }
-}
-
 }  // namespace

@@ -298,22 +298,4 @@ TEST_F(ParticleScenesPartTest, InitAndDestructorTraceTheirStepsAndDeleteTheShare
     EXPECT_TRUE(parttest::linesInOrder(release, expected)) << release;
 }
 
-TEST_F(ParticleScenesPartTest, WritesStillsOfItsKeyMoments) {
-    // The show's own sequence of events: a flash at 12, the knot swelling at 30.
-    renderAt(2.0f);
-    parttest::writeStill(frame, "particles-scene1-l20.png");
-    fireAt(12.7f, Part::kFlashWhite);
-    renderAt(13.5f);
-    parttest::writeStill(frame, "particles-flash-l135.png");
-    fireAt(20.0f, Part::kCamera2);
-    renderAt(24.0f);
-    parttest::writeStill(frame, "particles-scene2-l240.png");
-    fireAt(30.2f, Part::kBiggerTorus);
-    renderAt(30.5f);
-    parttest::writeStill(frame, "particles-swell-l305.png");
-    fireAt(36.0f, Part::kCamera3);
-    renderAt(40.0f);
-    parttest::writeStill(frame, "particles-scene3-l400.png");
-}
-
 }  // namespace

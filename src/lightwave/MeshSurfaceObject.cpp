@@ -1,4 +1,4 @@
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 
 #include "engine/Scene.h"
 #include "lightwave/PolygonSurface.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "parts/EnvironmentObjectPart.h"
 #include "core/Bitmap.h"
 #include "core/PixelOps.h"
@@ -157,22 +157,6 @@ TEST_F(EnvironmentObjectPartTest, EachFrameAddsTheObjectOntoTheBlurredLastFrame)
     renderAt(t, start);
     for (int i = 0; i < W * H; ++i) {
         ASSERT_EQ(frame.pixels[i], pixelops::addSaturateReference(old.pixels[i], object[i])) << "at " << i % W << ", " << i / W;
-    }
-}
-
-TEST_F(EnvironmentObjectPartTest, WritesStillsOfItsKeyMoments) {
-    // At 25 frames a second from a black frame, so the traces build up as in the show.
-    std::fill_n(frame.pixels, W * H, 0u);
-    const float start = 199.68f;
-    const float keep[] = {1.6f, 4.7f, 12.0f};
-    int next = 0;
-    for (int n = 0; n <= 12 * 25 && next < 3; ++n) {
-        const float u = n / 25.0f;
-        renderAt(start + u, start);
-        if (u >= keep[next]) {
-            parttest::writeStill(frame, "environment-u" + std::to_string(int(keep[next] * 10)) + ".png");
-            ++next;
-        }
     }
 }
 

@@ -11,7 +11,7 @@
 #include "image/ImageFactory.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/SurfacePolygon.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "parts/GreetingsPart.h"
 #include "parts/ParticleRing.h"
 #include "core/Bitmap.h"
@@ -400,20 +400,6 @@ TEST_F(GreetingsPartTest, RenderingTheSameMomentAgainDeformsFromRest) {
     EXPECT_EQ(once.y, again.y);
     EXPECT_EQ(once.z, again.z);
     EXPECT_NE(once.z, part->rest()[7].position.z);
-}
-
-TEST_F(GreetingsPartTest, WritesStillsOfItsKeyMoments) {
-    // Run at 25 frames per second as in the show (the normals follow the shape a frame late).
-    const float keep[] = {0.5f, 6.0f, 14.0f, 22.0f, 30.0f};
-    int next = 0;
-    for (int n = 0; n <= 30 * 25 && next < 5; ++n) {
-        const float u = n / 25.0f;
-        renderAtPartTime(u);
-        if (u >= keep[next]) {
-            parttest::writeStill(frame, "greetings-u" + std::to_string(int(keep[next] * 10)) + ".png");
-            ++next;
-        }
-    }
 }
 
 }  // namespace

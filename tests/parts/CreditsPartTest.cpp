@@ -267,19 +267,4 @@ TEST_F(CreditsPartTest, CaptionsRunThroughTheRampAndPortraitsPulse) {
     }
 }
 
-TEST_F(CreditsPartTest, WritesStillsOfItsKeyMoments) {
-    // Run the part at 25 frames per second so the trails build up as in the show, and keep a
-    // few moments: the coding caption with dunholt, music with salmira, the fly-away.
-    const float keep[] = {7.5f, 21.0f, 33.0f, 38.0f};
-    int next = 0;
-    for (int n = 0; n <= 38 * 25 && next < 4; ++n) {
-        const float T = n / 25.0f;
-        renderAtPartTime(T);
-        if (T >= keep[next]) {
-            parttest::writeStill(frame, "credits-T" + std::to_string(int(keep[next] * 10)) + ".png");
-            ++next;
-        }
-    }
-}
-
 }  // namespace

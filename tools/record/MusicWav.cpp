@@ -1,11 +1,11 @@
-#include "Soundtrack.h"
+#include "MusicWav.h"
 
 #include <vector>
 
 #include "WavWriter.h"
 #include "platform/OfflineMusicPlayer.h"
 
-void writeSoundtrack(const std::string& wavPath, const char* musicPath, double from, double to) {
+void renderMusicToWav(const std::string& wavPath, const char* musicPath, double from, double to) {
     OfflineMusicPlayer player;
     player.load(musicPath);
     player.play();

@@ -8,7 +8,7 @@
 
 #include "engine/Scene.h"
 #include "lightwave/PolygonSurface.h"
-#include "lightwave/meshSurfaceObject.h"
+#include "lightwave/MeshSurfaceObject.h"
 #include "parts/EndingPart.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
@@ -130,14 +130,6 @@ TEST_F(EndingPartTest, PartTimeDoesNotMoveTheWallOnlyShowTimeDoes) {
     EXPECT_TRUE(std::equal(first.begin(), first.end(), frame.pixels));
     EXPECT_GT(std::count_if(first.begin(), first.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }), 20000)
         << "the relief is lit";
-}
-
-TEST_F(EndingPartTest, WritesStillsOfItsKeyMoments) {
-    // Facing, turned a radian either way, and half-way between.
-    for (float t : {0.0f, 0.5f, 1.5707964f, 4.712389f}) {
-        renderFresh(t);
-        parttest::writeStill(frame, "ending-t" + std::to_string(int(t * 100)) + ".png");
-    }
 }
 
 }  // namespace

@@ -5,4 +5,4 @@
 // device-less player, cutting it exactly where the capture's stepped player would: the player
 // renders up to the sample nearest each time. Loader failures throw FatalError (after the
 // player's own error line); so does a file that cannot be written.
-void writeSoundtrack(const std::string& wavPath, const char* musicPath, double from, double to);
+void renderMusicToWav(const std::string& wavPath, const char* musicPath, double from, double to);
