@@ -15,6 +15,7 @@ public:
     double seconds() override { return double(frame_) / fps_; }
     void step() { ++frame_; }
     int64_t frame() const { return frame_; }
+    double fps() const { return fps_; }
 
 private:
     double fps_;

@@ -84,7 +84,7 @@ TEST(MusicFailures, NoSoundDeviceSaysSoAndHowToWatchWithout) {
     std::string out = ::testing::internal::GetCapturedStdout();
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "bass used for module replaying\nBASS Error(1): Can't initialize device\n");
-    EXPECT_NE(err.find("SDL_AUDIODRIVER=dummy"), std::string::npos) << err;
+    EXPECT_NE(err.find("--mute"), std::string::npos) << err;
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 

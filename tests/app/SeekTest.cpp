@@ -1,0 +1,137 @@
+// A seek (the viewer's --from, --part and seek keys) against a capture of the whole show: the
+// frame it lands on is the capture's frame for that time.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CaptureDriver.h"
+#include "CaptureMusic.h"
+#include "app/Show.h"
+#include "app/ShowReplay.h"
+#include "engine/FrameCounter.h"
+#include "engine/Random.h"
+#include "platform/OfflineMusicPlayer.h"
+#include "runtime/Demo.h"
+#include "runtime/DemoPart.h"
+#include "runtime/DemoRunner.h"
+#include "runtime/FrameClock.h"
+#include "runtime/Transition.h"
+
+namespace {
+
+using Frame = std::vector<uint32_t>;
+
+// The show's 512 x 256 frame out of the letterboxed display.
+Frame frameOf(const Bitmap& display) {
+    const int rows = 256, top = (display.height - rows) / 2;
+    const uint32_t* p = display.pixels + size_t(top) * size_t(display.width);
+    return Frame(p, p + size_t(rows) * size_t(display.width));
+}
+
+// Keeps the frames of a capture that lie at the asked frame numbers.
+class Grab : public FrameSink {
+public:
+    explicit Grab(std::vector<int64_t> wanted) : wanted_(std::move(wanted)) {}
+    void displayOpened(int, int) override {}
+    void frameShown(int64_t n, const Bitmap& display, const std::vector<int16_t>&) override {
+        if (std::find(wanted_.begin(), wanted_.end(), n) != wanted_.end()) frames[n] = frameOf(display);
+        shown_ = n;
+    }
+    bool finished() const override { return shown_ >= *std::max_element(wanted_.begin(), wanted_.end()); }
+    std::map<int64_t, Frame> frames;
+
+private:
+    std::vector<int64_t> wanted_;
+    int64_t shown_ = -1;
+};
+
+class NoSink : public FrameSink {
+public:
+    void displayOpened(int, int) override {}
+    void frameShown(int64_t, const Bitmap&, const std::vector<int16_t>&) override {}
+    bool finished() const override { return true; }
+};
+
+// Every show in this process starts as the program's only show would.
+Demo* freshShow() {
+    resetRandom();
+    frameCounter = 0;
+    return buildShow();
+}
+
+void destroy(Demo* demo) {
+    for (int k = 0; k < demo->transitionCount; ++k) delete demo->transitions[k];
+    for (int i = 0; i < demo->partCount; ++i) delete demo->parts[i];
+    delete demo;
+}
+
+bool haveData() {
+    struct stat st;
+    return ::stat(VT_DATA_TREE "/gurka.tsc", &st) == 0;
+}
+
+TEST(Seek, LandsOnTheCapturesFrameForThatTime) {
+    if (!haveData()) GTEST_SKIP() << "no data tree at " VT_DATA_TREE " (make data)";
+    ASSERT_EQ(0, ::chdir(VT_DATA_TREE));
+    // In the title, the picture transition into the crater, the particle scenes, the cross-fade
+    // out of the greetings, and the two parts that draw over their own earlier frames (the
+    // environment-mapped object's blur, the ending). Not inside the crater alone: its depth
+    // buffer is cleared on a count that every scene of the show moves, so the frames of the
+    // parts before it (not drawn by a seek) decide which of its frames start clean, and a few
+    // pixels where its surfaces meet can differ.
+    const double times[] = {20.0, 37.0, 100.0, 160.0, 215.0, 240.0};
+    std::vector<int64_t> wanted;
+    for (double t : times) wanted.push_back(int64_t(t * kReplayFps + 1e-6));
+
+    struct Result {
+        double time, resume;
+        int part;
+        size_t differ;
+    };
+    std::vector<Result> results;
+    ::testing::internal::CaptureStdout();  // the show's trace lines
+    Grab grab(wanted);
+    {
+        Demo* demo = freshShow();
+        FrameClock clock(kReplayFps);
+        CaptureMusic music;
+        CaptureDriver capture(clock, music, grab);
+        demo->useClock(&clock);
+        DemoRunner runner(&capture, &music);
+        runner.consoleInput = -1;
+        runner.run(demo, kTimeScriptPath, kMusicPath);
+        destroy(demo);
+    }
+    for (size_t k = 0; k < wanted.size(); ++k) {
+        Demo* demo = freshShow();
+        NoSink none;
+        FrameClock unused(kReplayFps);
+        OfflineMusicPlayer loader, music;
+        CaptureDriver memory(unused, loader, none);
+        DemoRunner runner(&memory, &music);
+        runner.prepare(demo, kTimeScriptPath, kMusicPath);
+        double resume = replayShow(runner, times[k]);
+        Frame replayed(runner.frame()->pixels, runner.frame()->pixels + 512 * 256);
+        size_t differ = replayed.size();
+        if (grab.frames.count(wanted[k])) {
+            differ = 0;
+            for (size_t i = 0; i < replayed.size(); ++i) differ += replayed[i] != grab.frames[wanted[k]][i];
+        }
+        results.push_back({times[k], resume, runner.part(), differ});
+        destroy(demo);
+    }
+    ::testing::internal::GetCapturedStdout();
+    for (size_t k = 0; k < results.size(); ++k) {
+        const Result& r = results[k];
+        EXPECT_DOUBLE_EQ(r.resume, double(wanted[k] + 1) / kReplayFps) << "at " << r.time << " s";
+        EXPECT_EQ(r.differ, 0u) << "pixels differ at " << r.time << " s (show position " << r.part << ")";
+    }
+}
+
+}  // namespace
