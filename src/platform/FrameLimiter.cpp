@@ -20,7 +20,8 @@ FrameLimiter::FrameLimiter(double hz, bool vsync, Now now, Sleep sleep)
       sleep_(sleep),
       period_(int64_t(1e9 / (hz > 0.0 ? hz : 60.0))),
       limiting_(!vsync),
-      watching_(vsync) {}
+      watching_(vsync),
+      tolerance_(hz > 0.0 ? 125 : 103) {}
 
 void FrameLimiter::wait() {
     int64_t t = now_();
@@ -29,8 +30,8 @@ void FrameLimiter::wait() {
         ++watched_;
         int64_t span = t - watchStart_;
         if (span >= 1000000000) {
-            // More presents than 1.25 refreshes' worth: the vertical blank does not hold them.
-            if ((watched_ - 1) * period_ * 4 > span * 5) limiting_ = true;
+            // More presents than the refresh allows: the vertical blank does not hold them.
+            if ((watched_ - 1) * period_ * 100 > span * tolerance_) limiting_ = true;
             watching_ = false;
         }
     }

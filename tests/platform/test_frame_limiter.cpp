@@ -61,6 +61,19 @@ TEST(FrameLimiter, TrustsAVsyncThatHoldsAndTakesOverFromOneThatDoesNot) {
     EXPECT_FALSE(holding.limiting());
     EXPECT_EQ(slept, 0);
 
+    // Presents at 63 Hz: within what a named 60 Hz refresh allows, but not when 60 Hz was only
+    // assumed (the refresh unknown).
+    const struct {
+        double hz;
+        bool limited;
+    } sixtyThree[] = {{60.0, false}, {0.0, true}};
+    for (const auto& c : sixtyThree) {
+        fakeNow = 0;
+        FrameLimiter l(c.hz, true, now, sleep);
+        present(l, 130, 1000000000 / 63);
+        EXPECT_EQ(l.limiting(), c.limited) << c.hz;
+    }
+
     // A display that claims vsync but presents at 500 Hz: after its first second, limited.
     fakeNow = 0;
     FrameLimiter lying(60.0, true, now, sleep);
