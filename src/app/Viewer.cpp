@@ -101,6 +101,9 @@ void Viewer::seekTo(double seconds) {
         display_.show();
     }
     if (!wasPaused && sound_) sound_->resume();
+    // The replay's time is no frame rate of the live show.
+    fpsStartMs_ = nowMs();
+    framesSince_ = 0;
 }
 
 void Viewer::togglePause() {
