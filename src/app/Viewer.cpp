@@ -139,7 +139,9 @@ bool Viewer::handleKeys() {
             case ptc::vk::Right: {
                 int order = music_->currentOrder() + (key.code == ptc::vk::Left ? -1 : 1);
                 double t = patternStart(order);
-                if (t >= 0.0) seekTo(order < 0 ? 0.0 : t);
+                // Past the song's last pattern there is nothing to go to (libopenmpt answers 0).
+                if (t < 0.0 || (order > 0 && t <= 0.0)) break;
+                seekTo(order < 0 ? 0.0 : t);
                 break;
             }
             case ptc::vk::Prior:
