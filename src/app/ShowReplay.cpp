@@ -1,5 +1,6 @@
 #include "app/ShowReplay.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "runtime/DemoRunner.h"
 #include "runtime/FrameClock.h"
 
-double replayShow(DemoRunner& runner, double seconds) {
+namespace {
+
+double replayFrom(DemoRunner& runner, double seconds, bool fresh) {
     OfflineMusicPlayer positions;
     positions.load(kMusicPath);
     positions.play();
@@ -22,7 +25,19 @@ double replayShow(DemoRunner& runner, double seconds) {
     };
     FrameClock steps(kReplayFps);
     runner.demo()->useClock(&steps);
-    runner.startClock();  // the show's clock starts at frame 0, as in a capture
+    if (fresh) {
+        runner.startClock();  // the show's clock starts at frame 0, as in a capture
+    } else {
+        steps.setFrame(int64_t(std::floor(double(runner.time()) * kReplayFps)) + 1);
+        runner.demo()->createTimer();
+        follow(steps.seconds());
+    }
     int64_t frames = runner.replay(steps, positions, follow, seconds);
-    return frames > 0 ? steps.seconds() : 0.0;
+    return frames > 0 ? steps.seconds() : fresh ? 0.0 : double(runner.time());
 }
+
+}  // namespace
+
+double replayShow(DemoRunner& runner, double seconds) { return replayFrom(runner, seconds, true); }
+
+double continueShow(DemoRunner& runner, double seconds) { return replayFrom(runner, seconds, false); }

@@ -13,4 +13,9 @@ class DemoRunner;
 // (Demo::useClock, then Demo::createTimer).
 double replayShow(DemoRunner& runner, double seconds);
 
+// The same for a show already under way (its last frame drawn for runner.time()): the replay
+// goes on from the first stepped frame after that time, with the events' player brought to it
+// first, so the state the show has reached is kept instead of rebuilt. For going forward only.
+double continueShow(DemoRunner& runner, double seconds);
+
 constexpr double kReplayFps = 60.0;

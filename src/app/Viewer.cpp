@@ -79,15 +79,25 @@ void Viewer::restartShow() {
     demo_->useClock(&clock_);
 }
 
-void Viewer::seekTo(double seconds) {
+double Viewer::aloneStart(int part) const {
+    double start = partStart(part);
+    return start > 0.0 ? start + 2.0 / kReplayFps : 0.0;
+}
+
+void Viewer::seekTo(double seconds, bool forwardFromHere) {
     seconds = std::max(0.0, std::min(seconds, showEnd()));
+    forwardFromHere = forwardFromHere && !fresh_ && seconds > double(runner_->time());
     const bool wasPaused = clock_.paused();
     clock_.pause();
     if (sound_) sound_->pause();
-    if (!fresh_) restartShow();
+    double resume;
+    if (forwardFromHere) {
+        resume = continueShow(*runner_, seconds);
+    } else {
+        if (!fresh_) restartShow();
+        resume = replayShow(*runner_, seconds);
+    }
     fresh_ = false;
-
-    double resume = replayShow(*runner_, seconds);
     const bool drawn = resume > 0.0;
 
     demo_->useClock(&clock_);
@@ -141,14 +151,14 @@ bool Viewer::handleKeys() {
                 double t = patternStart(order);
                 // Past the song's last pattern there is nothing to go to (libopenmpt answers 0).
                 if (t < 0.0 || (order > 0 && t <= 0.0)) break;
-                seekTo(order < 0 ? 0.0 : t);
+                seekTo(order < 0 ? 0.0 : t, key.code == ptc::vk::Right);
                 break;
             }
             case ptc::vk::Prior:
-                seekTo(partStart(part - 1));
+                seekTo(aloneStart(part - 1));
                 break;
             case ptc::vk::Next:
-                if (part + 1 < demo_->partCount) seekTo(partStart(part + 1));
+                if (part + 1 < demo_->partCount) seekTo(aloneStart(part + 1));
                 break;
             case 'F':
                 fullscreen_ = !fullscreen_;
@@ -202,7 +212,7 @@ void Viewer::run() {
     runner_->prepare(demo_, kTimeScriptPath, kMusicPath);
     demo_->useClock(&clock_);
 
-    double start = options_.part ? partStart(options_.part - 1) : options_.from;
+    double start = options_.part ? aloneStart(options_.part - 1) : options_.from;
     music_->play();
     clock_.start(0.0);
     runner_->startClock();

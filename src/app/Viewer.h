@@ -30,7 +30,12 @@ public:
     void run();
 
 private:
-    void seekTo(double seconds);
+    // Goes to a time: forward from the show under way, or (back, or from the start) through a
+    // rebuilt show.
+    void seekTo(double seconds, bool forwardFromHere = false);
+    // The time at which a part first draws alone (its second frame there: the loop tests an end
+    // with the read before, so the first frame at a part's start may still be the transition).
+    double aloneStart(int part) const;
     void restartShow();
     double showEnd() const;
     double partStart(int part) const;
