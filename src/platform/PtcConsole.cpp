@@ -72,8 +72,9 @@ void Console::open(const std::string& title, int width, int height, const Format
             "without one)");
     }
 
+    // Full screen ignores the size; it is the window's when the viewer leaves full screen.
     int windowW = width, windowH = height;
-    if (windowed_) windowPixels(width, height, windowW, windowH);
+    windowPixels(width, height, windowW, windowH);
     Uint32 windowFlags = windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                windowW, windowH, windowFlags);

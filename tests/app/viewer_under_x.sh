@@ -1,7 +1,8 @@
 #!/bin/sh
 # The viewer live on a private X server with a window manager, muted with no sound driver set:
 #  1. --window --scale 2 opens a 1024 x 768 window, not full screen; a key ends it, status 0;
-#  2. --controls: Space pauses (and the paused program sleeps), Q quits with status 0;
+#  2. --controls: Space pauses (and the paused program sleeps), F goes full screen, Q quits
+#     with status 0;
 #  3. after the natural end the waiting program sleeps; a key ends it with status 0.
 # Exits 77 (skipped) when the X tools or the data tree are missing.
 #   viewer_under_x.sh <vellatrox> <data directory>
@@ -88,6 +89,8 @@ sleep 2
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 xdotool key --window "$window" space
 quiet_window "$show_pid" 2 20 20 || fail "pause: the paused viewer keeps a core busy"
+xdotool key --window "$window" f
+poll 50 sh -c "xprop -id $window _NET_WM_STATE | grep -q FULLSCREEN" || fail "controls: F did not go full screen"
 finish pause q
 
 start end --window --from 253.4
