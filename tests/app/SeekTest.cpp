@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,6 +89,10 @@ TEST(Seek, LandsOnTheCapturesFrameForThatTime) {
     const double times[] = {20.0, 37.0, 100.0, 160.0, 215.0, 240.0};
     std::vector<int64_t> wanted;
     for (double t : times) wanted.push_back(int64_t(t * kReplayFps + 1e-6));
+    // Going on from a seek (the Right key): from 100 s to 103 s in the particle scenes.
+    const double onFrom = 100.0, onTo = 103.0;
+    const int64_t onFrame = int64_t(onTo * kReplayFps + 1e-6);
+    wanted.push_back(onFrame);
 
     struct Result {
         double time, resume;
@@ -108,7 +113,7 @@ TEST(Seek, LandsOnTheCapturesFrameForThatTime) {
         runner.run(demo, kTimeScriptPath, kMusicPath);
         destroy(demo);
     }
-    for (size_t k = 0; k < wanted.size(); ++k) {
+    for (size_t k = 0; k < std::size(times); ++k) {
         Demo* demo = freshShow();
         NoSink none;
         FrameClock unused(kReplayFps);
@@ -126,7 +131,25 @@ TEST(Seek, LandsOnTheCapturesFrameForThatTime) {
         results.push_back({times[k], resume, runner.part(), differ});
         destroy(demo);
     }
+    size_t onDiffer = 0;
+    double onResume = 0.0;
+    {
+        Demo* demo = freshShow();
+        NoSink none;
+        FrameClock unused(kReplayFps);
+        OfflineMusicPlayer loader, music;
+        CaptureDriver memory(unused, loader, none);
+        DemoRunner runner(&memory, &music);
+        runner.prepare(demo, kTimeScriptPath, kMusicPath);
+        replayShow(runner, onFrom);
+        onResume = continueShow(runner, onTo);
+        const uint32_t* p = runner.frame()->pixels;
+        for (size_t i = 0; i < size_t(512 * 256); ++i) onDiffer += p[i] != grab.frames[onFrame][i];
+        destroy(demo);
+    }
     ::testing::internal::GetCapturedStdout();
+    EXPECT_DOUBLE_EQ(onResume, double(onFrame + 1) / kReplayFps);
+    EXPECT_EQ(onDiffer, 0u) << "going on from " << onFrom << " s to " << onTo << " s";
     for (size_t k = 0; k < results.size(); ++k) {
         const Result& r = results[k];
         EXPECT_DOUBLE_EQ(r.resume, double(wanted[k] + 1) / kReplayFps) << "at " << r.time << " s";
