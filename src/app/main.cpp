@@ -1,28 +1,55 @@
-// vellatrox: plays the show full screen with its music, from the data files in the current
-// directory. Command-line arguments are ignored.
-#include <cstdio>
-#include <exception>
+// vellatrox: plays the show full screen with its music, from the show's data folder. The
+// options (vellatrox --help) choose a window, a start time, no sound, a status line or keys
+// that steer; without any the show plays as it always does.
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "app/Show.h"
+#include "app/Viewer.h"
+#include "app/ViewerOptions.h"
+#include "core/DataFolder.h"
+#include "core/FatalError.h"
 #include "platform/DisplayDriver.h"
 #include "platform/PtcError.h"
-#include "platform/SdlMusicPlayer.h"
-#include "runtime/DemoRunner.h"
-#include "core/FatalError.h"
-#include "app/Show.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    ViewerOptions options = parseViewerOptions(argc, argv);
+    switch (options.action) {
+        case ViewerOptions::Action::Help:
+            std::fputs(viewerUsage(), stdout);
+            return 0;
+        case ViewerOptions::Action::Version:
+            std::printf("vellatrox %s\n", VT_VERSION);
+            return 0;
+        case ViewerOptions::Action::Error:
+            std::fprintf(stderr, "vellatrox: %s\n%s", options.error.c_str(), viewerUsage());
+            return 2;
+        case ViewerOptions::Action::Play:
+            break;
+    }
+
+    std::string folder, error;
+    if (!findDataFolder(options.data.empty() ? nullptr : options.data.c_str(), kTimeScriptPath,
+                        folder, error)) {
+        std::fprintf(stderr, "vellatrox: %s\n", error.c_str());
+        return 1;
+    }
+    if (::chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "vellatrox: %s: %s\n", folder.c_str(), std::strerror(errno));
+        return 1;
+    }
+
     try {
-        Demo* demo = buildShow();
-        // Never destroyed, like the show itself; the driver is released after a natural end.
+        // Released after a natural end (which closed it); otherwise the process ends with it.
         DisplayDriver* display = new DisplayDriver;
-        SdlMusicPlayer* music = new SdlMusicPlayer;
-        DemoRunner runner(display, music);
-        runner.run(demo, kTimeScriptPath, kMusicPath);
-
-        // A key pressed during the show returns with the music still playing: stop the audio
-        // thread before the process tears down what it renders from.
-        music->release();
-        if (!display->console().isOpen()) delete display;  // the natural end closed it
+        Viewer viewer(options, *display);
+        viewer.run();
+        if (!display->console().isOpen()) delete display;
     } catch (ptc::DynamicError& e) {
         e.report();
         return 1;

@@ -40,6 +40,10 @@ void DisplayDriver::reopen() {
     console_.open(kTitle, width_, height_, format_, 0);
 }
 
+void DisplayDriver::idle() {
+    if (console_.isOpen()) console_.waitEvent(kIdleMilliseconds);
+}
+
 bool DisplayDriver::keyPressed() {
     return console_.key();
 }

@@ -18,6 +18,9 @@ public:
     void showBitmap(Bitmap& b) override;
     int open(int width, int height, int windowed, int bits) override;
     void reopen() override;
+    // Waits a moment on the event queue (at most kIdleMilliseconds) instead of doing nothing,
+    // so that a loop waiting for a key sleeps between looks.
+    void idle() override;
     bool keyPressed() override;
     KeyState readKey() override;
     void close() override;
@@ -25,6 +28,9 @@ public:
     Bitmap* frameBitmap() override { return &frame_; }
 
     const ptc::Console& console() const { return console_; }
+    ptc::Console& console() { return console_; }
+
+    static constexpr int kIdleMilliseconds = 5;
 
 private:
     static constexpr const char* kTitle = "PTC-driver";

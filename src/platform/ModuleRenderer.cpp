@@ -145,6 +145,21 @@ float ModuleRenderer::channelVu(int channel) const {
     return openmpt_module_get_current_channel_vu_mono(module_, channel);
 }
 
+void ModuleRenderer::setPositionSeconds(double seconds) {
+    openmpt_module_set_position_seconds(module_, seconds > 0.0 ? seconds : 0.0);
+    ended_ = false;
+    order_ = openmpt_module_get_current_order(module_);
+    row_ = openmpt_module_get_current_row(module_);
+}
+
+double ModuleRenderer::secondsOf(int order, int row) {
+    double seconds = openmpt_module_set_position_order_row(module_, order, row);
+    ended_ = false;
+    order_ = openmpt_module_get_current_order(module_);
+    row_ = openmpt_module_get_current_row(module_);
+    return seconds;
+}
+
 bool readMusicFile(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
     if (!readDataFile(path, bytes, &error, kMaxMusicFileBytes)) return false;
     if (bytes.empty()) {

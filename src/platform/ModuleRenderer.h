@@ -34,6 +34,10 @@ public:
     int order() const { return order_; }
     int row() const { return row_; }
     void setPosition(int order, int row);
+    // Moves to a time in the song (seconds from its start), at the start of the row playing then.
+    void setPositionSeconds(double seconds);
+    // Moves to (order, row) and returns its time in seconds from the start of the song.
+    double secondsOf(int order, int row);
 
     // Everything libopenmpt logged while loading, one message a line: empty for a module it
     // reads without a complaint.

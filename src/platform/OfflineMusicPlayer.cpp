@@ -52,6 +52,15 @@ void OfflineMusicPlayer::advanceTo(double seconds) {
     rendered_ = target;
 }
 
+void OfflineMusicPlayer::seekSeconds(double seconds) {
+    if (!module_ || !std::isfinite(seconds)) return;
+    if (seconds < 0.0) seconds = 0.0;
+    module_->setPositionSeconds(seconds);
+    rendered_ = int64_t(std::llround(seconds * kRate));
+    pending_.clear();
+    playing_ = true;
+}
+
 void OfflineMusicPlayer::takeSamples(std::vector<int16_t>& out) {
     out.insert(out.end(), pending_.begin(), pending_.end());
     pending_.clear();  // keeps its capacity: the next frame's audio needs no allocation

@@ -29,6 +29,9 @@ public:
     // frames already rendered (or not a number) change nothing; after the end of the song it
     // renders silence.
     void advanceTo(double seconds);
+    // Moves the song to show time seconds (from the start of the song): advanceTo goes on from
+    // there, and nothing rendered before is kept.
+    void seekSeconds(double seconds);
     // Frames rendered since play.
     int64_t renderedFrames() const { return rendered_; }
     // Appends the interleaved stereo int16 samples rendered since the last call to out.

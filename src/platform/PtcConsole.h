@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/PtcFormat.h"
 #include "platform/PtcKey.h"
+
+class FrameLimiter;
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -18,10 +21,14 @@ namespace ptc {
 //                          with black bars around it
 //   "windowed output"      a window of the picture's size
 //   "fullscreen output"    full screen on the desktop (the default)
+// Besides the options, a viewer may set before open how large a window is (whole times the
+// picture, or 0 for the largest that fits the desktop) and ask for "fit": the largest size that
+// fits the output, drawn sharp (enlarged by whole pixels first, then smoothly to the size).
+// Where the display does not wait for its vertical blank, update paces itself to the refresh.
 // Every SDL failure raises DynamicError.
 class Console {
 public:
-    Console() = default;  // opens nothing: SDL is not touched until open
+    Console();  // opens nothing: SDL is not touched until open
     ~Console();
 
     Console(const Console&) = delete;
@@ -41,8 +48,21 @@ public:
     // what Surface::copy uses.
     void load(const uint32_t* pixels, int width, int height, int stride);
 
+    // The window's size in whole times the picture (0: the largest that fits the desktop), and
+    // fit (see above). Both take effect at open.
+    void setWindowScale(int scale) { windowScale_ = scale < 0 ? 0 : scale; }
+    void setFit(bool fit) { fit_ = fit; }
+    // Switches between full screen and a window while open.
+    void setFullscreen(bool fullscreen);
+
     // True while a key press (or a request to close the window) is waiting; consumes nothing.
     bool key();
+    // Takes the next key press when there is one; a request to close the window reads as
+    // escape and stays queued, as in read.
+    bool nextKey(Key& key);
+    // Sleeps until an event arrives or milliseconds have passed (on drivers that cannot wait on
+    // their queue, simply sleeps that long).
+    void waitEvent(int milliseconds);
     // Waits for a key press and consumes it. A request to close the window reads as escape and
     // stays queued, so every later key() and read() also see it: the viewer can always leave.
     Key read();
@@ -54,21 +74,41 @@ public:
     bool fullscreen() const;
     bool vsync() const { return vsync_; }
     bool nearest() const { return nearest_; }
+    // The display's refresh rate in hertz (0 when it does not say), and whether update waits
+    // for the vertical blank or for the limiter.
+    int refreshRate() const { return refreshRate_; }
+    bool vsyncActive() const { return vsyncActive_; }
+    const FrameLimiter* limiter() const { return limiter_.get(); }
+    // The window's size on screen (its size in pixels once open).
+    void windowSize(int& width, int& height) const;
 
 private:
     void requireOpen(const char* operation) const;
     // Undoes a half-done open and throws the SDL error that stopped it.
     [[noreturn]] void failOpen(const char* operation);
+    // Fits the picture to the renderer's present output size (again after a size change).
+    void layout();
+    // The window size a scale asks for, fitted to the desktop's usable area.
+    void windowPixels(int width, int height, int& windowW, int& windowH) const;
 
     bool vsync_ = false;
     bool nearest_ = false;
     bool windowed_ = false;
+    bool fit_ = false;
+    int windowScale_ = 1;
+    int refreshRate_ = 0;
+    bool vsyncActive_ = false;
+    bool waitsOnQueue_ = false;  // the video driver can sleep on its event queue
+    int outputW_ = 0, outputH_ = 0;  // the output size layout() last fitted to
+    int fitScale_ = 0;               // whole-pixel factor of the fit's intermediate picture
+    std::unique_ptr<FrameLimiter> limiter_;
 
     int width_ = 0;
     int height_ = 0;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SDL_Texture* enlarged_ = nullptr;  // fit: the picture enlarged by whole pixels
 };
 
 }  // namespace ptc

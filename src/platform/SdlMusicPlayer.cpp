@@ -98,6 +98,40 @@ bool SdlMusicPlayer::playFrom(int order, int row) {
     return true;
 }
 
+void SdlMusicPlayer::pause() {
+    if (!device_ || paused_) return;
+    held_ = heard();
+    SDL_PauseAudioDevice(device_, 1);
+    paused_ = true;
+}
+
+void SdlMusicPlayer::resume() {
+    if (!device_ || !paused_) return;
+    {
+        // The position held is the one heard again first: what was rendered past it but not
+        // played is played now.
+        DeviceLock lock(device_);
+        lastCallbackTicks_ = SDL_GetPerformanceCounter();
+    }
+    paused_ = false;
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlMusicPlayer::seekSeconds(double seconds) {
+    if (!device_ || !module_) return;
+    DeviceLock lock(device_);
+    module_->setPositionSeconds(seconds);
+    // The ring starts again from the new position, so the old one is never reported after.
+    rendered_ = 0;
+    positions_.reset(module_->order(), module_->row());
+    held_ = {module_->order(), module_->row()};
+}
+
+void SdlMusicPlayer::setSilent(bool silent) {
+    DeviceLock lock(device_);
+    silent_ = silent;
+}
+
 bool SdlMusicPlayer::stop() {
     if (device_) {
         SDL_PauseAudioDevice(device_, 1);
@@ -144,6 +178,7 @@ int64_t SdlMusicPlayer::queuedFramesLocked() const {
 }
 
 HeardPosition::Position SdlMusicPlayer::heard() {
+    if (paused_) return held_;
     DeviceLock lock(device_);
     return positions_.at(rendered_ - queuedFramesLocked() - 1);
 }
@@ -167,6 +202,7 @@ void SdlMusicPlayer::fill(int16_t* out, size_t frames) {
         rendered_ += int64_t(slice);
         positions_.rendered(rendered_, module_->order(), module_->row());
     }
+    if (silent_) std::fill(out, out + 2 * frames, int16_t(0));
 }
 
 void SdlMusicPlayer::fail(MusicError code, const char* text, const std::string& detail) {
@@ -174,7 +210,7 @@ void SdlMusicPlayer::fail(MusicError code, const char* text, const std::string& 
     printMusicError(code, text);
     if (code == MusicError::NoDevice)
         std::fprintf(stderr,
-                     "No sound device: to watch without sound run with SDL_AUDIODRIVER=dummy, "
+                     "No sound device: to watch without sound run with --mute, "
                      "or capture the show to video.\n");
     throw FatalError(detail);
 }

@@ -32,6 +32,16 @@ public:
     int currentOrder() override { return heard().order; }
     int currentRow() override { return heard().row; }
 
+    // Holds the music (and the position it reports) until resume.
+    void pause();
+    void resume();
+    bool paused() const { return paused_; }
+    // Moves the song to seconds from its start; the position reported is the new one at once.
+    void seekSeconds(double seconds);
+    // Keeps playing (and reporting positions) in silence, or aloud again.
+    void setSilent(bool silent);
+    bool silent() const { return silent_; }
+
     // The frames the callback has rendered so far, and the position of the last of them.
     int64_t renderedFrames();
     HeardPosition::Position renderedPosition();
@@ -46,6 +56,8 @@ private:
     [[noreturn]] void fail(MusicError code, const char* text, const std::string& detail);
 
     bool audioStarted_ = false;  // SDL's audio subsystem is initialised
+    bool paused_ = false;
+    HeardPosition::Position held_;  // reported while paused
     uint32_t device_ = 0;
 
     // Shared with the callback.
@@ -54,4 +66,5 @@ private:
     int64_t rendered_ = 0;
     uint64_t lastCallbackTicks_ = 0;  // when SDL took the last chunk
     int64_t lastChunkFrames_ = 0;
+    bool silent_ = false;
 };

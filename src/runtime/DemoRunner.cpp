@@ -1,13 +1,15 @@
 #include "runtime/DemoRunner.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "runtime/Clock.h"
 #include "core/ConsoleKey.h"
+#include "core/FatalError.h"
+#include "runtime/Clock.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
-#include "core/FatalError.h"
+#include "runtime/FrameClock.h"
 #include "runtime/MusicPlayer.h"
 #include "runtime/OutputDriver.h"
 #include "runtime/Transition.h"
@@ -46,56 +48,173 @@ void DemoRunner::deliverEvents(DemoPart* part) {
     lastRow = row;
 }
 
-void DemoRunner::run(Demo* demo, const char* timeScriptPath, const char* musicPath) {
+void DemoRunner::prepare(Demo* demo, const char* timeScriptPath, const char* musicPath) {
     music->load(musicPath);
     demo->loadTimeScript(timeScriptPath);
-    Bitmap* frame = openDisplay(*demo);
-    demo->initAll(frame);
+    frame_ = openDisplay(*demo);
+    demo->initAll(frame_);
+    demo_ = demo;
+    part_ = -1;
+    t_ = 0.0f;
+    inTransition_ = false;
+}
 
-    music->play();
-    demo->createTimer();
-    // Every loop test uses the time read in the previous step, so the intro's and the last
-    // part's final frame can be drawn for a time at or just past their end.
-    float t = float(demo->timer->seconds());
+void DemoRunner::adopt(Demo* demo, const char* timeScriptPath) {
+    demo->loadTimeScript(timeScriptPath);
+    demo->initAll(frame_);
+    demo_ = demo;
+    part_ = -1;
+    t_ = 0.0f;
+    inTransition_ = false;
+    lastOrder = 0;
+    lastRow = 0;
+}
 
-    // Keys are not read here: a key pressed during the intro ends the show on the first frame
-    // of the main loop.
-    if (demo->partCount > 0) {
-        while (demo->intro->end > t) {
-            t = float(demo->timer->seconds());
-            demo->renderIntro(frame);
-            display->show();
-        }
+void DemoRunner::startClock() {
+    demo_->createTimer();
+    // Every end test uses the time read in the previous step, so the last frame of a part can
+    // be drawn for a time at or just past its end.
+    t_ = float(demo_->timer->seconds());
+}
+
+int DemoRunner::partAt(int from, float t, bool& transition) const {
+    transition = false;
+    int i = from;
+    if (i < 0) {
+        if (demo_->partCount > 0 && demo_->intro->end > t) return -1;
+        i = 0;
     }
+    while (i < demo_->partCount && !(demo_->parts[i]->end > t)) ++i;
+    return i;
+}
 
-    for (int i = 0; i < demo->partCount; ++i) {
-        while (demo->parts[i]->end > t) {
-            if (display->keyPressed()) return;
-            t = float(demo->timer->seconds());
-            // A frame whose time has reached the part's end is the next part's first frame: it
-            // draws alone there and sees the events at its first position. Only the last part
-            // draws a frame at or past its end.
-            if (i + 1 < demo->partCount && demo->parts[i]->end <= t) break;
-            Transition* transition = demo->outgoing(i);
-            if (transition && transition->start <= t) {
-                // No events while a transition draws; lastOrder and lastRow keep their values,
-                // so the next part looks up whatever position it finds on its first frame.
-                demo->renderTransition(i, frame);
-            } else {
-                deliverEvents(demo->parts[i]);
-                demo->renderPart(i, frame);
-            }
-            display->show();
-        }
+int DemoRunner::partDrawing(int part, float t) const {
+    // A frame whose time has reached a part's end is the next part's first frame: it draws
+    // alone there and sees the events at its first position. Only the last part draws a frame
+    // at or past its end.
+    while (part >= 0 && part + 1 < demo_->partCount && !(demo_->parts[part]->end > t)) ++part;
+    return part;
+}
+
+bool DemoRunner::frameDue() {
+    bool unused;
+    part_ = partAt(part_, t_, unused);
+    return part_ < demo_->partCount;
+}
+
+void DemoRunner::drawFrame() {
+    t_ = float(demo_->timer->seconds());
+    inTransition_ = false;
+    if (part_ < 0) {
+        demo_->renderIntro(frame_);
+        return;
+    }
+    part_ = partDrawing(part_, t_);
+    Transition* transition = demo_->outgoing(part_);
+    if (transition && transition->start <= t_) {
+        // No events while a transition draws; lastOrder and lastRow keep their values, so the
+        // next part looks up whatever position it finds on its first frame.
+        inTransition_ = true;
+        demo_->renderTransition(part_, frame_);
+    } else {
+        deliverEvents(demo_->parts[part_]);
+        demo_->renderPart(part_, frame_);
+    }
+}
+
+void DemoRunner::run(Demo* demo, const char* timeScriptPath, const char* musicPath) {
+    prepare(demo, timeScriptPath, musicPath);
+    music->play();
+    startClock();
+
+    // Keys are not read during the intro: a key pressed then ends the show on the first frame
+    // of the main loop.
+    while (frameDue() && part_ < 0) {
+        drawFrame();
+        display->show();
+    }
+    while (frameDue()) {
+        if (display->keyPressed()) return;
+        drawFrame();
+        display->show();
     }
     endShow();
+}
+
+namespace {
+
+// The parts a frame draws: the intro draws part 0, a transition its two parts.
+struct Involved {
+    int first = 0, last = -1;
+    bool meets(const Involved& o) const { return first <= o.last && o.first <= last; }
+};
+
+Involved involved(int part, bool transition) {
+    if (part < 0) return {0, 0};
+    return {part, transition ? part + 1 : part};
+}
+
+}  // namespace
+
+int64_t DemoRunner::replay(FrameClock& clock, MusicPlayer& positions,
+                           const std::function<void(double)>& follow, double until) {
+    const double fps = clock.fps();
+    auto timeOf = [fps](int64_t n) { return float(double(n) / fps); };
+    const int64_t first = clock.frame();
+    const int64_t last = int64_t(std::floor(until * fps + 1e-6));
+
+    // First the timeline alone, to learn which parts the frame at `until` draws.
+    Involved target;
+    {
+        int p = part_;
+        float prev = t_;
+        for (int64_t n = first; n <= last; ++n) {
+            bool unused;
+            p = partAt(p, prev, unused);
+            if (p >= demo_->partCount) break;
+            prev = timeOf(n);
+            p = partDrawing(p, prev);
+            Transition* tr = p >= 0 ? demo_->outgoing(p) : nullptr;
+            target = involved(p, tr && tr->start <= prev);
+        }
+    }
+
+    Clock* liveClock = demo_->timer;
+    MusicPlayer* liveMusic = music;
+    demo_->timer = &clock;
+    music = &positions;
+    int64_t replayed = 0;
+    for (int64_t n = first; n <= last && frameDue(); ++n) {
+        bool transition;
+        float t = timeOf(n);
+        int p = partDrawing(partAt(part_, t_, transition), t);
+        Transition* tr = p >= 0 ? demo_->outgoing(p) : nullptr;
+        transition = tr && tr->start <= t;
+        if (involved(p, transition).meets(target)) {
+            drawFrame();
+        } else {
+            // Nothing of this frame is on screen at `until`: the timeline and the events move
+            // on as drawFrame would move them.
+            t_ = float(demo_->timer->seconds());
+            part_ = p;
+            inTransition_ = transition;
+            if (part_ >= 0 && !transition) deliverEvents(demo_->parts[part_]);
+        }
+        ++replayed;
+        clock.step();
+        follow(clock.seconds());
+    }
+    demo_->timer = liveClock;
+    music = liveMusic;
+    return replayed;
 }
 
 void DemoRunner::endShow() {
     music->stop();
     music->release();
-    while (!display->keyPressed()) {
-    }
+    // The display idles between looks (the screen driver sleeps on its event queue), so the
+    // wait costs no processor time.
+    while (!display->keyPressed()) display->idle();
     display->close();
     std::printf("demo was exited. \n");
     std::fflush(stdout);  // the line must be on screen before the console waits

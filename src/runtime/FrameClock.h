@@ -14,7 +14,10 @@ public:
 
     double seconds() override { return double(frame_) / fps_; }
     void step() { ++frame_; }
+    // Goes on from frame n (a replay that continues a show already under way).
+    void setFrame(int64_t n) { frame_ = n; }
     int64_t frame() const { return frame_; }
+    double fps() const { return fps_; }
 
 private:
     double fps_;

@@ -22,6 +22,7 @@ public:
     virtual void showBitmap(Bitmap& b) = 0;
     virtual int open(int width, int height, int windowed, int bits) = 0;
     virtual void reopen() = 0;
+    // A moment's pause while the runtime waits for a key (a screen may sleep on its events).
     virtual void idle() {}
     virtual bool keyPressed() = 0;
     virtual KeyState readKey() = 0;

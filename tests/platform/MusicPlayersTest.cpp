@@ -85,7 +85,7 @@ TEST(MusicFailures, NoSoundDeviceSaysSoAndHowToWatchWithout) {
     std::string out = ::testing::internal::GetCapturedStdout();
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "bass used for module replaying\nBASS Error(1): Can't initialize device\n");
-    EXPECT_NE(err.find("SDL_AUDIODRIVER=dummy"), std::string::npos) << err;
+    EXPECT_NE(err.find("--mute"), std::string::npos) << err;
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
@@ -153,6 +153,44 @@ TEST(SdlMusicPlayer, PlayFromJumpsToThePosition) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(player.currentOrder(), 2);
     EXPECT_GE(player.currentRow(), 4);
+    player.release();
+}
+
+// A pause holds what the player reports while the time goes on; after the resume it moves on
+// from there. A seek reports the new position at once, never the old one again.
+TEST(SdlMusicPlayer, PauseHoldsThePositionAndSeekMovesItAtOnce) {
+    useDummyDrivers();
+    TinyXm song;
+    song.orders = 4;
+    song.rows = 16;  // a row is 50 ms
+    std::string path = writeTinyXm(song, "pause.xm");
+    SdlMusicPlayer player;
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(player.load(path.c_str()));
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(player.play());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    player.pause();
+    const int order = player.currentOrder(), row = player.currentRow();
+    EXPECT_GT(order * 16 + row, 0) << "the song did not play before the pause";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // six rows' time
+    EXPECT_EQ(player.currentOrder(), order);
+    EXPECT_EQ(player.currentRow(), row);
+
+    player.resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const int moved = player.currentOrder() * 16 + player.currentRow();
+    EXPECT_GT(moved, order * 16 + row);
+    EXPECT_LT(moved, order * 16 + row + 12) << "the pause did not hold the song";
+
+    // Order 2 starts at 2 * 16 rows of 50 ms.
+    player.seekSeconds(1.6);
+    EXPECT_EQ(player.currentOrder(), 2);
+    EXPECT_EQ(player.currentRow(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_EQ(player.currentOrder(), 2);
+    EXPECT_GE(player.currentRow(), 1);
     player.release();
 }
 

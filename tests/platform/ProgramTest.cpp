@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "TinyXm.h"
@@ -76,9 +77,14 @@ struct ProgramRun {
     std::string output;  // standard output and error together
 };
 
-ProgramRun runProgram(const std::string& dir, const std::string& env) {
+// Runs the program in dir with the environment changes and the arguments; stdout and stderr
+// are kept apart unless merged.
+ProgramRun runProgram(const std::string& dir, const std::string& env, const std::string& args = "",
+                      bool merged = true, std::string* err = nullptr) {
+    std::string errFile = ::testing::TempDir() + "vt_program_stderr.txt";
     std::string command = "cd '" + dir + "' && env " + env + " timeout 20 '" + VT_BUILD_DIR +
-                          "/bin/vellatrox' ignored --arguments </dev/null 2>&1";
+                          "/bin/vellatrox' " + args + " </dev/null " +
+                          (merged ? "2>&1" : "2>'" + errFile + "'");
     ProgramRun run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -87,6 +93,10 @@ ProgramRun runProgram(const std::string& dir, const std::string& env) {
         run.output.append(buffer, n);
     int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    if (err) {
+        std::ifstream in(errFile);
+        err->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     return run;
 }
 
@@ -104,7 +114,7 @@ TEST(Program, EndsWithAFailureStatusWhenTheMusicCannotPlay) {
     for (const Case& c : cases) {
         std::string dir = freshDir(c.name);
         if (c.music) std::ofstream(dir + "/music/demotune18.xm") << c.music;
-        ProgramRun run = runProgram(dir, "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
+        ProgramRun run = runProgram(dir, "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--data .");
         EXPECT_EQ(run.status, 1) << c.name << ":\n" << run.output;
         EXPECT_NE(run.output.find("bass used for module replaying\nBASS Error("), std::string::npos)
             << run.output;
@@ -117,9 +127,47 @@ TEST(Program, ReportsAMissingDisplayAndEndsWithAFailureStatus) {
     std::string dir = freshDir("nodisplay");
     ASSERT_TRUE(TinyXm().write(dir + "/music/demotune18.xm"));
     ProgramRun run =
-        runProgram(dir, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy");
+        runProgram(dir, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy", "--data .");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("display error: "), std::string::npos) << run.output;
+}
+
+TEST(Program, AnswersItsOptionsOnTheRightStreamWithTheRightStatus) {
+    std::string dir = freshDir("options");
+    const struct Case {
+        const char* args;
+        int status;
+        const char* out;  // expected in standard output ("" : nothing at all)
+        const char* err;  // expected in standard error ("" : nothing at all)
+    } cases[] = {
+        {"--help", 0, "usage: vellatrox", ""},
+        {"-h", 0, "--controls", ""},
+        {"--version", 0, "vellatrox " VT_VERSION "\n", ""},
+        {"--no-such-option", 2, "", "unknown option '--no-such-option'"},
+        {"--scale 0", 2, "", "--scale wants"},
+        {"-- --help", 2, "", "unexpected argument '--help'"},
+        {"--data /no/such/folder", 1, "", "/no/such/folder: no such data folder"},
+        {"--data /no/such/folder --", 1, "", "no such data folder"},  // -- ends the options
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        ProgramRun run = runProgram(dir, "-u VELLATROX_DATA SDL_VIDEODRIVER=dummy", c.args, false, &err);
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.output << err;
+        if (*c.out) {
+            EXPECT_NE(run.output.find(c.out), std::string::npos) << c.args << ": " << run.output;
+        } else {
+            EXPECT_EQ(run.output, "") << c.args;
+        }
+        if (*c.err) {
+            EXPECT_NE(err.find(c.err), std::string::npos) << c.args << ": " << err;
+            // A wrong command line also shows how to write a right one.
+            if (c.status == 2) {
+                EXPECT_NE(err.find("usage: vellatrox"), std::string::npos) << err;
+            }
+        } else {
+            EXPECT_EQ(err, "") << c.args;
+        }
+    }
 }
 
 }  // namespace

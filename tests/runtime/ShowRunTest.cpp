@@ -178,6 +178,41 @@ TEST_F(ShowRun, ATransitionAfterTheLastPartIsNeverDrawn) {
     EXPECT_EQ(times(p3, 0, 5), (std::vector<float>{8.0f, 8.25f, 8.5f, 8.75f, 9.0f}));
 }
 
+// A replay to 7.0 s (P2 alone) shows nothing; it draws only the frames P2 is in (the
+// cross-fade into it, then P2 alone), while the timeline and the events of the frames it does
+// not draw move on all the same: P1 still receives the action of its first frame.
+TEST_F(ShowRun, ReplayDrawsOnlyThePartsOnScreenAtItsEndAndDeliversEveryEvent) {
+    testing::internal::CaptureStdout();
+    runner.prepare(&demo, kShowScript.c_str(), "music/test.xm");
+    runner.startClock();
+    int followed = 0;
+    int64_t frames = runner.replay(clock, music, [&](double) { ++followed; }, 7.0);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(frames, 29);  // 0.0 s to 7.0 s at 4 frames a second
+    EXPECT_EQ(followed, 29);
+    EXPECT_EQ(clock.frame(), 29);
+    EXPECT_TRUE(display.frames().empty()) << "a replay shows nothing";
+    EXPECT_EQ(runner.part(), 2);
+    EXPECT_EQ(runner.time(), 7.0f);
+
+    EXPECT_TRUE(p0.renders.empty()) << "the intro draws P0, which is not on screen at 7.0 s";
+    // The cross-fade draws up to 5.75 s: the frame at 6.0 s, P1's end, is P2's first.
+    EXPECT_EQ(times(p1, 0, 99), (std::vector<float>{4.0f, 4.25f, 4.5f, 4.75f, 5.0f, 5.25f, 5.5f, 5.75f}));
+    // P2: once when the cross-fade is set up, eight frames in it, five alone.
+    EXPECT_EQ(p2.renders.size(), 14u);
+    EXPECT_EQ(p2.renders.back().t, 7.0f);
+    EXPECT_EQ(p1.received, (std::vector<PaintPart::Received>{{0, 0}}));
+    EXPECT_EQ(p2.received, (std::vector<PaintPart::Received>{{2, 9}, {1, 13}}));
+    EXPECT_TRUE(p3.renders.empty());
+    EXPECT_EQ(runner.frame()->pixels[0], kColours[2]) << "the frame at 7.0 s is P2's";
+
+    // The show goes on from there as if it had been played: the next frame is P2's at 7.25 s.
+    ASSERT_TRUE(runner.frameDue());
+    runner.drawFrame();
+    EXPECT_EQ(p2.renders.back().t, 7.25f);
+}
+
 TEST(ShowRunEvents, APositionThatStaysFiresOnceAndAnEmptyPositionFiresNothing) {
     // One part, on screen alone from 3.25 to 4.0 s (four frames after the intro).
     HeadlessDisplay display;

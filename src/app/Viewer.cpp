@@ -1,0 +1,252 @@
+#include "app/Viewer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/MutedMusic.h"
+#include "app/Show.h"
+#include "app/ShowReplay.h"
+#include "app/StatusLine.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "platform/DisplayDriver.h"
+#include "platform/ModuleRenderer.h"
+#include "platform/PtcKey.h"
+#include "platform/SdlMusicPlayer.h"
+#include "runtime/Demo.h"
+#include "runtime/DemoPart.h"
+#include "runtime/DemoRunner.h"
+#include "runtime/Transition.h"
+
+namespace {
+
+int64_t nowMs() {
+    timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Destroys a show that is no longer played (the viewer rebuilt it to go back in time).
+void destroyShow(Demo* demo) {
+    for (int k = 0; k < demo->transitionCount; ++k) delete demo->transitions[k];
+    for (int i = 0; i < demo->partCount; ++i) delete demo->parts[i];
+    delete demo;
+}
+
+}  // namespace
+
+Viewer::Viewer(const ViewerOptions& options, DisplayDriver& display)
+    : options_(options), display_(display), fullscreen_(!options.window) {}
+
+Viewer::~Viewer() = default;
+
+double Viewer::showEnd() const {
+    double end = Demo::kIntroEnd;
+    for (int i = 0; i < demo_->partCount; ++i) end = std::max(end, double(demo_->parts[i]->end));
+    return end;
+}
+
+double Viewer::partStart(int part) const {
+    if (part <= 0 || demo_->partCount == 0) return 0.0;
+    part = std::min(part, demo_->partCount - 1);
+    return demo_->parts[part]->start;
+}
+
+double Viewer::patternStart(int order) {
+    if (!song_) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (readMusicFile(kMusicPath, bytes, error))
+            song_ = ModuleRenderer::fromMemory(bytes.data(), bytes.size(), error);
+        if (!song_) return -1.0;
+    }
+    return song_->secondsOf(std::max(order, 0), 0);
+}
+
+void Viewer::restartShow() {
+    // A new show starts where the program's first one started: the random sequence and the
+    // scenes' shared depth counter from the beginning, so it draws the same frames.
+    Demo* old = demo_;
+    resetRandom();
+    frameCounter = 0;
+    demo_ = buildShow();
+    demo_->windowed = options_.window ? 1 : 0;
+    runner_->adopt(demo_, kTimeScriptPath);
+    destroyShow(old);
+    demo_->useClock(&clock_);
+}
+
+double Viewer::aloneStart(int part) const {
+    double start = partStart(part);
+    return start > 0.0 ? start + 2.0 / kReplayFps : 0.0;
+}
+
+void Viewer::seekTo(double seconds, bool forwardFromHere) {
+    seconds = std::max(0.0, std::min(seconds, showEnd()));
+    forwardFromHere = forwardFromHere && !fresh_ && seconds > double(runner_->time());
+    const bool wasPaused = clock_.paused();
+    clock_.pause();
+    if (sound_) sound_->pause();
+    double resume;
+    if (forwardFromHere) {
+        resume = continueShow(*runner_, seconds);
+    } else {
+        if (!fresh_) restartShow();
+        resume = replayShow(*runner_, seconds);
+    }
+    fresh_ = false;
+    const bool drawn = resume > 0.0;
+
+    demo_->useClock(&clock_);
+    demo_->createTimer();
+    if (sound_) sound_->seekSeconds(resume);
+    if (muted_) muted_->seekSeconds(resume);
+    clock_.start(resume);
+    if (wasPaused) clock_.pause();
+    if (drawn) {
+        if (options_.status) drawStatus();
+        display_.show();
+    }
+    if (!wasPaused && sound_) sound_->resume();
+    // The replay's time is no frame rate of the live show.
+    fpsStartMs_ = nowMs();
+    framesSince_ = 0;
+}
+
+void Viewer::togglePause() {
+    if (clock_.paused()) {
+        clock_.resume();
+        if (sound_) sound_->resume();
+    } else {
+        clock_.pause();
+        if (sound_) sound_->pause();
+    }
+    if (options_.status) {
+        drawStatus();
+        display_.show();
+    }
+}
+
+bool Viewer::handleKeys() {
+    if (!options_.controls) {
+        // Any key ends the show, but keys are not read while the intro draws.
+        return !(runner_->part() >= 0 && display_.keyPressed());
+    }
+    ptc::Key key;
+    while (display_.console().nextKey(key)) {
+        int part = std::max(runner_->part(), 0);
+        switch (key.code) {
+            case ptc::vk::Escape:
+            case 'Q':
+                return false;
+            case ptc::vk::Space:
+                togglePause();
+                break;
+            case ptc::vk::Left:
+            case ptc::vk::Right: {
+                int order = music_->currentOrder() + (key.code == ptc::vk::Left ? -1 : 1);
+                double t = patternStart(order);
+                // Past the song's last pattern there is nothing to go to (libopenmpt answers 0).
+                if (t < 0.0 || (order > 0 && t <= 0.0)) break;
+                seekTo(order < 0 ? 0.0 : t, key.code == ptc::vk::Right);
+                break;
+            }
+            case ptc::vk::Prior:
+                seekTo(aloneStart(part - 1));
+                break;
+            case ptc::vk::Next:
+                if (part + 1 < demo_->partCount) seekTo(aloneStart(part + 1));
+                break;
+            case 'F':
+                fullscreen_ = !fullscreen_;
+                display_.console().setFullscreen(fullscreen_);
+                break;
+            case 'M':
+                if (sound_) sound_->setSilent(!sound_->silent());
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+void Viewer::drawStatus() {
+    Bitmap* surface = display_.frameBitmap();
+    if (!surface || surface->height <= demo_->height) return;
+    int band = (surface->height - demo_->height) / 2;
+    int top = band + demo_->height;
+    double t = std::max(0.0, clock_.seconds());
+    int minutes = int(t / 60.0);
+    int part = runner_->part();
+    std::string where = part < 0 ? "intro" : part >= demo_->partCount ? "end"
+                                                                       : "part " + std::to_string(part + 1);
+    if (part >= 0 && runner_->inTransition() && part + 1 < demo_->partCount)
+        where += "-" + std::to_string(part + 2);
+    char text[160];
+    std::snprintf(text, sizeof text, "%d:%05.2f  %s/%d  order %d row %d  %d fps%s%s", minutes,
+                  t - 60.0 * minutes, where.c_str(), demo_->partCount, music_->currentOrder(),
+                  music_->currentRow(), fps_, clock_.paused() ? "  paused" : "",
+                  options_.mute || (sound_ && sound_->silent()) ? "  muted" : "");
+    statusline::draw(*surface, top, surface->height - top, 8, text, 0x00A0A0A0u);
+}
+
+void Viewer::run() {
+    demo_ = buildShow();
+    demo_->windowed = options_.window ? 1 : 0;
+    ptc::Console& console = display_.console();
+    console.setWindowScale(options_.scale);
+    console.setFit(options_.fit);
+
+    if (options_.mute) {
+        muted_ = std::make_unique<MutedMusic>(clock_);
+        music_ = muted_.get();
+    } else {
+        sound_ = std::make_unique<SdlMusicPlayer>();
+        music_ = sound_.get();
+    }
+    runner_ = std::make_unique<DemoRunner>(&display_, music_);
+    runner_->prepare(demo_, kTimeScriptPath, kMusicPath);
+    demo_->useClock(&clock_);
+
+    double start = options_.part ? aloneStart(options_.part - 1) : options_.from;
+    music_->play();
+    clock_.start(0.0);
+    runner_->startClock();
+    if (start > 0.0) seekTo(start);
+
+    fpsStartMs_ = nowMs();
+    for (;;) {
+        if (!handleKeys()) break;
+        if (clock_.paused()) {
+            display_.idle();
+            continue;
+        }
+        if (!runner_->frameDue()) {
+            if (!options_.loop) {
+                runner_->endShow();
+                break;
+            }
+            seekTo(0.0);
+            continue;
+        }
+        runner_->drawFrame();
+        fresh_ = false;
+        if (options_.status) drawStatus();
+        display_.show();
+
+        ++framesSince_;
+        int64_t now = nowMs();
+        if (now - fpsStartMs_ >= 1000) {
+            fps_ = int(std::lround(framesSince_ * 1000.0 / double(now - fpsStartMs_)));
+            framesSince_ = 0;
+            fpsStartMs_ = now;
+        }
+    }
+    // A quit during the show leaves the music playing: stop the audio thread before the
+    // process tears down what it renders from.
+    music_->release();
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ViewerOptions.h"
+
+namespace {
+
+using Action = ViewerOptions::Action;
+
+ViewerOptions parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "vellatrox");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    return parseViewerOptions(int(args.size()), argv.data());
+}
+
+TEST(ViewerOptions, ReadsEachOptionAndKeepsTheDefaultsOtherwise) {
+    ViewerOptions none = parse({});
+    EXPECT_EQ(none.action, Action::Play);
+    EXPECT_FALSE(none.window);
+    EXPECT_EQ(none.scale, 0);
+    EXPECT_FALSE(none.fit || none.mute || none.loop || none.status || none.controls);
+    EXPECT_EQ(none.from, 0.0);
+    EXPECT_EQ(none.part, 0);
+
+    ViewerOptions all = parse({"--window", "--scale", "3", "--mute", "--from", "12.5", "--loop",
+                               "--status", "--controls", "--data", "some/dir"});
+    ASSERT_EQ(all.action, Action::Play) << all.error;
+    EXPECT_TRUE(all.window && all.mute && all.loop && all.status && all.controls);
+    EXPECT_EQ(all.scale, 3);
+    EXPECT_FALSE(all.fit);
+    EXPECT_EQ(all.from, 12.5);
+    EXPECT_EQ(all.data, "some/dir");
+
+    // The last of --window / --fullscreen counts; "fit" is a scale; = joins a value too.
+    ViewerOptions later = parse({"--window", "--fullscreen", "--scale=fit", "--part", "7"});
+    ASSERT_EQ(later.action, Action::Play) << later.error;
+    EXPECT_FALSE(later.window);
+    EXPECT_TRUE(later.fit);
+    EXPECT_EQ(later.part, 7);
+}
+
+TEST(ViewerOptions, AnswersHelpAndVersionAndRefusesWhatItCannotUse) {
+    const struct Case {
+        std::vector<std::string> args;
+        Action action;
+        const char* error;  // part of the message, for Action::Error
+    } cases[] = {
+        {{"--help"}, Action::Help, ""},
+        {{"-h", "--bogus"}, Action::Help, ""},  // help wins over what follows
+        {{"--version"}, Action::Version, ""},
+        {{"--bogus"}, Action::Error, "unknown option '--bogus'"},
+        {{"-x"}, Action::Error, "unknown option '-x'"},
+        {{"--scale"}, Action::Error, "'--scale' needs a value"},
+        {{"--scale", "0"}, Action::Error, "--scale wants"},
+        {{"--scale", "2x"}, Action::Error, "--scale wants"},
+        {{"--scale", "17"}, Action::Error, "--scale wants"},
+        {{"--from", "-1"}, Action::Error, "--from wants"},
+        {{"--from", "nan"}, Action::Error, "--from wants"},
+        {{"--from", "1e999"}, Action::Error, "--from wants"},
+        {{"--part", "0"}, Action::Error, "--part wants a part from 1 to 7"},
+        {{"--part", "8"}, Action::Error, "--part wants a part from 1 to 7"},
+        {{"--from", "3", "--part", "2"}, Action::Error, "not both"},
+        {{"--data", ""}, Action::Error, "--data wants a folder"},
+        {{"show"}, Action::Error, "unexpected argument 'show'"},
+        {{"--", "--help"}, Action::Error, "unexpected argument '--help'"},
+        {{"--"}, Action::Play, ""},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        ViewerOptions o = parse(c.args);
+        EXPECT_EQ(o.action, c.action) << line << o.error;
+        if (c.action == Action::Error) {
+            EXPECT_NE(o.error.find(c.error), std::string::npos) << line << o.error;
+        }
+    }
+}
+
+}  // namespace
