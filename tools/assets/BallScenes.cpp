@@ -10,6 +10,21 @@ namespace assets {
 
 namespace {
 
+// The heading and pitch (degrees) that turn a camera at `position` to face the origin: the
+// show's view matrix is T(-position) * Ry(heading) * Rx(pitch) * Rz(bank).
+void aimAtOrigin(Vec3 position, float& heading, float& pitch)
+{
+    // The origin seen from the camera is d = -position. The heading turns d into the y-z plane
+    // (x' = 0, z' = the horizontal distance r), the pitch then lifts it onto the +z axis.
+    const double dx = -position.x, dy = -position.y, dz = -position.z;
+    const double r = std::sqrt(dx * dx + dz * dz);
+    const double toDegrees = 180.0 / 3.14159265358979323846;
+    heading = float(std::atan2(dx, dz) * toDegrees);
+    pitch = float(std::atan2(-dy, r) * toDegrees);
+}
+
+
+
 const float kPi = 3.14159265358979f;
 
 // The show shades a plain coloured face by its normal turned with the object alone (not with

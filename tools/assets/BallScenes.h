@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "assets/LwsWriter.h"
+#include "assets/formats/LwsWriter.h"
 #include "assets/Mesh.h"
 #include "assets/Picture.h"
 

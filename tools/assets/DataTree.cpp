@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "assets/Bull.h"
-#include "assets/JpegWriter.h"
-#include "assets/LwoWriter.h"
-#include "assets/PcxWriter.h"
+#include "assets/formats/JpegWriter.h"
+#include "assets/formats/LwoWriter.h"
+#include "assets/formats/PcxWriter.h"
 #include "assets/Pictures.h"
 #include "assets/Shapes.h"
 

@@ -31,8 +31,4 @@ struct SceneSpec {
 
 std::string formatLws(const SceneSpec& scene);
 
-// The heading and pitch (degrees) that turn a camera at `position` to face the origin: the
-// show's view matrix is T(-position) * Ry(heading) * Rx(pitch) * Rz(bank).
-void aimAtOrigin(Vec3 position, float& heading, float& pitch);
-
 } // namespace assets
