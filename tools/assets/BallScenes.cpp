@@ -104,9 +104,9 @@ std::vector<MotionKey> lightKeys(float fps)
 
 Vec3 orbit(float radius, float angle, float y) { return {radius * std::cos(angle), y, radius * std::sin(angle)}; }
 
-SceneSpec makeScene(float fps)
+SceneDesc makeScene(float fps)
 {
-    SceneSpec s;
+    SceneDesc s;
     s.firstFrame = 0;
     s.lastFrame = int(std::lround(kBallSceneSeconds * fps));
     s.framesPerSecond = fps;
@@ -147,15 +147,15 @@ std::vector<NamedMesh> ballSceneObjects()
     return out;
 }
 
-std::vector<SceneSpec> ballScenes()
+std::vector<SceneDesc> ballScenes()
 {
-    std::vector<SceneSpec> scenes;
+    std::vector<SceneDesc> scenes;
 
     // Scene one: a textured ball and a torus chase each other round the knot inside a
     // tumbling ring; the camera swings wide across the front and rises and falls.
     {
         const float fps = 40;
-        SceneSpec s = makeScene(fps);
+        SceneDesc s = makeScene(fps);
         Motion ball{[](float t) { return orbit(25, 0.45f * t, 5 * std::sin(0.7f * t)); },
                     [](float t) { return Vec3{40 * t, 15 * std::sin(0.5f * t), 0}; }, 6};
         Motion torus{[](float t) { return orbit(27, 0.45f * t + kPi, -5 * std::sin(0.7f * t)); },
@@ -173,7 +173,7 @@ std::vector<SceneSpec> ballScenes()
     // polar orbits; the camera swings in close and out again.
     {
         const float fps = 25;
-        SceneSpec s = makeScene(fps);
+        SceneDesc s = makeScene(fps);
         Motion halo{[](float) { return Vec3{0, 0, 0}; },
                     [](float t) { return Vec3{12 * t, 50 + 25 * std::sin(0.3f * t), 10 * std::sin(0.2f * t)}; }, 13};
         Motion pearlA{[](float t) { return Vec3{0, 24 * std::sin(0.8f * t), 24 * std::cos(0.8f * t)}; },
@@ -194,7 +194,7 @@ std::vector<SceneSpec> ballScenes()
     // at the heart of the knot; the camera sweeps across the front, high and low.
     {
         const float fps = 25;
-        SceneSpec s = makeScene(fps);
+        SceneDesc s = makeScene(fps);
         Motion inner{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{0, 60 * t, 0}; }, 15};
         Motion middle{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{45 * t, 0, 90}; }, 20};
         Motion outer{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{0, -30 * t, 35 * t}; }, 25};

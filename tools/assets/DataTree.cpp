@@ -98,7 +98,7 @@ DataTree buildDataTree()
     addCan(can, 40, 0);
     tree.meshes.push_back({"part5/burk.lwo", can});
 
-    const std::vector<SceneSpec> scenes = ballScenes();
+    const std::vector<SceneDesc> scenes = ballScenes();
     for (size_t i = 0; i < scenes.size(); ++i)
         tree.scenes.push_back({"part2/bollscene" + std::to_string(i + 1) + ".lws", formatLws(scenes[i])});
     return tree;

@@ -35,7 +35,7 @@ std::string motion(const char* keyword, const std::vector<MotionKey>& keys)
 
 } // namespace
 
-std::string formatLws(const SceneSpec& scene)
+std::string formatLws(const SceneDesc& scene)
 {
     std::string s = "LWSC\n1\n\n";
     s += line("FirstFrame %d", scene.firstFrame);
@@ -46,7 +46,7 @@ std::string formatLws(const SceneSpec& scene)
     s += line("PreviewFrameStep 1");
     s += line("FramesPerSecond %.6f", scene.framesPerSecond);
     s += "\n";
-    for (const SceneObjectSpec& object : scene.objects) {
+    for (const SceneObjectDesc& object : scene.objects) {
         s += line("LoadObject %s", object.file.c_str());
         s += line("ShowObject 8 7");
         s += motion("ObjectMotion", object.keys);
