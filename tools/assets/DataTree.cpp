@@ -89,7 +89,14 @@ DataTree buildDataTree()
     tree.meshes = ballSceneObjects();
     // The bull of part three is scaled by 8.2 there; part six draws the big one as it is.
     Mesh bull = makeBull(2.0f, 72, 3600, plainSurface("BumpBull"));
-    tree.meshes.push_back({"part2/bumpbull.lwo", bull});
+    // Part three's orbit starts with the camera 20 units above the bull's origin, pitched so
+    // that the origin sits on the frame's top edge, and its far view shows the bull some 200
+    // units away. So its bull is larger and hangs below its origin, where the orbit's first
+    // frames see all of it.
+    Mesh bumpBull = bull;
+    bumpBull.scale(kBumpBullLength / 2.0f);
+    for (Vec3& p : bumpBull.points) p.y -= kBumpBullDrop;
+    tree.meshes.push_back({"part2/bumpbull.lwo", bumpBull});
     bull.scale(4.0f);
     bull.surfaces[0] = plainSurface("GulBull");
     tree.meshes.push_back({"part2/gulbull.lwo", bull});
