@@ -16,20 +16,8 @@ namespace assets {
 
 namespace {
 
-// Part five adds its object onto a blur that loses at most 3 per channel a frame, so wherever
-// the object stays, every channel its map gives climbs to 255. The map keeps red and green to
-// its brightest places: the core saturates to deep blue, the sun's reflection burns through
-// as violet and white, and the trails stay blue.
-RgbImage blueFire(RgbImage image)
-{
-    auto above = [](uint8_t c, int floor) { return uint8_t(std::max(0, int(c) - floor)); };
-    for (size_t i = 0; i < image.rgb.size(); i += 3) {
-        image.rgb[i] = above(image.rgb[i], 205);
-        image.rgb[i + 1] = above(image.rgb[i + 1], 215);
-        image.rgb[i + 2] = uint8_t(image.rgb[i + 2] * 0.7f + 0.5f);
-    }
-    return image;
-}
+// The brightest texel of part five's environment map (see chromeStudio).
+const float kStudioGain = 0.05f;
 
 bool endsWith(const std::string& s, const char* suffix)
 {
@@ -76,7 +64,7 @@ DataTree buildDataTree()
     const char* names[4] = {"dunholt", "porvex", "salmira", "ivena"};
     for (int i = 0; i < 4; ++i) picture(std::string("part4/") + names[i] + ".jpg", creditPicture(names[i], i));
 
-    picture("part5/envTex.jpg", blueFire(chromeSunset()));
+    picture("part5/envTex.jpg", chromeStudio(kStudioGain));
     picture("part6/envmap.jpg", chromeNight());
     picture("part6/particle.jpg", smallFlare({0.45f, 0.55f, 1.0f}, 14));
     picture("part6/greets.pcx", greetingsStrip());
@@ -100,10 +88,13 @@ DataTree buildDataTree()
     bull.scale(4.0f);
     bull.surfaces[0] = plainSurface("GulBull");
     tree.meshes.push_back({"part2/gulbull.lwo", bull});
-    Mesh can;
-    can.surfaces.push_back(plainSurface("CanTin"));
-    addCan(can, 40, 0);
-    tree.meshes.push_back({"part5/burk.lwo", can});
+    // Part five's chrome knot, drawn at scale 10 from 40 to 160 units away: about 330 pixels
+    // across at its nearest, 80 at its farthest.
+    Mesh knot;
+    knot.surfaces.push_back(plainSurface("Chrome"));
+    addTorusKnot(knot, 2, 3, 1.25f, 0.5f, 0.3f, 160, 10, 0);
+    knot.centre();
+    tree.meshes.push_back({"part5/burk.lwo", knot});
 
     const std::vector<SceneDesc> scenes = ballScenes();
     for (size_t i = 0; i < scenes.size(); ++i)

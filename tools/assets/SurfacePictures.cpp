@@ -194,6 +194,43 @@ RgbImage chromeSunset()
     });
 }
 
+RgbImage chromeStudio(float gain)
+{
+    // Part five adds its object onto the blurred last frame: wherever the object stays, the
+    // frame climbs by what the map gives less what the blur loses (a few levels a frame). So
+    // the map is dim overall, with `gain` setting its brightest texel: the light is in a
+    // few narrow shapes (softboxes above, a bright horizon line, small coloured lamps) that
+    // sweep across the surface as it turns, so no pixel takes them for long, and every colour
+    // mixes all three channels so that none of them runs into its limit first.
+    return chromeBall([gain](Dir r) {
+        const float az = std::atan2(r.x, r.z), e = r.y;
+        // A dim lavender room, a little lighter towards the horizon. Near-white colours give
+        // the most brightness for the highest channel, so the light reads before it clips.
+        Colour c = mix(Colour{0.13f, 0.11f, 0.16f}, Colour{0.04f, 0.03f, 0.07f}, std::min(1.0f, std::fabs(e) * 1.6f));
+        // The horizon: a thin warm line with a pink glow either side.
+        c = c + Colour{1.0f, 0.85f, 0.70f} * (0.9f * std::exp(-e * e * 900.0f)) +
+            Colour{0.80f, 0.50f, 0.75f} * (0.25f * std::exp(-e * e * 40.0f));
+        if (e > 0) {
+            // Three softboxes overhead: bright rectangles with softened edges.
+            const float boxes[3][2] = {{0.2f, 0.55f}, {2.3f, 0.42f}, {-2.0f, 0.70f}};
+            for (const auto& b : boxes) {
+                const float da = std::remainder(az - b[0], 2 * kPi), de = e - b[1];
+                const float w = smoothstep(0.30f, 0.22f, std::fabs(da)) * smoothstep(0.12f, 0.07f, std::fabs(de));
+                c = c + Colour{0.95f, 0.95f, 1.0f} * w;
+            }
+        } else {
+            // Below: a ring of small lamps in turquoise and amber on the floor.
+            const float k = -1.0f / std::min(-0.05f, e);
+            const float gx = r.x * k, gz = r.z * k, d = std::sqrt(gx * gx + gz * gz);
+            const float ring = std::exp(-(d - 2.0f) * (d - 2.0f) * 30.0f);
+            const float lamp = std::pow(0.5f + 0.5f * std::cos(std::atan2(gx, gz) * 8.0f), 12.0f);
+            const Colour tint = std::cos(std::atan2(gx, gz) * 4.0f) > 0 ? Colour{0.35f, 0.95f, 0.90f} : Colour{1.0f, 0.70f, 0.35f};
+            c = c + tint * (0.9f * ring * lamp);
+        }
+        return c * gain;
+    });
+}
+
 RgbImage chromeNight()
 {
     // Night: green and violet aurora curtains over a black sky with stars, over a floor of
