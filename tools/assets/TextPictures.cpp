@@ -159,24 +159,19 @@ RgbImage creditPicture(const std::string& name, int index)
     static const Colour tints[4] = {{0.55f, 0.30f, 1.0f}, {0.25f, 0.55f, 1.0f}, {0.95f, 0.35f, 0.80f}, {0.30f, 0.90f, 0.85f}};
     const Colour tint = tints[index & 3];
 
-    // The emblem: glowing lines of a rose curve and two rings, its petals and turn set by the
-    // person, drawn as a distance glow around each curve.
-    const float cx = 86, cy = 64, R = 46;
-    const int petals = 3 + index * 2;
-    const float twist = 0.35f * float(index);
+    // A soft disc of the person's colour behind the head, then the bust over it.
+    const float cx = 86, cy = 62;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < 180; ++x) {
-            const float dx = x - cx, dy = y - cy;
-            const float r = std::sqrt(dx * dx + dy * dy) / R, a = std::atan2(dy, dx);
-            const float rose = 0.28f + 0.55f * std::fabs(std::cos(0.5f * petals * (a + twist)));
-            float line = 0;
-            line += std::exp(-std::pow((r - rose) * 18.0f, 2.0f));
-            line += 0.8f * std::exp(-std::pow((r - 0.95f) * 30.0f, 2.0f));
-            line += 0.5f * std::exp(-std::pow((r - 1.08f) * 45.0f, 2.0f));
-            line += 1.2f * std::exp(-r * r * 40.0f);
-            const float halo = 0.35f * std::exp(-r * r * 1.6f) * (r < 1.2f ? 1.0f : 0.0f);
-            p.at(x, y) = p.at(x, y) + tint * (0.8f * line) + Colour{1, 1, 1} * (0.35f * line * line) +
-                         tint * (0.25f * halo);
+            const float r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / 58.0f;
+            p.at(x, y) = tint * (0.22f * std::exp(-r * r * 1.8f) + 0.35f * std::exp(-std::pow((r - 0.74f) * 22.0f, 2.0f)));
+        }
+    const int size = 128;
+    const Picture figure = portraitBust(index, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const Colour c = figure.at(x, y);
+            if (c.r + c.g + c.b > 0) p.at(22 + x, y) = c;
         }
     // The show lays its caption word over rows 70-113, columns 197-314 of this picture, so the
     // name keeps to the top rows.
@@ -186,7 +181,9 @@ RgbImage creditPicture(const std::string& name, int index)
     for (int y = 0; y < text.height; ++y)
         for (int x = 0; x < text.width; ++x) placed.at(tx + x, ty + y) = text.at(x, y);
     addGlowText(p, placed, tint * 0.6f, tint * 0.35f, 3, 12);
-    blackBorder(p, 5);
+    // JPEG's blocks ring round the bust's bright edges: a wider black margin keeps the
+    // picture's rim black after compression.
+    blackBorder(p, 10);
     return quantise(p);
 }
 
