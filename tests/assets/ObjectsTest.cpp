@@ -29,9 +29,9 @@ const ShowObject kObjects[] = {
     {"part2/torus.lwo", 500, 15000, 0, 2.68, false},
     {"part2/ring.lwo", 500, 15000, 0, 2.0, false},
     {"part2/pearl.lwo", 200, 15000, 1, 2.0, false},
-    // Part three scales the small bull by 8.2; part six draws the big one as it is.
+    // Part three scales its bull by 8.2; part six draws the other as it is.
     {"part2/bumpbull.lwo", 1500, 4000, 2, assets::kBumpBullLength, false, -assets::kBumpBullDrop},
-    {"part2/gulbull.lwo", 1500, 4000, 2, 8.0, false},
+    {"part2/gulbull.lwo", 1500, 4000, 2, 5.0, false},
     // A (2, 3) knot on a torus of radii 1.25 and 0.5, its tube 0.3 thick: 1.6 high.
     {"part5\\burk.lwo", 300, 15000, 1, 2 * (0.5 + 0.3), false},
 };

@@ -132,7 +132,8 @@ std::vector<NamedMesh> ballSceneObjects()
 
     Mesh torus;
     torus.surfaces.push_back(coloured("TorusViolet", 150, 90, 255));
-    addTorus(torus, 1.0f, 0.34f, 48, 20, 0);
+    // Drawn flat, one colour a face: enough faces that the shading steps read as a round tube.
+    addTorus(torus, 1.0f, 0.34f, 96, 32, 0);
     out.push_back({"part2/torus.lwo", torus});
 
     Mesh ring;

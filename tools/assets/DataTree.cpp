@@ -75,7 +75,7 @@ DataTree buildDataTree()
     picture("part7/fong.jpg", phongMap(-0.6f, 0.6f));
 
     tree.meshes = ballSceneObjects();
-    // The bull of part three is scaled by 8.2 there; part six draws the big one as it is.
+    // The bull of part three is scaled by 8.2 there; part six draws a larger one as it is.
     Mesh bull = makeBull(2.0f, 72, 3600, plainSurface("BumpBull"));
     // Part three's orbit starts with the camera 20 units above the bull's origin, pitched so
     // that the origin sits on the frame's top edge, and its far view shows the bull some 200
@@ -85,7 +85,9 @@ DataTree buildDataTree()
     bumpBull.scale(kBumpBullLength / 2.0f);
     for (Vec3& p : bumpBull.points) p.y -= kBumpBullDrop;
     tree.meshes.push_back({"part2/bumpbull.lwo", bumpBull});
-    bull.scale(4.0f);
+    // Part six swells its blob up to about seven times this size and swings it 10 units off
+    // the axis while the camera comes as near as 40: at 5 units long it stays in the frame.
+    bull.scale(2.5f);
     bull.surfaces[0] = plainSurface("GulBull");
     tree.meshes.push_back({"part2/gulbull.lwo", bull});
     // Part five's chrome knot, drawn at scale 10 from 40 to 160 units away: about 330 pixels
