@@ -132,8 +132,9 @@ std::vector<NamedMesh> ballSceneObjects()
 
     Mesh torus;
     torus.surfaces.push_back(coloured("TorusViolet", 150, 90, 255));
-    // Drawn flat, one colour a face: enough faces that the shading steps read as a round tube.
-    addTorus(torus, 1.0f, 0.34f, 96, 32, 0);
+    // Drawn flat, one colour a face: 28 faces round the tube, so its shading steps read as a
+    // round tube, and 36 along the ring, so the part draws as many faces as it can afford.
+    addTorus(torus, 1.0f, 0.34f, 36, 28, 0);
     out.push_back({"part2/torus.lwo", torus});
 
     Mesh ring;

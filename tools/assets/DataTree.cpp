@@ -91,10 +91,11 @@ DataTree buildDataTree()
     bull.surfaces[0] = plainSurface("GulBull");
     tree.meshes.push_back({"part2/gulbull.lwo", bull});
     // Part five's chrome knot, drawn at scale 10 from 40 to 160 units away: about 330 pixels
-    // across at its nearest, 80 at its farthest.
+    // across at its nearest, 80 at its farthest. Its blur smooths the facets away, so 72 rings
+    // of 6 points keep the part's frame time where the smaller can had it.
     Mesh knot;
     knot.surfaces.push_back(plainSurface("Chrome"));
-    addTorusKnot(knot, 2, 3, 1.25f, 0.5f, 0.3f, 160, 10, 0);
+    addTorusKnot(knot, 2, 3, 1.25f, 0.5f, 0.3f, 72, 6, 0);
     knot.centre();
     tree.meshes.push_back({"part5/burk.lwo", knot});
 
