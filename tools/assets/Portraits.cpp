@@ -142,9 +142,9 @@ Picture bust(const Person& who, int size, float turn)
     const P3 key{-0.55f, 0.55f, 0.63f};
     for (int py = 0; py < size; ++py)
         for (int px = 0; px < size; ++px) {
-            // 1.7 units high: the shoulders leave through the bottom edge.
-            const float x = (px + 0.5f - size / 2.0f) / (size / 2.0f) * 0.85f;
-            const float y = (size / 2.0f - py - 0.5f) / (size / 2.0f) * 0.85f + 0.24f;
+            // 1.5 units high, head and neck: the shoulders leave through the bottom edge.
+            const float x = (px + 0.5f - size / 2.0f) / (size / 2.0f) * 0.75f;
+            const float y = (size / 2.0f - py - 0.5f) / (size / 2.0f) * 0.75f + 0.30f;
             float z = 1.5f, d = 0;
             bool hit = false;
             for (int step = 0; step < 96 && z > -1.5f; ++step) {
@@ -173,7 +173,7 @@ Picture bust(const Person& who, int size, float turn)
             const float hl = len(hv);
             const float spec = std::pow(std::max(0.0f, (n.x * hv.x + n.y * hv.y + n.z * hv.z) / hl), 40.0f);
             Colour base = m == kSkin ? who.skin : m == kHair ? who.hairColour : m == kCloth ? who.cloth : Colour{0.9f, 0.9f, 1.0f};
-            Colour c = base * (0.12f + 0.75f * diffuse) + who.hairColour * (0.7f * rim) +
+            Colour c = base * (0.18f + 0.95f * diffuse) + who.hairColour * (0.8f * rim) +
                        Colour{1, 1, 1} * ((m == kShine ? 0.9f : 0.25f) * spec);
             // The bust fades out towards the picture's bottom edge.
             c = c * smoothstep(0.08f, 0.35f, float(size - 1 - py) / size);
