@@ -33,7 +33,6 @@ RgbImage craterLand();                       // part3/land.pcx, 256 x 256
 RgbImage wispyClouds();                      // part3/moln2.jpg, 256 x 256
 RgbImage cloudHeights();                     // part3/moln.pcx, 256 x 256, height in blue
 RgbImage phongMap(float lightX, float lightY); // part3/fong.pcx, part7/fong.jpg, 256 x 256
-RgbImage chromeSunset();                     // 256 x 256
 RgbImage chromeStudio(float gain);           // part5/envTex.jpg, 256 x 256, brightest texel gain
 RgbImage chromeNight();                      // part6/envmap.jpg, 256 x 256
 

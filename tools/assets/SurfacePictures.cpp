@@ -171,29 +171,6 @@ RgbImage phongMap(float lightX, float lightY)
     return quantise(p);
 }
 
-RgbImage chromeSunset()
-{
-    // Dusk: a low pink sun under a deep blue sky with bands of cloud, over a chequered floor.
-    return chromeBall([](Dir r) {
-        if (r.y >= 0) {
-            const float e = r.y; // sine of the elevation
-            Colour sky = palette({{1.0f, 0.55f, 0.45f}, {0.70f, 0.25f, 0.55f}, {0.18f, 0.12f, 0.50f}, {0.03f, 0.03f, 0.18f}},
-                                 std::pow(e, 0.6f));
-            const float az = std::atan2(r.x, r.z);
-            const float sun = std::exp(-((az - 0.6f) * (az - 0.6f) + (e - 0.12f) * (e - 0.12f)) * 90.0f);
-            const float band = 0.5f + 0.5f * std::sin(e * 40.0f + 3 * std::sin(az * 3));
-            sky = sky * (0.8f + 0.3f * band) + Colour{1.0f, 0.9f, 0.7f} * (1.4f * sun);
-            return sky;
-        }
-        const float k = -1.0f / r.y; // floor one unit below
-        const float gx = r.x * k, gz = r.z * k;
-        const bool checker = (int(std::floor(gx * 1.5f)) + int(std::floor(gz * 1.5f))) & 1;
-        const float fog = std::exp(-std::sqrt(gx * gx + gz * gz) * 0.25f);
-        const Colour tile = checker ? Colour{0.85f, 0.80f, 0.95f} : Colour{0.12f, 0.20f, 0.45f};
-        return mix(Colour{0.75f, 0.40f, 0.55f}, tile, fog);
-    });
-}
-
 RgbImage chromeStudio(float gain)
 {
     // Part five adds its object onto the blurred last frame: wherever the object stays, the
