@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "GeneratedTree.h"
+#include "assets/DataTree.h"
 #include "MeshChecks.h"
 #include "lightwave/LwoLoader.h"
 #include "lightwave/PolygonSurface.h"
@@ -20,6 +21,7 @@ struct ShowObject {
     int lengthAxis;   // 0 x, 1 y, 2 z: the axis whose extent is `length`
     double length;    // 0: not checked
     bool textured;    // a planar image map, else one flat colour
+    double centreY = 0;  // where the bounding box's centre lies on y
 };
 
 const ShowObject kObjects[] = {
@@ -27,10 +29,11 @@ const ShowObject kObjects[] = {
     {"part2/torus.lwo", 500, 15000, 0, 2.68, false},
     {"part2/ring.lwo", 500, 15000, 0, 2.0, false},
     {"part2/pearl.lwo", 200, 15000, 1, 2.0, false},
-    // Part three scales the small bull by 8.2; part six draws the big one as it is.
-    {"part2/bumpbull.lwo", 1500, 4000, 2, 2.0, false},
-    {"part2/gulbull.lwo", 1500, 4000, 2, 8.0, false},
-    {"part5\\burk.lwo", 300, 15000, 1, 2.0, false},
+    // Part three scales its bull by 8.2; part six draws the other as it is.
+    {"part2/bumpbull.lwo", 1500, 4000, 2, assets::kBumpBullLength, false, -assets::kBumpBullDrop},
+    {"part2/gulbull.lwo", 1500, 4000, 2, 5.0, false},
+    // A (2, 3) knot on a torus of radii 1.25 and 0.5, its tube 0.3 thick: 1.6 high.
+    {"part5\\burk.lwo", 300, 15000, 1, 2 * (0.5 + 0.3), false},
 };
 
 } // namespace
@@ -72,7 +75,9 @@ TEST(Objects, ReadAndBuildAsClosedMeshes)
             const double c[3] = {p.x, p.y, p.z};
             for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
         }
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(lo[k] + hi[k], 0.0, 0.02 * (hi[k] - lo[k])) << "not centred on axis " << k;
+        const double centre[3] = {0.0, o.centreY, 0.0};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR((lo[k] + hi[k]) / 2, centre[k], 0.01 * (hi[k] - lo[k])) << "not centred on axis " << k;
         EXPECT_NEAR(hi[o.lengthAxis] - lo[o.lengthAxis], o.length, 0.03 * o.length);
 
         const int polygons = lwo.polygonCount(), points = lwo.vertexCount();

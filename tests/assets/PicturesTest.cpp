@@ -20,7 +20,8 @@ enum class Use {
     Opaque,   // drawn over or blended: only not blank
     Height,   // a height image: the relief is in the blue channel
     Tiling,   // the rotozoom map: seamless both ways, and two layers must not saturate
-    Highlight // an environment map of a shiny surface: bright centre, dark rim
+    Highlight, // an environment map of a shiny surface: bright centre, dark rim
+    Feedback   // added every frame onto a blur of the last frame: dim, its light in small shapes
 };
 
 struct ShowPicture {
@@ -60,7 +61,7 @@ const ShowPicture kPictures[] = {
     {"part4/porvex.jpg", 512, 128, 512, 64, true, Use::Additive},
     {"part4/salmira.jpg", 512, 128, 512, 64, true, Use::Additive},
     {"part4/ivena.jpg", 512, 128, 512, 64, true, Use::Additive},
-    {"part5/envTex.jpg", 256, 256, 256, 256, true, Use::Opaque},
+    {"part5/envTex.jpg", 256, 256, 256, 256, true, Use::Feedback},
     {"part6/envmap.jpg", 256, 256, 256, 256, true, Use::Opaque},
     {"Part6/particle.jpg", 64, 64, 64, 64, false, Use::Additive},
     {"part6/greets.pcx", 32, 2200, 32, 2200, true, Use::Strip},
@@ -109,10 +110,20 @@ TEST(Pictures, LoadThroughTheShowsFactoryAndLookTheirPart)
         ASSERT_EQ(std::count(px.begin(), px.end(), kUntouched), 0) << "the file does not fill its bitmap";
         const size_t lit = size_t(std::count_if(px.begin(), px.end(), [](uint32_t c) { return brightest(c) > 24; }));
         const int peak = brightest(*std::max_element(px.begin(), px.end(), [](uint32_t a, uint32_t b) { return brightest(a) < brightest(b); }));
+        const int w = p.width, h = p.height;
+        if (p.use == Use::Feedback) {
+            // The blur loses a few levels a frame: a pixel that keeps getting more than that
+            // climbs to 255, so the map stays dim and keeps most of its light in narrow shapes.
+            double sum = 0;
+            for (uint32_t c : px) sum += brightest(c);
+            EXPECT_GE(peak, 12) << "too dark to show";
+            EXPECT_LE(peak, 40) << "saturates on the blur";
+            EXPECT_LT(sum / double(px.size()), peak / 3.0) << "light spread too wide";
+            continue;
+        }
         EXPECT_GT(lit, px.size() / 100) << "blank";
         EXPECT_GE(peak, 64) << "too dark to show";
 
-        const int w = p.width, h = p.height;
         switch (p.use) {
         case Use::Additive:
         case Use::Strip: {
@@ -146,6 +157,7 @@ TEST(Pictures, LoadThroughTheShowsFactoryAndLookTheirPart)
             EXPECT_LE(brightest(px[size_t(h / 2) * w + 1]), 40) << "the rim is not dark";
             break;
         case Use::Opaque:
+        case Use::Feedback:
             break;
         }
     }

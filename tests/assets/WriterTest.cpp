@@ -6,8 +6,8 @@
 
 #include "MeshChecks.h"
 #include "assets/Isosurface.h"
-#include "assets/LwoWriter.h"
-#include "assets/PcxWriter.h"
+#include "assets/formats/LwoWriter.h"
+#include "assets/formats/PcxWriter.h"
 #include "assets/Shapes.h"
 #include "assets/Simplify.h"
 

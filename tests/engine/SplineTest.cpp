@@ -5,7 +5,7 @@
 
 namespace {
 
-struct KeySpec {
+struct KeyDesc {
     double time;
     double x;
     int32_t linear;
@@ -14,10 +14,10 @@ struct KeySpec {
 // Keys live as long as the channel that refers to them.
 class Channel {
 public:
-    explicit Channel(std::initializer_list<KeySpec> specs) {
+    explicit Channel(std::initializer_list<KeyDesc> specs) {
         keys_.reserve(specs.size());
         KeyList list;
-        for (const KeySpec& s : specs) {
+        for (const KeyDesc& s : specs) {
             keys_.emplace_back(Vector(s.x, 2 * s.x, -s.x), s.time, s.linear);
             list.push(&keys_.back());
         }
@@ -31,7 +31,7 @@ private:
 
 struct EvalCase {
     const char* what;
-    std::initializer_list<KeySpec> keys;
+    std::initializer_list<KeyDesc> keys;
     double t;
     double x;
 };

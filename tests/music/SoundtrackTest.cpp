@@ -366,19 +366,24 @@ std::vector<SyncLine> checkSyncScript(const std::string& script, const std::vect
 
 }  // namespace
 
-TEST_F(Soundtrack, CraterSyncGlidesOrbitsReturnsAndFliesAway)
+TEST_F(Soundtrack, CraterSyncGlidesSwingsThenOrbitsTheRisingBull)
 {
     const std::vector<SyncLine> lines = checkSyncScript(text("part3/Sync.snc"), {"CAMERA1", "CAMERA2", "FLYAWAY"}, kParts[1]);
     std::vector<std::string> order;
     for (const SyncLine& s : lines) order.push_back(s.action);
-    EXPECT_EQ(order, (std::vector<std::string>{"CAMERA2", "CAMERA1", "FLYAWAY"}));
-    // The glide plays until the bull has risen into view (2.5 s of part time) before the orbit
-    // begins, and every camera is set while the crater's cameras still look down on it (the
-    // glide passes the horizon at 7.85 s, and the fly-away aims by the last action's time).
+    EXPECT_EQ(order, (std::vector<std::string>{"FLYAWAY", "CAMERA1", "CAMERA2"}));
+    // The glide plays until the bull has joined the scene (2.5 s of part time); both events
+    // that set the fly-away's view come while that view still looks down on the land (its
+    // pitch passes the horizon for an action at 7.85 s); the orbit starts late enough to be
+    // the part's last act and early enough that the bull rises to mid-frame (an orbit age of
+    // about 6 s) before the fade to black.
     ASSERT_EQ(lines.size(), 3u);
     auto partSeconds = [&](const SyncLine& s) { return ((s.order - kParts[1].firstOrder) * 64 + s.row) * 0.12; };
     EXPECT_GT(partSeconds(lines[0]), 2.5);
-    EXPECT_LT(partSeconds(lines[2]), 7.85);
+    EXPECT_LT(partSeconds(lines[1]), 7.85);
+    const double fade = kParts[1].endSeconds - kParts[1].transitionSeconds - kParts[1].startSeconds;
+    EXPECT_GT(fade - partSeconds(lines[2]), 6.0);
+    EXPECT_LT(fade - partSeconds(lines[2]), 10.0);
 }
 
 TEST_F(Soundtrack, ParticleSyncSwitchesScenesOnPhraseStarts)

@@ -182,12 +182,13 @@ TEST_F(CraterPartTest, SyncScriptNamesTheThreeCameraActions) {
     EXPECT_EQ(part->actions->findAction("camera1"), CraterPart::kCamera1);
     EXPECT_EQ(part->actions->findAction("CAMERA2"), CraterPart::kCamera2);
     EXPECT_EQ(part->actions->findAction("FlyAway"), CraterPart::kFlyAway);
-    // In music order the script switches to the orbit, back to the glide, then flies away.
+    // In music order the script freezes the glide into the swing, sets the swing's view again,
+    // then switches to the orbit for the part's last act.
     std::vector<int> fired;
     for (int order = 0; order < ActionTable::kOrders; ++order)
         for (int row = 0; row < ActionTable::kRows; ++row)
             if (part->actions->lookup(order, row) >= 0) fired.push_back(part->actions->lookup(order, row));
-    EXPECT_EQ(fired, (std::vector<int>{CraterPart::kCamera2, CraterPart::kCamera1, CraterPart::kFlyAway}));
+    EXPECT_EQ(fired, (std::vector<int>{CraterPart::kFlyAway, CraterPart::kCamera1, CraterPart::kCamera2}));
 }
 
 TEST_F(CraterPartTest, CraterDipsInRingsInsideTheRimAndLiesFlatBeyond) {

@@ -10,6 +10,21 @@ namespace assets {
 
 namespace {
 
+// The heading and pitch (degrees) that turn a camera at `position` to face the origin: the
+// show's view matrix is T(-position) * Ry(heading) * Rx(pitch) * Rz(bank).
+void aimAtOrigin(Vec3 position, float& heading, float& pitch)
+{
+    // The origin seen from the camera is d = -position. The heading turns d into the y-z plane
+    // (x' = 0, z' = the horizontal distance r), the pitch then lifts it onto the +z axis.
+    const double dx = -position.x, dy = -position.y, dz = -position.z;
+    const double r = std::sqrt(dx * dx + dz * dz);
+    const double toDegrees = 180.0 / 3.14159265358979323846;
+    heading = float(std::atan2(dx, dz) * toDegrees);
+    pitch = float(std::atan2(-dy, r) * toDegrees);
+}
+
+
+
 const float kPi = 3.14159265358979f;
 
 // The show shades a plain coloured face by its normal turned with the object alone (not with
@@ -89,9 +104,9 @@ std::vector<MotionKey> lightKeys(float fps)
 
 Vec3 orbit(float radius, float angle, float y) { return {radius * std::cos(angle), y, radius * std::sin(angle)}; }
 
-SceneSpec makeScene(float fps)
+SceneDesc makeScene(float fps)
 {
-    SceneSpec s;
+    SceneDesc s;
     s.firstFrame = 0;
     s.lastFrame = int(std::lround(kBallSceneSeconds * fps));
     s.framesPerSecond = fps;
@@ -117,7 +132,9 @@ std::vector<NamedMesh> ballSceneObjects()
 
     Mesh torus;
     torus.surfaces.push_back(coloured("TorusViolet", 150, 90, 255));
-    addTorus(torus, 1.0f, 0.34f, 48, 20, 0);
+    // Drawn flat, one colour a face: 28 faces round the tube, so its shading steps read as a
+    // round tube, and 36 along the ring, so the part draws as many faces as it can afford.
+    addTorus(torus, 1.0f, 0.34f, 36, 28, 0);
     out.push_back({"part2/torus.lwo", torus});
 
     Mesh ring;
@@ -132,15 +149,15 @@ std::vector<NamedMesh> ballSceneObjects()
     return out;
 }
 
-std::vector<SceneSpec> ballScenes()
+std::vector<SceneDesc> ballScenes()
 {
-    std::vector<SceneSpec> scenes;
+    std::vector<SceneDesc> scenes;
 
     // Scene one: a textured ball and a torus chase each other round the knot inside a
     // tumbling ring; the camera swings wide across the front and rises and falls.
     {
         const float fps = 40;
-        SceneSpec s = makeScene(fps);
+        SceneDesc s = makeScene(fps);
         Motion ball{[](float t) { return orbit(25, 0.45f * t, 5 * std::sin(0.7f * t)); },
                     [](float t) { return Vec3{40 * t, 15 * std::sin(0.5f * t), 0}; }, 6};
         Motion torus{[](float t) { return orbit(27, 0.45f * t + kPi, -5 * std::sin(0.7f * t)); },
@@ -158,7 +175,7 @@ std::vector<SceneSpec> ballScenes()
     // polar orbits; the camera swings in close and out again.
     {
         const float fps = 25;
-        SceneSpec s = makeScene(fps);
+        SceneDesc s = makeScene(fps);
         Motion halo{[](float) { return Vec3{0, 0, 0}; },
                     [](float t) { return Vec3{12 * t, 50 + 25 * std::sin(0.3f * t), 10 * std::sin(0.2f * t)}; }, 13};
         Motion pearlA{[](float t) { return Vec3{0, 24 * std::sin(0.8f * t), 24 * std::cos(0.8f * t)}; },
@@ -179,7 +196,7 @@ std::vector<SceneSpec> ballScenes()
     // at the heart of the knot; the camera sweeps across the front, high and low.
     {
         const float fps = 25;
-        SceneSpec s = makeScene(fps);
+        SceneDesc s = makeScene(fps);
         Motion inner{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{0, 60 * t, 0}; }, 15};
         Motion middle{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{45 * t, 0, 90}; }, 20};
         Motion outer{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{0, -30 * t, 35 * t}; }, 25};

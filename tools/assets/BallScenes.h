@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "assets/LwsWriter.h"
+#include "assets/formats/LwsWriter.h"
 #include "assets/Mesh.h"
 #include "assets/Picture.h"
 
@@ -17,7 +17,7 @@ constexpr int kBallSceneSeconds = 52;
 std::vector<NamedMesh> ballSceneObjects();
 
 // bollscene1 (40 frames per second), bollscene2 and bollscene3 (25).
-std::vector<SceneSpec> ballScenes();
+std::vector<SceneDesc> ballScenes();
 
 // The planar map picture of part2/boll.lwo, 256 x 256.
 RgbImage ballTexture();

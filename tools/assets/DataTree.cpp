@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "assets/Bull.h"
-#include "assets/JpegWriter.h"
-#include "assets/LwoWriter.h"
-#include "assets/PcxWriter.h"
+#include "assets/formats/JpegWriter.h"
+#include "assets/formats/LwoWriter.h"
+#include "assets/formats/PcxWriter.h"
 #include "assets/Pictures.h"
 #include "assets/Shapes.h"
 
@@ -16,20 +16,8 @@ namespace assets {
 
 namespace {
 
-// Part five adds its object onto a blur that loses at most 3 per channel a frame, so wherever
-// the object stays, every channel its map gives climbs to 255. The map keeps red and green to
-// its brightest places: the core saturates to deep blue, the sun's reflection burns through
-// as violet and white, and the trails stay blue.
-RgbImage blueFire(RgbImage image)
-{
-    auto above = [](uint8_t c, int floor) { return uint8_t(std::max(0, int(c) - floor)); };
-    for (size_t i = 0; i < image.rgb.size(); i += 3) {
-        image.rgb[i] = above(image.rgb[i], 205);
-        image.rgb[i + 1] = above(image.rgb[i + 1], 215);
-        image.rgb[i + 2] = uint8_t(image.rgb[i + 2] * 0.7f + 0.5f);
-    }
-    return image;
-}
+// The brightest texel of part five's environment map (see chromeStudio).
+const float kStudioGain = 0.05f;
 
 bool endsWith(const std::string& s, const char* suffix)
 {
@@ -76,7 +64,7 @@ DataTree buildDataTree()
     const char* names[4] = {"dunholt", "porvex", "salmira", "ivena"};
     for (int i = 0; i < 4; ++i) picture(std::string("part4/") + names[i] + ".jpg", creditPicture(names[i], i));
 
-    picture("part5/envTex.jpg", blueFire(chromeSunset()));
+    picture("part5/envTex.jpg", chromeStudio(kStudioGain));
     picture("part6/envmap.jpg", chromeNight());
     picture("part6/particle.jpg", smallFlare({0.45f, 0.55f, 1.0f}, 14));
     picture("part6/greets.pcx", greetingsStrip());
@@ -87,18 +75,31 @@ DataTree buildDataTree()
     picture("part7/fong.jpg", phongMap(-0.6f, 0.6f));
 
     tree.meshes = ballSceneObjects();
-    // The bull of part three is scaled by 8.2 there; part six draws the big one as it is.
+    // The bull of part three is scaled by 8.2 there; part six draws a larger one as it is.
     Mesh bull = makeBull(2.0f, 72, 3600, plainSurface("BumpBull"));
-    tree.meshes.push_back({"part2/bumpbull.lwo", bull});
-    bull.scale(4.0f);
+    // Part three's orbit starts with the camera 20 units above the bull's origin, pitched so
+    // that the origin sits on the frame's top edge, and its far view shows the bull some 200
+    // units away. So its bull is larger and hangs below its origin, where the orbit's first
+    // frames see all of it.
+    Mesh bumpBull = bull;
+    bumpBull.scale(kBumpBullLength / 2.0f);
+    for (Vec3& p : bumpBull.points) p.y -= kBumpBullDrop;
+    tree.meshes.push_back({"part2/bumpbull.lwo", bumpBull});
+    // Part six swells its blob up to about seven times this size and swings it 10 units off
+    // the axis while the camera comes as near as 40: at 5 units long it stays in the frame.
+    bull.scale(2.5f);
     bull.surfaces[0] = plainSurface("GulBull");
     tree.meshes.push_back({"part2/gulbull.lwo", bull});
-    Mesh can;
-    can.surfaces.push_back(plainSurface("CanTin"));
-    addCan(can, 40, 0);
-    tree.meshes.push_back({"part5/burk.lwo", can});
+    // Part five's chrome knot, drawn at scale 10 from 40 to 160 units away: about 330 pixels
+    // across at its nearest, 80 at its farthest. Its blur smooths the facets away, so 72 rings
+    // of 6 points keep the part's frame time where the smaller can had it.
+    Mesh knot;
+    knot.surfaces.push_back(plainSurface("Chrome"));
+    addTorusKnot(knot, 2, 3, 1.25f, 0.5f, 0.3f, 72, 6, 0);
+    knot.centre();
+    tree.meshes.push_back({"part5/burk.lwo", knot});
 
-    const std::vector<SceneSpec> scenes = ballScenes();
+    const std::vector<SceneDesc> scenes = ballScenes();
     for (size_t i = 0; i < scenes.size(); ++i)
         tree.scenes.push_back({"part2/bollscene" + std::to_string(i + 1) + ".lws", formatLws(scenes[i])});
     return tree;

@@ -10,6 +10,11 @@
 // then written under one output folder.
 namespace assets {
 
+// Part three's bull ("part2/bumpbull.lwo"): its length along z, and how far its bounding box's
+// centre lies below the origin, in object units.
+constexpr float kBumpBullLength = 2.6f;
+constexpr float kBumpBullDrop = 0.8f;
+
 struct SceneText {
     std::string path;
     std::string text;

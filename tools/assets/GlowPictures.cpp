@@ -17,8 +17,9 @@ float edgeWindow(float distance, float radius) { return 1.0f - smoothstep(radius
 
 RgbImage lensFlare()
 {
-    // Drawn 240 pixels wide and five at a time, often on top of each other: the energy sits in
-    // a small core, the halo stays faint.
+    // Drawn 240 pixels wide and five at a time, often on top of each other, circling within 34
+    // pixels of the middle of the title's word: a small white core would sit on the letters
+    // there, so the light is a soft glow with a faint centre, a ring and streaks.
     const int S = 256;
     const float c = (S - 1) / 2.0f, R = S / 2.0f;
     Picture p(S, S);
@@ -32,9 +33,9 @@ RgbImage lensFlare()
             const float dx = (x - c) / R, dy = (y - c) / R;
             const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
             Colour col;
-            col = col + Colour{1.0f, 1.0f, 1.0f} * std::exp(-r * r * 260.0f) * 1.4f; // hot core
-            col = col + Colour{0.75f, 0.70f, 1.0f} * std::exp(-r * r * 40.0f) * 0.25f;
-            col = col + Colour{0.30f, 0.18f, 0.65f} * std::exp(-r * r * 6.0f) * 0.25f; // halo
+            col = col + Colour{0.80f, 0.78f, 1.0f} * std::exp(-r * r * 60.0f) * 0.08f; // soft centre
+            col = col + Colour{0.55f, 0.50f, 0.95f} * std::exp(-r * r * 20.0f) * 0.06f;
+            col = col + Colour{0.30f, 0.18f, 0.65f} * std::exp(-r * r * 6.0f) * 0.15f; // halo
             col = col + Colour{0.35f, 0.30f, 0.80f} * (0.18f * std::exp(-std::pow((r - 0.55f) * 22.0f, 2.0f)));
             // The long horizontal streak of a wide lens.
             col = col + Colour{0.45f, 0.55f, 1.0f} * (0.35f * std::exp(-dy * dy * 3000.0f) * std::exp(-std::fabs(dx) * 3.5f));

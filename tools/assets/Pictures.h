@@ -16,6 +16,9 @@ RgbImage creditPicture(const std::string& name, int index); // part4/<name>.jpg,
 RgbImage greetingsStrip();                   // part6/greets.pcx, 32 x 2200
 RgbImage endRelief();                        // part7/end.pcx, 256 x 256
 
+// The bust of credited person 0-3 (Portraits.cpp), size x size, black around it.
+Picture portraitBust(int person, int size);
+
 // The greetings, top to bottom of the strip.
 const std::vector<std::string>& greetings();
 
@@ -30,7 +33,7 @@ RgbImage craterLand();                       // part3/land.pcx, 256 x 256
 RgbImage wispyClouds();                      // part3/moln2.jpg, 256 x 256
 RgbImage cloudHeights();                     // part3/moln.pcx, 256 x 256, height in blue
 RgbImage phongMap(float lightX, float lightY); // part3/fong.pcx, part7/fong.jpg, 256 x 256
-RgbImage chromeSunset();                     // part5/envTex.jpg, 256 x 256
+RgbImage chromeStudio(float gain);           // part5/envTex.jpg, 256 x 256, brightest texel gain
 RgbImage chromeNight();                      // part6/envmap.jpg, 256 x 256
 
 } // namespace assets

@@ -28,6 +28,56 @@ void orientOutward(Mesh& mesh, size_t first)
     for (size_t i = first; i < mesh.triangles.size(); ++i) std::swap(mesh.triangles[i].b, mesh.triangles[i].c);
 }
 
+void addTorusKnot(Mesh& mesh, int p, int q, float R, float r, float tube, int segments, int sides, int surface)
+{
+    const size_t firstTriangle = mesh.triangles.size();
+    auto curve = [&](double s) {
+        const double e = R + r * std::cos(q * s);
+        return std::array<double, 3>{e * std::cos(p * s), r * std::sin(q * s), e * std::sin(p * s)};
+    };
+    auto sub = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::array<double, 3>{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    };
+    auto unit = [](std::array<double, 3> a) {
+        const double l = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        return std::array<double, 3>{a[0] / l, a[1] / l, a[2] / l};
+    };
+    auto crossd = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    const int first = int(mesh.points.size());
+    const double h = 1e-3;
+    for (int i = 0; i < segments; ++i) {
+        const double s = 2.0 * 3.14159265358979323846 * i / segments;
+        const auto c = curve(s), ahead = curve(s + h), behind = curve(s - h);
+        const auto tangent = unit(sub(ahead, behind));
+        // The curvature vector points from the curve towards the centre of its bend.
+        const auto bend = sub(sub(ahead, c), sub(c, behind));
+        const auto binormal = unit(crossd(tangent, bend));
+        const auto normal = crossd(binormal, tangent);
+        for (int k = 0; k < sides; ++k) {
+            const double a = 2.0 * 3.14159265358979323846 * k / sides;
+            const double cn = std::cos(a) * tube, sn = std::sin(a) * tube;
+            mesh.addPoint({float(c[0] + cn * normal[0] + sn * binormal[0]), float(c[1] + cn * normal[1] + sn * binormal[1]),
+                           float(c[2] + cn * normal[2] + sn * binormal[2])});
+        }
+    }
+    auto at = [&](int i, int k) { return first + (i % segments) * sides + (k % sides); };
+    for (int i = 0; i < segments; ++i)
+        for (int k = 0; k < sides; ++k) {
+            mesh.addTriangle(at(i, k), at(i + 1, k), at(i + 1, k + 1), surface);
+            mesh.addTriangle(at(i, k), at(i + 1, k + 1), at(i, k + 1), surface);
+        }
+    // Each ring's winding follows the frame's handedness, which is the same all along: one
+    // test on a single ring's neighbourhood decides for the whole tube.
+    const Triangle& t = mesh.triangles[firstTriangle];
+    const Vec3 n = cross(mesh.points[t.b] - mesh.points[t.a], mesh.points[t.c] - mesh.points[t.a]);
+    const auto c0 = curve(0.0);
+    const Vec3 out = mesh.points[t.a] - Vec3{float(c0[0]), float(c0[1]), float(c0[2])};
+    if (dot(n, out) < 0)
+        for (size_t i = firstTriangle; i < mesh.triangles.size(); ++i) std::swap(mesh.triangles[i].b, mesh.triangles[i].c);
+}
+
 void addLathe(Mesh& mesh, const std::vector<ProfilePoint>& profile, int segments, bool loop, int surface)
 {
     const size_t firstTriangle = mesh.triangles.size();

@@ -29,6 +29,11 @@ void addRing(Mesh& mesh, float inner, float outer, float thickness, int segments
 // A drink can about 2 units tall, standing on the Y axis, with rims and a recessed lid.
 void addCan(Mesh& mesh, int segments, int surface);
 
+// A tube of radius `tube` along the (p, q) torus knot that winds p times round the Y axis and q
+// times through the hole, on a torus of ring radius R and tube radius r: `segments` rings of
+// `sides` points, each ring square to the curve (Frenet frame, which closes on itself).
+void addTorusKnot(Mesh& mesh, int p, int q, float R, float r, float tube, int segments, int sides, int surface);
+
 // Signed volume of the mesh: positive when the triangles are wound outward.
 float signedVolume(const Mesh& mesh);
 

@@ -69,31 +69,47 @@ RgbImage craterLand()
 {
     // The crater's rim lies 50 units from the centre of a 185-unit landscape that the texture
     // spans once: 50 / 185 of 256 pixels is about 69 pixels from the centre.
+    //
+    // The part opens 25 units above the crater's centre, where one texel covers about 15
+    // pixels of the screen, and later looks at the whole land from afar. So the picture is
+    // built from low frequencies up (nothing finer than a few texels), with neighbouring
+    // texels close in colour: enlarged, the blocks read as a smooth surface. The crater holds
+    // a glowing pool with slow swirls, so the first frames are bright and readable.
     const float rim = 69.0f;
     Picture p(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             const float dx = x - 127.5f, dy = y - 127.5f;
             const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
-            const float rock = fractalNoise(x / 16.0f, y / 16.0f, 0x20C4u, 5, 16);
-            const float grain = valueNoise(x / 2.0f, y / 2.0f, 0x62A1u, 128);
-            // Rock: blue-grey strata with lighter ridges.
-            Colour c = mix(Colour{0.08f, 0.08f, 0.13f}, Colour{0.30f, 0.28f, 0.36f}, rock * rock * 1.4f);
-            c = c * (0.8f + 0.35f * grain);
-            // Ash inside the crater: darker and finer, with dust streaks flung outward.
-            const float ash = 1.0f - smoothstep(rim - 14, rim - 4, r);
-            const float streak = valueNoise(a * 12.0f, r / 24.0f, 0xA5Du, 0);
-            const Colour ashColour = Colour{0.06f, 0.05f, 0.08f} * (0.6f + 0.8f * grain) +
-                                     Colour{0.10f, 0.08f, 0.14f} * streak;
-            c = mix(c, ashColour, ash);
-            const float spray = (1.0f - smoothstep(rim, rim + 40, r)) * smoothstep(rim - 2, rim + 4, r);
-            c = mix(c, c * 0.6f + Colour{0.05f, 0.04f, 0.08f}, spray * streak);
-            // The glowing rim: a hot seam broken up by noise, a violet heat halo either side.
-            const float wobble = (fractalNoise(a * 8.0f + 40, 3.0f, 0x21Bu, 3, 0) - 0.5f) * 8.0f;
-            const float d = (r - rim - wobble) / 3.0f;
-            const float seam = std::exp(-d * d) * (0.6f + 0.6f * fractalNoise(x / 6.0f, y / 6.0f, 0xB0Bu, 3, 0));
+            const float rock = fractalNoise(x / 40.0f, y / 40.0f, 0x20C4u, 4, 0);
+            const float ridge = 1.0f - std::fabs(2.0f * fractalNoise(x / 20.0f, y / 20.0f, 0x62A1u, 3, 0) - 1.0f);
+            // Rock: blue-grey plains with lighter ridges.
+            Colour c = mix(Colour{0.08f, 0.08f, 0.14f}, Colour{0.30f, 0.27f, 0.40f}, rock * rock * 1.3f);
+            c = c + Colour{0.14f, 0.12f, 0.20f} * std::pow(ridge, 4.0f);
+            // Dust flung outward from the crater in soft rays.
+            const float rays = fractalNoise(a * 6.0f / kPi + 20.0f, r / 40.0f, 0xA5Du, 2, 0);
+            const float spray = (1.0f - smoothstep(rim, rim + 45, r)) * smoothstep(rim - 2, rim + 6, r);
+            c = c + Colour{0.12f, 0.06f, 0.20f} * (spray * rays * rays);
+            // The crater's wall: dark glassy rock with glowing veins running down to the pool.
+            const float vein = std::pow(1.0f - std::fabs(2.0f * fractalNoise(a * 7.0f / kPi, r / 30.0f, 0x7E1Du, 2, 0) - 1.0f), 6.0f);
+            const Colour wall = Colour{0.08f, 0.05f, 0.14f} * (0.7f + 0.6f * rock) + Colour{0.55f, 0.20f, 0.75f} * (0.7f * vein);
+            const float onWall = smoothstep(rim - 40, rim - 30, r) * (1.0f - smoothstep(rim - 1, rim + 3, r));
+            c = mix(c, wall, onWall);
+            // The pool on the crater's central peak: rings of violet and magenta lava, warped
+            // slowly, round a white-hot centre.
+            const float warp = fractalNoise(x / 40.0f, y / 40.0f, 0x9001u, 2, 0);
+            const float rings = 0.5f + 0.5f * std::sin(r / 5.0f + 6.0f * warp);
+            const float core = std::exp(-r * r / (2.0f * 9.0f * 9.0f));
+            const Colour pool = mix(Colour{0.22f, 0.04f, 0.40f}, Colour{0.80f, 0.28f, 0.85f}, rings * rings) +
+                                Colour{0.55f, 0.50f, 0.60f} * core;
+            const float inside = 1.0f - smoothstep(rim - 42, rim - 32, r);
+            c = mix(c, pool, inside);
+            // The glowing rim: a hot seam broken up by slow noise, a violet heat halo either side.
+            const float wobble = (fractalNoise(a * 5.0f + 40, 3.0f, 0x21Bu, 2, 0) - 0.5f) * 8.0f;
+            const float d = (r - rim - wobble) / 3.5f;
+            const float seam = std::exp(-d * d) * (0.55f + 0.35f * fractalNoise(x / 12.0f, y / 12.0f, 0xB0Bu, 2, 0));
             const float heat = std::exp(-d * d / 16.0f);
-            c = c + Colour{0.35f, 0.10f, 0.55f} * (0.6f * heat) + Colour{1.0f, 0.80f, 1.0f} * seam;
+            c = c + Colour{0.35f, 0.10f, 0.55f} * (0.55f * heat) + Colour{0.85f, 0.70f, 0.95f} * seam;
             p.at(x, y) = c;
         }
     return quantise(p);
@@ -101,19 +117,20 @@ RgbImage craterLand()
 
 RgbImage wispyClouds()
 {
-    // Streaks of cloud drawn out along one direction, on black, fading out before the edges
-    // (the sheet they lie on is drawn additively, so its rim must add nothing).
+    // Broad, soft banks of cloud on black, fading out before the edges (the sheet they lie on
+    // is drawn additively, so its rim must add nothing). The part opens 15 units above the
+    // sheet, a texel to some 20 pixels, so only low frequencies are used; the clouds stay at
+    // half brightness, since they are added onto the lit land and the glowing pool.
     Picture p(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             const float fx = x / 256.0f, fy = y / 256.0f;
-            const float warp = fractalNoise(fx * 4, fy * 4, 0x3011u, 4, 0);
-            const float n = fractalNoise(fx * 3 + warp * 0.8f, fy * 12 + warp * 2.5f, 0x0C10Du, 6, 0);
-            float wisp = smoothstep(0.38f, 0.72f, n);
-            wisp *= wisp;
+            const float warp = fractalNoise(fx * 2, fy * 2, 0x3011u, 2, 0);
+            const float n = fractalNoise(fx * 2.5f + warp * 0.7f, fy * 5 + warp * 1.5f, 0x0C10Du, 3, 0);
+            float wisp = smoothstep(0.42f, 0.78f, n);
             const float edge = std::min({fx, fy, 1 - fx, 1 - fy});
-            wisp *= smoothstep(0.0f, 0.18f, edge);
-            p.at(x, y) = mix(Colour{0.25f, 0.22f, 0.55f}, Colour{0.85f, 0.85f, 1.0f}, wisp) * wisp;
+            wisp *= smoothstep(0.0f, 0.2f, edge);
+            p.at(x, y) = mix(Colour{0.20f, 0.18f, 0.42f}, Colour{0.55f, 0.55f, 0.68f}, wisp) * wisp;
         }
     return quantise(p);
 }
@@ -154,26 +171,40 @@ RgbImage phongMap(float lightX, float lightY)
     return quantise(p);
 }
 
-RgbImage chromeSunset()
+RgbImage chromeStudio(float gain)
 {
-    // Dusk: a low pink sun under a deep blue sky with bands of cloud, over a chequered floor.
-    return chromeBall([](Dir r) {
-        if (r.y >= 0) {
-            const float e = r.y; // sine of the elevation
-            Colour sky = palette({{1.0f, 0.55f, 0.45f}, {0.70f, 0.25f, 0.55f}, {0.18f, 0.12f, 0.50f}, {0.03f, 0.03f, 0.18f}},
-                                 std::pow(e, 0.6f));
-            const float az = std::atan2(r.x, r.z);
-            const float sun = std::exp(-((az - 0.6f) * (az - 0.6f) + (e - 0.12f) * (e - 0.12f)) * 90.0f);
-            const float band = 0.5f + 0.5f * std::sin(e * 40.0f + 3 * std::sin(az * 3));
-            sky = sky * (0.8f + 0.3f * band) + Colour{1.0f, 0.9f, 0.7f} * (1.4f * sun);
-            return sky;
+    // Part five adds its object onto the blurred last frame: wherever the object stays, the
+    // frame climbs by what the map gives less what the blur loses (a few levels a frame). So
+    // the map is dim overall, with `gain` setting its brightest texel: the light is in a
+    // few narrow shapes (softboxes above, a bright horizon line, small coloured lamps) that
+    // sweep across the surface as it turns, so no pixel takes them for long, and every colour
+    // mixes all three channels so that none of them runs into its limit first.
+    return chromeBall([gain](Dir r) {
+        const float az = std::atan2(r.x, r.z), e = r.y;
+        // A dim lavender room, a little lighter towards the horizon. Near-white colours give
+        // the most brightness for the highest channel, so the light reads before it clips.
+        Colour c = mix(Colour{0.13f, 0.11f, 0.16f}, Colour{0.04f, 0.03f, 0.07f}, std::min(1.0f, std::fabs(e) * 1.6f));
+        // The horizon: a thin warm line with a pink glow either side.
+        c = c + Colour{1.0f, 0.85f, 0.70f} * (0.9f * std::exp(-e * e * 900.0f)) +
+            Colour{0.80f, 0.50f, 0.75f} * (0.25f * std::exp(-e * e * 40.0f));
+        if (e > 0) {
+            // Three softboxes overhead: bright rectangles with softened edges.
+            const float boxes[3][2] = {{0.2f, 0.55f}, {2.3f, 0.42f}, {-2.0f, 0.70f}};
+            for (const auto& b : boxes) {
+                const float da = std::remainder(az - b[0], 2 * kPi), de = e - b[1];
+                const float w = smoothstep(0.30f, 0.22f, std::fabs(da)) * smoothstep(0.12f, 0.07f, std::fabs(de));
+                c = c + Colour{0.95f, 0.95f, 1.0f} * w;
+            }
+        } else {
+            // Below: a ring of small lamps in turquoise and amber on the floor.
+            const float k = -1.0f / std::min(-0.05f, e);
+            const float gx = r.x * k, gz = r.z * k, d = std::sqrt(gx * gx + gz * gz);
+            const float ring = std::exp(-(d - 2.0f) * (d - 2.0f) * 30.0f);
+            const float lamp = std::pow(0.5f + 0.5f * std::cos(std::atan2(gx, gz) * 8.0f), 12.0f);
+            const Colour tint = std::cos(std::atan2(gx, gz) * 4.0f) > 0 ? Colour{0.35f, 0.95f, 0.90f} : Colour{1.0f, 0.70f, 0.35f};
+            c = c + tint * (0.9f * ring * lamp);
         }
-        const float k = -1.0f / r.y; // floor one unit below
-        const float gx = r.x * k, gz = r.z * k;
-        const bool checker = (int(std::floor(gx * 1.5f)) + int(std::floor(gz * 1.5f))) & 1;
-        const float fog = std::exp(-std::sqrt(gx * gx + gz * gz) * 0.25f);
-        const Colour tile = checker ? Colour{0.85f, 0.80f, 0.95f} : Colour{0.12f, 0.20f, 0.45f};
-        return mix(Colour{0.75f, 0.40f, 0.55f}, tile, fog);
+        return c * gain;
     });
 }
 

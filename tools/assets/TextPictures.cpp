@@ -128,9 +128,11 @@ RgbImage glowLetter(char letter)
 {
     Picture p(64, 64);
     // At rest a letter's sprite is about 100 pixels wide while neighbours stand 34 to 61 pixels
-    // apart: the glyph keeps to the middle third of its picture so the word stays readable.
-    const Plane mask = centred(fitText(kFontBold, std::string(1, letter), 21, 26), 64, 64);
-    addGlowText(p, mask, Colour{0.65f, 0.75f, 1.4f}, Colour{0.60f, 0.32f, 1.3f}, 3, 8);
+    // apart: the glyph keeps to the middle third of its picture so the word stays readable. On
+    // the way in a sprite is drawn up to twelve times its size, nearest texel: the ink is
+    // softened by a pixel and the glows are wide, so the enlarged blocks step gently.
+    const Plane mask = blurred(centred(fitText(kFontBold, std::string(1, letter), 21, 26), 64, 64), 1);
+    addGlowText(p, mask, Colour{0.65f, 0.75f, 1.4f}, Colour{0.60f, 0.32f, 1.3f}, 4, 10);
     blackBorder(p, 6);
     return quantise(p);
 }
@@ -159,24 +161,19 @@ RgbImage creditPicture(const std::string& name, int index)
     static const Colour tints[4] = {{0.55f, 0.30f, 1.0f}, {0.25f, 0.55f, 1.0f}, {0.95f, 0.35f, 0.80f}, {0.30f, 0.90f, 0.85f}};
     const Colour tint = tints[index & 3];
 
-    // The emblem: glowing lines of a rose curve and two rings, its petals and turn set by the
-    // person, drawn as a distance glow around each curve.
-    const float cx = 86, cy = 64, R = 46;
-    const int petals = 3 + index * 2;
-    const float twist = 0.35f * float(index);
+    // A soft disc of the person's colour behind the head, then the bust over it.
+    const float cx = 86, cy = 62;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < 180; ++x) {
-            const float dx = x - cx, dy = y - cy;
-            const float r = std::sqrt(dx * dx + dy * dy) / R, a = std::atan2(dy, dx);
-            const float rose = 0.28f + 0.55f * std::fabs(std::cos(0.5f * petals * (a + twist)));
-            float line = 0;
-            line += std::exp(-std::pow((r - rose) * 18.0f, 2.0f));
-            line += 0.8f * std::exp(-std::pow((r - 0.95f) * 30.0f, 2.0f));
-            line += 0.5f * std::exp(-std::pow((r - 1.08f) * 45.0f, 2.0f));
-            line += 1.2f * std::exp(-r * r * 40.0f);
-            const float halo = 0.35f * std::exp(-r * r * 1.6f) * (r < 1.2f ? 1.0f : 0.0f);
-            p.at(x, y) = p.at(x, y) + tint * (0.8f * line) + Colour{1, 1, 1} * (0.35f * line * line) +
-                         tint * (0.25f * halo);
+            const float r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / 58.0f;
+            p.at(x, y) = tint * (0.22f * std::exp(-r * r * 1.8f) + 0.35f * std::exp(-std::pow((r - 0.74f) * 22.0f, 2.0f)));
+        }
+    const int size = 128;
+    const Picture figure = portraitBust(index, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const Colour c = figure.at(x, y);
+            if (c.r + c.g + c.b > 0) p.at(22 + x, y) = c;
         }
     // The show lays its caption word over rows 70-113, columns 197-314 of this picture, so the
     // name keeps to the top rows.
@@ -186,7 +183,9 @@ RgbImage creditPicture(const std::string& name, int index)
     for (int y = 0; y < text.height; ++y)
         for (int x = 0; x < text.width; ++x) placed.at(tx + x, ty + y) = text.at(x, y);
     addGlowText(p, placed, tint * 0.6f, tint * 0.35f, 3, 12);
-    blackBorder(p, 5);
+    // JPEG's blocks ring round the bust's bright edges: a wider black margin keeps the
+    // picture's rim black after compression.
+    blackBorder(p, 10);
     return quantise(p);
 }
 
@@ -240,13 +239,21 @@ RgbImage greetingsStrip()
 RgbImage endRelief()
 {
     // The wall of the last part shows texture columns 0-191 and rows 64-191 (its grid stops a
-    // step short on the right and its first row of points makes no triangles), and rows run
-    // upwards on screen because v follows world y. So the words sit in that window, written
-    // upside down in the file to read upright on screen.
+    // step short on the right and its first row of points makes no triangles), rows running
+    // upwards on screen because v follows world y. It swings about the vertical through
+    // column 128. So columns 64-191 make a plate centred on that axis, with the words in its
+    // middle (written upside down in the file to read upright on screen), and columns 0-61
+    // are hidden.
+    //
+    // Hiding: the filler reads the reflection at the row the surface's normal gives (128 for
+    // this wall at any swing) plus 5 times the height's slope, wrapping at 256. Heights that
+    // climb or fall by exactly 52 every two rows give a slope of 26 on every row (the even and
+    // the odd rows each zigzag on their own), which moves the lookup 130 rows on, to the
+    // map's dark rim; the slope across columns is 0.
     const int S = 256;
     Plane words(S, S);
-    const Plane the = fitText(kFontSerif, "the", 160, 52);
-    const Plane end = fitText(kFontSerif, "end", 160, 52);
+    const Plane the = fitText(kFontSerif, "the", 116, 50);
+    const Plane end = fitText(kFontSerif, "end", 116, 50);
     auto place = [&](const Plane& m, int cxp, int cyp) {
         for (int y = 0; y < m.height; ++y)
             for (int x = 0; x < m.width; ++x) {
@@ -254,17 +261,25 @@ RgbImage endRelief()
                 words.at(tx, S - 1 - ty) = std::max(words.at(tx, S - 1 - ty), m.at(x, y));
             }
     };
-    place(the, 96, 98);
-    place(end, 96, 158);
+    place(the, 128, 100);
+    place(end, 128, 156);
     // Rounded shoulders: a softened copy shapes the relief, the sharp ink keeps it legible.
     Plane soft = words;
-    blur(soft, 5);
+    blur(soft, 4);
     Picture p(S, S);
-    for (size_t i = 0; i < p.px.size(); ++i) {
-        const float h = std::clamp(0.55f * soft.v[i] + 0.45f * words.v[i], 0.0f, 1.0f);
-        const float height = h * h * (3 - 2 * h);
-        p.px[i] = Colour{height * 0.55f, height * 0.6f, height};
-    }
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            const size_t i = size_t(y) * S + x;
+            float height;
+            if (x < 62) {
+                const int step = (y >> 1) & 7;
+                height = float(52 * (step <= 4 ? step : 8 - step)) / 255.0f;
+            } else {
+                const float h = std::clamp(0.55f * soft.v[i] + 0.45f * words.v[i], 0.0f, 1.0f);
+                height = h * h * (3 - 2 * h);
+            }
+            p.px[i] = Colour{height * 0.55f, height * 0.6f, height};
+        }
     return quantise(p);
 }
 

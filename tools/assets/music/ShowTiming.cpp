@@ -22,15 +22,22 @@ double orderStartSeconds(int order) { return order * kRowsPerPattern * kRowSecon
 
 const std::vector<SyncEvent>& craterEvents()
 {
-    // The crater's cameras look at the ground only early in the part: the glide tilts up past
-    // the horizon at 7.85 s of part time, the fly-away aims by the time of the last action, and
-    // the orbit climbs as the fourth power of its age. So the glide, the orbit (from the half
-    // bar), the return and the fly-away all come within the part's first pattern, and the
-    // fly-away swings over the crater for the rest of the part.
+    // Every action sets the time the fly-away's view is built from, and that view looks down
+    // on the land only when that time is early (its pitch is a right angle less 0.2 a second):
+    // so both fly-away events come early and the orbit comes last.
+    // - FLYAWAY at 3.84 s of part time: the glide has pulled up and back from the glowing pool
+    //   and the bull has just risen into the scene; the land starts to swing under a camera
+    //   that looks steeply down into the crater.
+    // - CAMERA1 at 5.76 s: the swing's view flattens to about 24 degrees below the horizon, a
+    //   camera sweeping back and forth over the whole crater with the spinning bull in front;
+    //   at this height and sweep the land fills most of the frame, and it plays for 29 s.
+    // - CAMERA2 at 35.04 s: the orbit. The bull rises and the camera climbs round it for 8 s
+    //   on its own; the bull flies up and out of the frame during the fade to black that ends
+    //   the part (from 43.08 s), when the land has left the frame below.
     static const std::vector<SyncEvent> events = {
-        {5, 32, "CAMERA2"},
-        {5, 56, "CAMERA1"},
-        {6, 0, "FLYAWAY"},
+        {5, 32, "FLYAWAY"},
+        {5, 48, "CAMERA1"},
+        {9, 36, "CAMERA2"},
     };
     return events;
 }

@@ -16,23 +16,19 @@ struct MotionKey {
     int frame = 0;
 };
 
-struct SceneObjectSpec {
+struct SceneObjectDesc {
     std::string file; // as the show opens it, e.g. "part2/boll.lwo"
     std::vector<MotionKey> keys;
 };
 
-struct SceneSpec {
+struct SceneDesc {
     int firstFrame = 0, lastFrame = 0;
     float framesPerSecond = 25;
-    std::vector<SceneObjectSpec> objects;
+    std::vector<SceneObjectDesc> objects;
     std::vector<MotionKey> light;
     std::vector<MotionKey> camera;
 };
 
-std::string formatLws(const SceneSpec& scene);
-
-// The heading and pitch (degrees) that turn a camera at `position` to face the origin: the
-// show's view matrix is T(-position) * Ry(heading) * Rx(pitch) * Rz(bank).
-void aimAtOrigin(Vec3 position, float& heading, float& pitch);
+std::string formatLws(const SceneDesc& scene);
 
 } // namespace assets

@@ -1,6 +1,5 @@
-#include "assets/LwsWriter.h"
+#include "assets/formats/LwsWriter.h"
 
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -36,7 +35,7 @@ std::string motion(const char* keyword, const std::vector<MotionKey>& keys)
 
 } // namespace
 
-std::string formatLws(const SceneSpec& scene)
+std::string formatLws(const SceneDesc& scene)
 {
     std::string s = "LWSC\n1\n\n";
     s += line("FirstFrame %d", scene.firstFrame);
@@ -47,7 +46,7 @@ std::string formatLws(const SceneSpec& scene)
     s += line("PreviewFrameStep 1");
     s += line("FramesPerSecond %.6f", scene.framesPerSecond);
     s += "\n";
-    for (const SceneObjectSpec& object : scene.objects) {
+    for (const SceneObjectDesc& object : scene.objects) {
         s += line("LoadObject %s", object.file.c_str());
         s += line("ShowObject 8 7");
         s += motion("ObjectMotion", object.keys);
@@ -71,17 +70,6 @@ std::string formatLws(const SceneSpec& scene)
     s += line("ZoomFactor 3.200000");
     s += "\n";
     return s;
-}
-
-void aimAtOrigin(Vec3 position, float& heading, float& pitch)
-{
-    // The origin seen from the camera is d = -position. The heading turns d into the y-z plane
-    // (x' = 0, z' = the horizontal distance r), the pitch then lifts it onto the +z axis.
-    const double dx = -position.x, dy = -position.y, dz = -position.z;
-    const double r = std::sqrt(dx * dx + dz * dz);
-    const double toDegrees = 180.0 / 3.14159265358979323846;
-    heading = float(std::atan2(dx, dz) * toDegrees);
-    pitch = float(std::atan2(-dy, r) * toDegrees);
 }
 
 } // namespace assets

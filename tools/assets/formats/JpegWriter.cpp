@@ -1,4 +1,4 @@
-#include "assets/JpegWriter.h"
+#include "assets/formats/JpegWriter.h"
 
 #include <cstdio>
 #include <cstdlib>

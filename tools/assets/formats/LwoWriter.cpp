@@ -1,4 +1,4 @@
-#include "assets/LwoWriter.h"
+#include "assets/formats/LwoWriter.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "assets/PcxWriter.h"
+#include "assets/formats/PcxWriter.h"
 
 namespace assets {
 
