@@ -4,7 +4,10 @@
 #include "core/Bitmap.h"
 
 NewRenderDriver::NewRenderDriver(const Bitmap* target)
-    : depthBuffer(target->width, target->height), width(target->width), height(target->height) {}
+    : depthBuffer(target->width, target->height),
+      width(target->width),
+      height(target->height),
+      spriteColumns_(new int32_t[size_t(target->width > 0 ? target->width : 0)]) {}
 
 NewRenderDriver::~NewRenderDriver() { std::printf("deleting a NewRenderDriver \n"); }
 

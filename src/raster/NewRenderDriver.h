@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include "engine/DepthBuffer.h"
 #include "engine/Projection.h"
 #include "engine/RenderDriver.h"
@@ -46,6 +47,9 @@ private:
     void checkTarget(const Bitmap* target) const;
     void checkPolygon(const RenderPolygon* polygon, const Bitmap* target) const;
     void checkTextured(const RenderPolygon* polygon, const Bitmap* target, bool twoTextures) const;
+
+    // The image column of each screen column of the sprite being drawn (one per target column).
+    std::unique_ptr<int32_t[]> spriteColumns_;
 
     // Where the polygon fillers' spans land in this target and this depth buffer.
     SpanTarget spanTarget(Bitmap* target, int32_t bias);

@@ -73,9 +73,13 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
     if (ix + w > W) w = W - ix;
     if (iy + h > H) h = H - iy;
 
+    // Every row reads the same image columns: they are worked out once for the sprite.
+    int32_t* columns = spriteColumns_.get();
+    int64_t u = firstU;
+    for (int64_t i = 0; i < w; ++i, u += du) columns[i] = int32_t(u >> kFixedShift);
     for (int64_t row = 0; row < h; ++row, v += dv) {
         const uint32_t* texels = image.pixels + (v >> kFixedShift) * image.width;
         uint32_t* pixels = target->pixels + (iy + row) * W + ix;
-        pixelops::addSaturateSteppedRow(pixels, texels, size_t(w), firstU, du);
+        pixelops::addSaturateIndexedRow(pixels, texels, columns, size_t(w));
     }
 }
