@@ -6,6 +6,7 @@
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
 #include "lightwave/meshSurfaceObject.h"
+#include "raster/BlendFlags.h"
 #include "raster/NearClipper.h"
 
 namespace {
@@ -69,12 +70,12 @@ void meshSurfaceObject::fillRecord(SurfacePolygon& polygon) {
         record.bumpMap = imageOf(s, PolygonSurface::kBumpMap);
         std::copy(polygon.bumpCoords, polygon.bumpCoords + 3, record.uv3);
     }
-    if (s.blendFlags & 0x04) {
+    if (s.blendFlags & kBlendedBit) {
         if (m & PolygonSurface::kTransparencyBit) {
             record.transparencyMap = imageOf(s, PolygonSurface::kTransparencyMap);
             std::copy(polygon.transpCoords, polygon.transpCoords + 3, record.uv3);
         }
-        if (s.blendFlags & 0x20) record.transparency = float(s.transparency);
+        if (s.blendFlags & kBlendTransparent) record.transparency = float(s.transparency);
     }
     for (int k = 0; k < 3; ++k) record.vertices[k] = polygon.vertices[k];
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include "raster/RasterAssert.h"
 #include "core/Bitmap.h"
+#include "core/TextureTile.h"
 
 NewRenderDriver::NewRenderDriver(const Bitmap* target)
     : depthBuffer(target->width, target->height),
@@ -47,6 +48,6 @@ void NewRenderDriver::checkTextured(const RenderPolygon* polygon, const Bitmap* 
     const Bitmap* textures[2] = {polygon->texture, twoTextures ? polygon->texture2 : polygon->texture};
     for (const Bitmap* texture : textures) {
         VT_ASSERT(texture != nullptr && texture->pixels != nullptr, "textured slot needs a texture");
-        VT_ASSERT(texture->width >= 256 && texture->height >= 256, "textures are read as 256 x 256 tiles");
+        VT_ASSERT(texture->width >= kTextureSize && texture->height >= kTextureSize, "textures are read as 256 x 256 tiles");
     }
 }
