@@ -71,15 +71,18 @@ void MeshObject::buildCornerIndex() {
 
     std::vector<int32_t> cornerPoint;
     cornerPoint.reserve(size_t(count_) * 3);
+    cornerPoint_.assign(size_t(count_) * 3, -1);
     cornerStart_.assign(size_t(points) + 1, 0);
     for (int32_t p = 0; p < count_; ++p) {
         for (int32_t k = 0; k < polygons_[p]->vertexCount; ++k) {
             auto found = indexOf.find(polygons_[p]->vertices[k]);
             int32_t at = found == indexOf.end() ? -1 : found->second;
             cornerPoint.push_back(at);
+            if (k < 3) cornerPoint_[size_t(p) * 3 + size_t(k)] = at;
             if (at >= 0) ++cornerStart_[size_t(at) + 1];
         }
     }
+    screenPoints_.assign(size_t(points), ScreenPoint{});
     for (int32_t i = 0; i < points; ++i) cornerStart_[size_t(i) + 1] += cornerStart_[size_t(i)];
 
     cornerPolygon_.assign(size_t(cornerStart_[size_t(points)]), 0);
@@ -91,6 +94,10 @@ void MeshObject::buildCornerIndex() {
 
     indexedPolygons_ = count_;
     indexedPoints_ = points;
+}
+
+void MeshObject::prepareCornerIndex() {
+    if (!cornerPoints()) buildCornerIndex();
 }
 
 void MeshObject::accumulateVertexNormals() {

@@ -46,6 +46,20 @@ public:
     // linear in points and corners; a point no triangle uses gets the zero normal.
     void accumulateVertexNormals();
 
+    // Builds the corner index (and the per-point tables that come with it) when the points or
+    // polygons changed since it was last built. It allocates: loaders call it once a mesh is
+    // complete, so that drawing never has to.
+    void prepareCornerIndex();
+    // The point index of corner k of polygon p at [3 p + k] (-1 for a corner the polygon lacks
+    // or that is no point of this mesh), or null while the corner index is out of date.
+    const int32_t* cornerPoints() const {
+        return indexedPolygons_ == count_ && indexedPoints_ == pointCount() ? cornerPoint_.data()
+                                                                             : nullptr;
+    }
+    // One screen point per point, for the renderer's per-frame projections; sized with the
+    // corner index (valid while cornerPoints() is not null).
+    ScreenPoint* screenPoints() { return screenPoints_.data(); }
+
     // world = Rx * Ry * Rz * scale * translation from the current channel values; the rotation
     // alone is kept for turning normals.
     void updateTransform() override;
@@ -64,5 +78,7 @@ private:
     // Point i's triangles are cornerPolygon_[cornerStart_[i] .. cornerStart_[i + 1]).
     std::vector<int32_t> cornerStart_;
     std::vector<int32_t> cornerPolygon_;
+    std::vector<int32_t> cornerPoint_;  // three per polygon
+    std::vector<ScreenPoint> screenPoints_;
     int32_t indexedPolygons_ = -1, indexedPoints_ = -1;
 };

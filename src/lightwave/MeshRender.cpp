@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "core/Bitmap.h"
 #include "engine/Camera.h"
 #include "engine/RenderDriver.h"
 #include "lightwave/PolygonSurface.h"
@@ -8,6 +10,7 @@
 #include "lightwave/meshSurfaceObject.h"
 #include "raster/BlendFlags.h"
 #include "raster/NearClipper.h"
+#include "raster/ScreenPoint.h"
 
 namespace {
 
@@ -18,12 +21,56 @@ Bitmap* imageOf(const PolygonSurface& s, PolygonSurface::Slot slot) {
 
 using DrawSlot = void (RenderDriver::*)(RenderPolygon*, Bitmap*, int32_t);
 
-// The near-plane pieces of the record, each drawn once through the same slot.
+// The record as it stands when all its corners may be drawn as they are (the near-plane
+// clipper would hand it back untouched), otherwise its near-plane pieces, each drawn once
+// through the same slot.
 void clipAndDraw(RenderDriver* driver, DrawSlot slot, RenderPolygon* record, Bitmap* target,
-                 int32_t bias) {
+                 int32_t bias, bool allDrawable) {
+    if (allDrawable) {
+        (driver->*slot)(record, target, bias);
+        return;
+    }
     ClipResult r = clipNear(record);
     if (r.drawFirst) (driver->*slot)(r.first, target, bias);
     if (r.drawSecond) (driver->*slot)(r.second, target, bias);
+}
+
+// Per point of the frame: drawable (finite, at or beyond the near plane) and then projected.
+// The fillers read a screen point only when all three corners of a triangle are drawable.
+constexpr int32_t kNotDrawable = INT32_MIN;
+
+void projectPoints(const meshSurfaceObject& mesh, ScreenPoint* screen, int32_t width,
+                   int32_t height) {
+    for (int32_t i = 0; i < mesh.pointCount(); ++i) {
+        const Vector& p = mesh.point(i)->position;
+        if (drawableCorner(p))
+            screen[i] = screenPointOf(p, width, height);
+        else
+            screen[i].row = kNotDrawable;
+    }
+}
+
+// Hands the record its corners' screen points when the mesh projected them this frame (the
+// corner index is current and names these very vertices) and all three are drawable; clears
+// them otherwise. True when all three corners are drawable.
+bool takeScreenPoints(RenderPolygon& record, const int32_t* corners, const ScreenPoint* screen,
+                      const meshSurfaceObject& mesh) {
+    if (corners) {
+        bool all = true;
+        for (int k = 0; k < 3; ++k) {
+            const int32_t at = corners[k];
+            if (at < 0 || mesh.point(at) != record.vertices[k] || screen[at].row == kNotDrawable) {
+                all = false;
+                break;
+            }
+            record.screen[k] = &screen[at];
+        }
+        if (all) return true;
+    }
+    for (const ScreenPoint*& s : record.screen) s = nullptr;
+    return drawableCorner(record.vertices[0]->position) &&
+           drawableCorner(record.vertices[1]->position) &&
+           drawableCorner(record.vertices[2]->position);
 }
 
 }  // namespace
@@ -98,6 +145,12 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
     }
     transformPoints(toCamera);
 
+    // Each point projected once for all the triangles that share it (when the corner index
+    // says which points those are).
+    const int32_t* corners = cornerPoints();
+    ScreenPoint* screen = corners ? screenPoints() : nullptr;
+    if (screen) projectPoints(*this, screen, target->width, target->height);
+
     for (int32_t i = 0; i < polygonCount(); ++i) {
         if (!isEnabled(i)) continue;
         SurfacePolygon& p = *polygon(i);
@@ -109,22 +162,23 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
         const uint32_t mask = p.surface()->textureMask;
         if ((mask == 1 || mask == 2 || mask == 3) && !record->texture) continue;
         if (mask == 3 && !record->texture2) continue;
+        const bool drawable = takeScreenPoints(*record, corners ? corners + 3 * size_t(i) : nullptr, screen, *this);
 
         switch (mask) {
             case 0:
-                clipAndDraw(driver, &RenderDriver::drawFlat, record, target, bias);
+                clipAndDraw(driver, &RenderDriver::drawFlat, record, target, bias, drawable);
                 break;
             case 1:
-                clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias);
+                clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias, drawable);
                 break;
             case 2:
                 for (int k = 0; k < 3; ++k) record->uv[k] = environmentCoord(p.vertices[k]->normal);
-                clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias);
+                clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias, drawable);
                 break;
             case 3:
                 for (int k = 0; k < 3; ++k) record->uv2[k] = environmentCoord(p.vertices[k]->normal);
                 record->blendFlags = 0;  // the record already holds both pictures
-                clipAndDraw(driver, &RenderDriver::drawBumpEnvironment, record, target, bias);
+                clipAndDraw(driver, &RenderDriver::drawBumpEnvironment, record, target, bias, drawable);
                 break;
             default:
                 break;  // transparency and bump-only masks have no draw slot

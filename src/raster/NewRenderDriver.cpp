@@ -22,7 +22,12 @@ SpanTarget NewRenderDriver::spanTarget(Bitmap* target, int32_t bias) {
 
 bool NewRenderDriver::facesAway(const RenderPolygon& polygon) const {
     Vector p[3];
-    for (int i = 0; i < 3; ++i) p[i] = project(polygon.vertices[i]->position).position;
+    for (int i = 0; i < 3; ++i) {
+        if (const ScreenPoint* s = polygon.screen[i])
+            p[i] = Vector(s->x, s->y, 0.0);
+        else
+            p[i] = project(polygon.vertices[i]->position).position;
+    }
     const double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y;
     const double bx = p[2].x - p[1].x, by = p[2].y - p[1].y;
     return ax * by - ay * bx < 0.0;

@@ -6,6 +6,7 @@
 #include "engine/RenderDriver.h"
 #include "engine/RenderPolygon.h"
 #include "engine/Vertex.h"
+#include "raster/ScreenPoint.h"
 #include "raster/TriangleRaster.h"
 
 class Bitmap;
@@ -73,11 +74,14 @@ template <class Attr, int N, class Attributes>
 void NewRenderDriver::projectVertices(const RenderPolygon& polygon, RasterVertex<Attr, N> (&out)[3],
                                       Attributes attributes) const {
     for (int i = 0; i < 3; ++i) {
-        const Vector& camera = polygon.vertices[i]->position;
-        const Vertex screen = project(camera);
-        out[i].x = screen.position.x;
-        out[i].y = screen.position.y;
-        out[i].values.w = 1.0f / static_cast<float>(camera.z);
+        const ScreenPoint screen = polygon.screen[i]
+                                       ? *polygon.screen[i]
+                                       : screenPointOf(polygon.vertices[i]->position, width, height);
+        out[i].x = screen.x;
+        out[i].y = screen.y;
+        out[i].fixedX = screen.fixedX;
+        out[i].row = screen.row;
+        out[i].values.w = screen.w;
         attributes(i, out[i].values);
     }
 }
