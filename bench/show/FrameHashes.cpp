@@ -1,10 +1,11 @@
-// vellatrox-frame-hashes DATA_DIR [FPS]: the whole show as the program plays it (intro, parts,
+// vellatrox-frame-hashes DATA_DIR [FPS [sse2|avx2]]: the whole show as the program plays it (intro, parts,
 // transitions, sync events from the device-less music), on a stepped clock, one line per frame
 // shown: its number and a 64-bit hash of the whole display surface.
 //
 // Two builds render the same pictures exactly when their outputs are the same file, so any
 // change to the frame path (compiler flags, a faster blend, a filler rewritten) is checked
-// against every frame of the show with `cmp` or `diff`.
+// against every frame of the show with `cmp` or `diff`. The third argument makes the row
+// operations take that path (core/PixelOps.h), so the paths can be compared frame by frame.
 //
 // The parts' trace lines go to /dev/null; the hashes go to the original standard output.
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include "CaptureMusic.h"
 #include "app/Show.h"
 #include "core/FatalError.h"
+#include "core/PixelOps.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoRunner.h"
 #include "runtime/FrameClock.h"
@@ -57,12 +59,22 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double fps = argc == 3 ? std::atof(argv[2]) : 60.0;
-    if (argc < 2 || argc > 3 || !(fps > 0.0 && fps <= 1000.0)) {
+    const double fps = argc >= 3 ? std::atof(argv[2]) : 60.0;
+    bool pathKnown = true;
+    if (argc == 4) {
+        if (std::strcmp(argv[3], "sse2") == 0)
+            pathKnown = pixelops::useRowPath(pixelops::RowPath::Sse2);
+        else if (std::strcmp(argv[3], "avx2") == 0)
+            pathKnown = pixelops::useRowPath(pixelops::RowPath::Avx2);
+        else
+            pathKnown = false;
+    }
+    if (argc < 2 || argc > 4 || !(fps > 0.0 && fps <= 1000.0) || !pathKnown) {
         std::fprintf(stderr,
-                     "usage: vellatrox-frame-hashes DATA_DIR [FPS]\n"
+                     "usage: vellatrox-frame-hashes DATA_DIR [FPS [sse2|avx2]]\n"
                      "  DATA_DIR  a tree made by vellatrox-assets\n"
-                     "  FPS       frames per second of the stepped clock (default 60)\n");
+                     "  FPS       frames per second of the stepped clock (default 60)\n"
+                     "  sse2|avx2 the path of the row operations (default: the widest this CPU has)\n");
         return 2;
     }
     if (::chdir(argv[1]) != 0) {
