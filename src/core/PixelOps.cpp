@@ -20,6 +20,14 @@ void addSaturateIndexedRowReference(uint32_t* dst, const uint32_t* src, const in
     for (size_t i = 0; i < count; ++i) dst[i] = addSaturateReference(dst[i], src[columns[i]]);
 }
 
+void addSaturateIndexedBlockReference(uint32_t* dst, size_t dstStride, const uint32_t* src,
+                                      size_t srcStride, int64_t v, int64_t dv, size_t rows,
+                                      const int32_t* columns, size_t count) {
+    for (size_t r = 0; r < rows; ++r, v += dv)
+        addSaturateIndexedRowReference(dst + r * dstStride, src + size_t(v >> 16) * srcStride,
+                                       columns, count);
+}
+
 void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
                            int f) {
     for (size_t i = 0; i < count; ++i) out[i] = crossFadeReference(a[i], b[i], f);
@@ -74,6 +82,14 @@ void addSaturateIndexedRowSse2(uint32_t* dst, const uint32_t* src, const int32_t
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(d, texels));
     }
     for (; i < count; ++i) dst[i] = addSaturate(dst[i], src[columns[i]]);
+}
+
+void addSaturateIndexedBlockSse2(uint32_t* dst, size_t dstStride, const uint32_t* src,
+                                 size_t srcStride, int64_t v, int64_t dv, size_t rows,
+                                 const int32_t* columns, size_t count) {
+    for (size_t r = 0; r < rows; ++r, v += dv)
+        addSaturateIndexedRowSse2(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns,
+                                  count);
 }
 
 // Four pixels of a and b: the bytes widen to 16-bit lanes (two pixels per register half),
@@ -175,6 +191,14 @@ VT_AVX2 void addSaturateIndexedRowAvx2(uint32_t* dst, const uint32_t* src, const
         i += 4;
     }
     for (; i < count; ++i) dst[i] = addSaturate(dst[i], src[columns[i]]);
+}
+
+VT_AVX2 void addSaturateIndexedBlockAvx2(uint32_t* dst, size_t dstStride, const uint32_t* src,
+                                         size_t srcStride, int64_t v, int64_t dv, size_t rows,
+                                         const int32_t* columns, size_t count) {
+    for (size_t r = 0; r < rows; ++r, v += dv)
+        addSaturateIndexedRowAvx2(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns,
+                                  count);
 }
 
 // The 16.16 columns of eight pixels in 32-bit lanes, gathered at once. A walk whose positions do
@@ -284,15 +308,21 @@ struct RowOps {
     void (*addSaturateRow)(uint32_t*, const uint32_t*, size_t);
     void (*addSaturateSteppedRow)(uint32_t*, const uint32_t*, size_t, int64_t, int64_t);
     void (*addSaturateIndexedRow)(uint32_t*, const uint32_t*, const int32_t*, size_t);
+    void (*addSaturateIndexedBlock)(uint32_t*, size_t, const uint32_t*, size_t, int64_t, int64_t,
+                                    size_t, const int32_t*, size_t);
     void (*crossFadeRow)(uint32_t*, const uint32_t*, const uint32_t*, size_t, int);
     void (*tileRow)(uint32_t*, const uint32_t*, size_t, uint32_t, uint32_t, uint32_t, uint32_t);
     void (*addTileRow)(uint32_t*, const uint32_t*, size_t, uint32_t, uint32_t, uint32_t, uint32_t);
 };
 
-constexpr RowOps kSse2{addSaturateRowSse2, addSaturateSteppedRowSse2, addSaturateIndexedRowSse2,
-                       crossFadeRowSse2,   tileRowSse2,               addTileRowSse2};
-constexpr RowOps kAvx2{addSaturateRowAvx2, addSaturateSteppedRowAvx2, addSaturateIndexedRowAvx2,
-                       crossFadeRowAvx2,   tileRowAvx2,               addTileRowAvx2};
+constexpr RowOps kSse2{addSaturateRowSse2,          addSaturateSteppedRowSse2,
+                       addSaturateIndexedRowSse2,   addSaturateIndexedBlockSse2,
+                       crossFadeRowSse2,            tileRowSse2,
+                       addTileRowSse2};
+constexpr RowOps kAvx2{addSaturateRowAvx2,          addSaturateSteppedRowAvx2,
+                       addSaturateIndexedRowAvx2,   addSaturateIndexedBlockAvx2,
+                       crossFadeRowAvx2,            tileRowAvx2,
+                       addTileRowAvx2};
 
 bool cpuHasAvx2() {
     static const bool has = [] {
@@ -340,6 +370,11 @@ void addSaturateSteppedRow(uint32_t* dst, const uint32_t* src, size_t count, int
 
 void addSaturateIndexedRow(uint32_t* dst, const uint32_t* src, const int32_t* columns, size_t count) {
     active().ops->addSaturateIndexedRow(dst, src, columns, count);
+}
+
+void addSaturateIndexedBlock(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride,
+                             int64_t v, int64_t dv, size_t rows, const int32_t* columns, size_t count) {
+    active().ops->addSaturateIndexedBlock(dst, dstStride, src, srcStride, v, dv, rows, columns, count);
 }
 
 void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f) {

@@ -74,6 +74,9 @@ void addSaturateSteppedRowReference(uint32_t* dst, const uint32_t* src, size_t c
                                     int64_t du);
 void addSaturateIndexedRowReference(uint32_t* dst, const uint32_t* src, const int32_t* columns,
                                     size_t count);
+void addSaturateIndexedBlockReference(uint32_t* dst, size_t dstStride, const uint32_t* src,
+                                      size_t srcStride, int64_t v, int64_t dv, size_t rows,
+                                      const int32_t* columns, size_t count);
 void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
                            int f);
 void tileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
@@ -89,6 +92,11 @@ void addSaturateSteppedRow(uint32_t* dst, const uint32_t* src, size_t count, int
 // dst[i] = addSaturate(dst[i], src[columns[i]]) for count words: a sprite row through a column
 // table made once per sprite. Every column must lie inside src.
 void addSaturateIndexedRow(uint32_t* dst, const uint32_t* src, const int32_t* columns, size_t count);
+// A whole sprite: for each of rows rows r, addSaturateIndexedRow onto dst + r * dstStride from
+// source row (v + r * dv) >> 16, that is src + ((v + r * dv) >> 16) * srcStride. One call for
+// all the rows, so small sprites pay for the path choice once.
+void addSaturateIndexedBlock(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride,
+                             int64_t v, int64_t dv, size_t rows, const int32_t* columns, size_t count);
 // out[i] = crossFade(a[i], b[i], f) for count words, f in 0..255. out may alias a or b.
 void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f);
 // out[i] = tileTexel(tile, u + i * du, v + i * dv) for count words (the walk wraps modulo 2^32):

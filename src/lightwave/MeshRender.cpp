@@ -39,10 +39,10 @@ void clipAndDraw(RenderDriver* driver, DrawSlot slot, RenderPolygon* record, Bit
 // The fillers read a screen point only when all three corners of a triangle are drawable.
 constexpr int32_t kNotDrawable = INT32_MIN;
 
-void projectPoints(const meshSurfaceObject& mesh, ScreenPoint* screen, int32_t width,
+void projectPoints(const Vertex* const* points, int32_t count, ScreenPoint* screen, int32_t width,
                    int32_t height) {
-    for (int32_t i = 0; i < mesh.pointCount(); ++i) {
-        const Vector& p = mesh.point(i)->position;
+    for (int32_t i = 0; i < count; ++i) {
+        const Vector& p = points[i]->position;
         if (drawableCorner(p))
             screen[i] = screenPointOf(p, width, height);
         else
@@ -54,12 +54,12 @@ void projectPoints(const meshSurfaceObject& mesh, ScreenPoint* screen, int32_t w
 // corner index is current and names these very vertices) and all three are drawable; clears
 // them otherwise. True when all three corners are drawable.
 bool takeScreenPoints(RenderPolygon& record, const int32_t* corners, const ScreenPoint* screen,
-                      const meshSurfaceObject& mesh) {
+                      const Vertex* const* points) {
     if (corners) {
         bool all = true;
         for (int k = 0; k < 3; ++k) {
             const int32_t at = corners[k];
-            if (at < 0 || mesh.point(at) != record.vertices[k] || screen[at].row == kNotDrawable) {
+            if (at < 0 || points[at] != record.vertices[k] || screen[at].row == kNotDrawable) {
                 all = false;
                 break;
             }
@@ -71,6 +71,14 @@ bool takeScreenPoints(RenderPolygon& record, const int32_t* corners, const Scree
     return drawableCorner(record.vertices[0]->position) &&
            drawableCorner(record.vertices[1]->position) &&
            drawableCorner(record.vertices[2]->position);
+}
+
+// std::trunc for a texture coordinate, without the library call: a float of magnitude 2^23 or
+// more (or infinite, or NaN) is already whole; below that the round trip through int32 drops the
+// fraction, and copysign keeps the sign of a zero result as trunc does (-0.5 gives -0).
+inline float wholePart(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return x;
+    return std::copysign(static_cast<float>(static_cast<int32_t>(x)), x);
 }
 
 }  // namespace
@@ -106,8 +114,8 @@ void meshSurfaceObject::fillRecord(SurfacePolygon& polygon) {
     if (m & PolygonSurface::kImageBit) {
         record.texture = imageOf(s, PolygonSurface::kImageMap);
         for (int k = 0; k < 3; ++k)
-            record.uv[k] = TexCoord{std::trunc(polygon.imageCoords[k].u),
-                                    std::trunc(polygon.imageCoords[k].v)};
+            record.uv[k] = TexCoord{wholePart(polygon.imageCoords[k].u),
+                                    wholePart(polygon.imageCoords[k].v)};
         if (m & PolygonSurface::kEnvironmentBit)
             record.texture2 = imageOf(s, PolygonSurface::kEnvironmentMap);
     } else if (m & PolygonSurface::kEnvironmentBit) {
@@ -149,7 +157,7 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
     // says which points those are).
     const int32_t* corners = cornerPoints();
     ScreenPoint* screen = corners ? screenPoints() : nullptr;
-    if (screen) projectPoints(*this, screen, target->width, target->height);
+    if (screen) projectPoints(points.get(), pointCount(), screen, target->width, target->height);
 
     for (int32_t i = 0; i < polygonCount(); ++i) {
         if (!isEnabled(i)) continue;
@@ -162,7 +170,8 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
         const uint32_t mask = p.surface()->textureMask;
         if ((mask == 1 || mask == 2 || mask == 3) && !record->texture) continue;
         if (mask == 3 && !record->texture2) continue;
-        const bool drawable = takeScreenPoints(*record, corners ? corners + 3 * size_t(i) : nullptr, screen, *this);
+        const bool drawable = takeScreenPoints(*record, corners ? corners + 3 * size_t(i) : nullptr, screen,
+                                               points.get());
 
         switch (mask) {
             case 0:

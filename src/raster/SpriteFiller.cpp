@@ -77,9 +77,6 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
     int32_t* columns = spriteColumns_.get();
     int64_t u = firstU;
     for (int64_t i = 0; i < w; ++i, u += du) columns[i] = int32_t(u >> kFixedShift);
-    for (int64_t row = 0; row < h; ++row, v += dv) {
-        const uint32_t* texels = image.pixels + (v >> kFixedShift) * image.width;
-        uint32_t* pixels = target->pixels + (iy + row) * W + ix;
-        pixelops::addSaturateIndexedRow(pixels, texels, columns, size_t(w));
-    }
+    pixelops::addSaturateIndexedBlock(target->pixels + iy * W + ix, size_t(W), image.pixels,
+                                      size_t(image.width), v, dv, size_t(h), columns, size_t(w));
 }

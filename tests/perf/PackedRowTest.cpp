@@ -130,6 +130,31 @@ TEST(PackedRows, SteppedAndIndexedAddMatchTheReference) {
     });
 }
 
+// A whole sprite through one call: rows of a 64 x 64 image scaled onto a target with its own
+// stride, rows skipped at the top as a sprite clipped there is.
+TEST(PackedRows, IndexedBlockMatchesTheReference) {
+    std::mt19937 rng(31);
+    const std::vector<uint32_t> image = randomWords(rng, 64 * 64);
+    onEveryPath([&] {
+        for (int drawn : {2, 9, 23, 130}) {
+            const int64_t step = (int64_t(64) << 16) / drawn;
+            for (int skipped : {0, 1, drawn / 2}) {
+                const size_t rows = size_t(drawn - skipped), count = size_t(drawn);
+                std::vector<int32_t> columns(count);
+                for (size_t i = 0; i < count; ++i) columns[i] = int32_t((int64_t(i) * step) >> 16);
+                const size_t stride = count + 5;
+                const std::vector<uint32_t> before = randomWords(rng, rows * stride);
+                std::vector<uint32_t> ref = before, fast = before;
+                pixelops::addSaturateIndexedBlockReference(ref.data(), stride, image.data(), 64,
+                                                           step * skipped, step, rows, columns.data(), count);
+                pixelops::addSaturateIndexedBlock(fast.data(), stride, image.data(), 64, step * skipped,
+                                                  step, rows, columns.data(), count);
+                ASSERT_EQ(fast, ref) << drawn << " wide, " << skipped << " rows skipped";
+            }
+        }
+    });
+}
+
 // The rotozoomer's rows walk a wrapping tile; the walks here cross both wrap edges, step
 // backwards, and run past 2^32, where only bits 16..23 of each coordinate may count.
 TEST(PackedRows, TileRowsMatchTheReference) {
