@@ -35,6 +35,14 @@ inline int32_t truncToInt(double value) {
     return static_cast<int32_t>(saturatingTrunc(value, kIntLimit));
 }
 
+// a / b truncated toward zero (b != 0), in a 32-bit division where both sides fit one: the
+// same quotient, a good deal cheaper than the 64-bit one on most CPUs.
+inline int64_t divideTruncating(int64_t a, int64_t b) {
+    if (a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b) && b != -1)
+        return static_cast<int32_t>(a) / static_cast<int32_t>(b);
+    return a / b;
+}
+
 // The whole part of a 16.16 value, rounding toward minus infinity: the pixel column or texel.
 // (C++17 leaves the shift of a negative value to the compiler; every compiler we build with
 // shifts arithmetically, and this check keeps it that way.)

@@ -49,15 +49,15 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
     int64_t iy = centreY - (h >> 1);
     if (ix >= W - 1 || iy >= H - 1 || ix + w < 1 || iy + h < 1) return;
 
-    // 16.16 steps through the image per screen pixel.
-    const int64_t du = (int64_t(image.width) << kFixedShift) / w;
-    const int64_t dv = (int64_t(image.height) << kFixedShift) / h;
-
     // One depth sample at the centre; an equal value lets the sprite through.
     const int64_t sampleX = ix + (w >> 1), sampleY = iy + (h >> 1);
     if (sampleX < 0 || sampleX >= W || sampleY < 0 || sampleY >= H) return;
     const double depth = 1.0 / z + bias;
     if (depthBuffer.at(int32_t(sampleX), int32_t(sampleY)) > depth) return;
+
+    // 16.16 steps through the image per screen pixel.
+    const int64_t du = divideTruncating(int64_t(image.width) << kFixedShift, w);
+    const int64_t dv = divideTruncating(int64_t(image.height) << kFixedShift, h);
 
     int64_t firstU = 0, v = 0;
     if (ix < 0) {

@@ -35,7 +35,7 @@ struct Interpolants {
 
 // Slopes: 16.16 values divide in integers, truncating toward zero (C++ '/' does exactly that);
 // float values divide in float.
-inline Fixed slopeOver(Fixed delta, int64_t count) { return delta / count; }
+inline Fixed slopeOver(Fixed delta, int64_t count) { return divideTruncating(delta, count); }
 inline float slopeOver(float delta, int64_t count) { return delta / static_cast<float>(count); }
 
 template <class Attr, int N>
