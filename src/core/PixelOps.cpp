@@ -28,6 +28,13 @@ void addSaturateIndexedBlockReference(uint32_t* dst, size_t dstStride, const uin
                                        columns, count);
 }
 
+uint32_t decayRowReference(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry,
+                           int shift) {
+    const uint32_t keep = shift == 1 ? 0x7F7F7F7Fu : 0x3F3F3F3Fu;
+    for (size_t i = 0; i < count; ++i) out[i] = carry = add[i] + ((carry >> shift) & keep);
+    return carry;
+}
+
 void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
                            int f) {
     for (size_t i = 0; i < count; ++i) out[i] = crossFadeReference(a[i], b[i], f);
@@ -90,6 +97,32 @@ void addSaturateIndexedBlockSse2(uint32_t* dst, size_t dstStride, const uint32_t
     for (size_t r = 0; r < rows; ++r, v += dv)
         addSaturateIndexedRowSse2(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns,
                                   count);
+}
+
+// The fading sum, two words a step. Per byte (the add words leave no carry between bytes),
+// L_i = A_i + floor(L_{i-1} / 2^s), and since A is whole, floor((A + floor(y / m)) / n) =
+// floor((m A + y) / (m n)), so L_i = A_i + floor((2^s A_{i-1} + L_{i-2}) / 2^2s): two
+// independent chains, in 16-bit lanes (2^s A + L stays far below 2^16) that need no masks.
+template <int S>
+uint32_t decayRowSse2(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry) {
+    constexpr uint32_t keep = S == 1 ? 0x7F7F7F7Fu : 0x3F3F3F3Fu;
+    size_t i = 0;
+    // Two plain steps, so that the pair loop has two words and one add word behind it.
+    for (; i < count && i < 2; ++i) out[i] = carry = add[i] + ((carry >> S) & keep);
+    if (i + 2 <= count) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i before = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i - 2)), zero);
+        for (; i + 2 <= count; i += 2) {
+            const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + i)), zero);
+            const __m128i a1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + i - 1)), zero);
+            const __m128i sum = _mm_add_epi16(_mm_slli_epi16(a1, S), before);
+            before = _mm_add_epi16(a, _mm_srli_epi16(sum, 2 * S));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(before, before));
+        }
+        carry = out[i - 1];
+    }
+    for (; i < count; ++i) out[i] = carry = add[i] + ((carry >> S) & keep);
+    return carry;
 }
 
 // Four pixels of a and b: the bytes widen to 16-bit lanes (two pixels per register half),
@@ -199,6 +232,39 @@ VT_AVX2 void addSaturateIndexedBlockAvx2(uint32_t* dst, size_t dstStride, const 
     for (size_t r = 0; r < rows; ++r, v += dv)
         addSaturateIndexedRowAvx2(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns,
                                   count);
+}
+
+// Four words' bytes in 16-bit lanes.
+VT_AVX2 inline __m256i widen4(const uint32_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The fading sum four words a step: L_i = A_i + floor((2^3s A_{i-1} + 2^2s A_{i-2} +
+// 2^s A_{i-3} + L_{i-4}) / 2^4s) (see decayRowSse2), at most 84 * 255 + 255 before the shift,
+// so 16-bit lanes hold it; four independent chains, one register of four words.
+template <int S>
+VT_AVX2 uint32_t decayRowAvx2(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry) {
+    constexpr uint32_t keep = S == 1 ? 0x7F7F7F7Fu : 0x3F3F3F3Fu;
+    size_t i = 0;
+    for (; i < count && i < 4; ++i) out[i] = carry = add[i] + ((carry >> S) & keep);
+    if (i + 4 <= count) {
+        __m256i before = widen4(out + i - 4);
+        for (; i + 4 <= count; i += 4) {
+            const __m256i spread = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_slli_epi16(widen4(add + i - 1), 3 * S),
+                                 _mm256_slli_epi16(widen4(add + i - 2), 2 * S)),
+                _mm256_slli_epi16(widen4(add + i - 3), S));
+            before = _mm256_add_epi16(widen4(add + i),
+                                      _mm256_srli_epi16(_mm256_add_epi16(spread, before), 4 * S));
+            // The pack works per 128-bit half: words 0, 1 land in the first quarter, 2, 3 in
+            // the third; one permute puts them side by side.
+            const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(before, before), 0x08);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(bytes));
+        }
+        carry = out[i - 1];
+    }
+    for (; i < count; ++i) out[i] = carry = add[i] + ((carry >> S) & keep);
+    return carry;
 }
 
 // The 16.16 columns of eight pixels in 32-bit lanes, gathered at once. A walk whose positions do
@@ -311,17 +377,21 @@ struct RowOps {
     void (*addSaturateIndexedBlock)(uint32_t*, size_t, const uint32_t*, size_t, int64_t, int64_t,
                                     size_t, const int32_t*, size_t);
     void (*crossFadeRow)(uint32_t*, const uint32_t*, const uint32_t*, size_t, int);
+    uint32_t (*decayRowHalf)(uint32_t*, const uint32_t*, size_t, uint32_t);
+    uint32_t (*decayRowQuarter)(uint32_t*, const uint32_t*, size_t, uint32_t);
     void (*tileRow)(uint32_t*, const uint32_t*, size_t, uint32_t, uint32_t, uint32_t, uint32_t);
     void (*addTileRow)(uint32_t*, const uint32_t*, size_t, uint32_t, uint32_t, uint32_t, uint32_t);
 };
 
 constexpr RowOps kSse2{addSaturateRowSse2,          addSaturateSteppedRowSse2,
                        addSaturateIndexedRowSse2,   addSaturateIndexedBlockSse2,
-                       crossFadeRowSse2,            tileRowSse2,
+                       crossFadeRowSse2,            decayRowSse2<1>,
+                       decayRowSse2<2>,             tileRowSse2,
                        addTileRowSse2};
 constexpr RowOps kAvx2{addSaturateRowAvx2,          addSaturateSteppedRowAvx2,
                        addSaturateIndexedRowAvx2,   addSaturateIndexedBlockAvx2,
-                       crossFadeRowAvx2,            tileRowAvx2,
+                       crossFadeRowAvx2,            decayRowAvx2<1>,
+                       decayRowAvx2<2>,             tileRowAvx2,
                        addTileRowAvx2};
 
 bool cpuHasAvx2() {
@@ -375,6 +445,11 @@ void addSaturateIndexedRow(uint32_t* dst, const uint32_t* src, const int32_t* co
 void addSaturateIndexedBlock(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride,
                              int64_t v, int64_t dv, size_t rows, const int32_t* columns, size_t count) {
     active().ops->addSaturateIndexedBlock(dst, dstStride, src, srcStride, v, dv, rows, columns, count);
+}
+
+uint32_t decayRow(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry, int shift) {
+    return shift == 1 ? active().ops->decayRowHalf(out, add, count, carry)
+                      : active().ops->decayRowQuarter(out, add, count, carry);
 }
 
 void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f) {

@@ -77,6 +77,8 @@ void addSaturateIndexedRowReference(uint32_t* dst, const uint32_t* src, const in
 void addSaturateIndexedBlockReference(uint32_t* dst, size_t dstStride, const uint32_t* src,
                                       size_t srcStride, int64_t v, int64_t dv, size_t rows,
                                       const int32_t* columns, size_t count);
+uint32_t decayRowReference(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry,
+                           int shift);
 void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
                            int f);
 void tileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
@@ -97,6 +99,13 @@ void addSaturateIndexedRow(uint32_t* dst, const uint32_t* src, const int32_t* co
 // all the rows, so small sprites pay for the path choice once.
 void addSaturateIndexedBlock(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride,
                              int64_t v, int64_t dv, size_t rows, const int32_t* columns, size_t count);
+// A running sum that fades: out[i] = carry = add[i] + ((carry >> shift) & m), m keeping the
+// bits that stay inside each byte, for count words, carry starting as given; returns the last
+// carry. shift is 1 or 2. Every byte of every add[i] must be at most 255 - (255 >> shift), so
+// that no byte's sum reaches the next byte (the parts' smear and blur build their add words
+// that way): the packed forms then work on each byte alone, where each step depends on the
+// last, by taking four steps at once. out and add must not overlap.
+uint32_t decayRow(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry, int shift);
 // out[i] = crossFade(a[i], b[i], f) for count words, f in 0..255. out may alias a or b.
 void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f);
 // out[i] = tileTexel(tile, u + i * du, v + i * dv) for count words (the walk wraps modulo 2^32):

@@ -165,15 +165,22 @@ void CreditsPart::smear(Bitmap* work) {
     const int32_t W = work->width;
     const int32_t H = work->height;
     uint32_t* px = work->pixels;
+    // Each word becomes a quarter of the one above (already smeared) and of the one below plus
+    // half the word just written before it. The quarters are summed a piece of a row at a time;
+    // the chain through the words just written is the pixel operations' fading sum.
+    constexpr int32_t kPiece = 64;
+    uint32_t sums[kPiece];
     for (int32_t y = 1; y < H - 1; ++y) {
         uint32_t* row = px + size_t(y) * W;
         // Column 0's left neighbour is the last pixel of the row above, already smeared.
         uint32_t left = row[-1];
-        for (int32_t x = 0; x < W; ++x) {
-            const uint32_t up = row[x - W];
-            const uint32_t down = row[x + W];
-            left = ((up >> 2) & 0x3F3F3F3Fu) + ((down >> 2) & 0x3F3F3F3Fu) + ((left >> 1) & 0x7F7F7F7Fu);
-            row[x] = left;
+        for (int32_t x0 = 0; x0 < W; x0 += kPiece) {
+            const int32_t n = std::min(kPiece, W - x0);
+            for (int32_t k = 0; k < n; ++k) {
+                const int32_t x = x0 + k;
+                sums[k] = ((row[x - W] >> 2) & 0x3F3F3F3Fu) + ((row[x + W] >> 2) & 0x3F3F3F3Fu);
+            }
+            left = pixelops::decayRow(row + x0, sums, size_t(n), left, 1);
         }
         row[0] = 0;
     }

@@ -155,6 +155,36 @@ TEST(PackedRows, IndexedBlockMatchesTheReference) {
     });
 }
 
+// The fading sum on words as the smear (half) and the blur (quarter) build them: each byte of
+// an add word at most 255 - (255 >> shift), here right at that bound and at random below it,
+// from several carries in, with every tail length.
+TEST(PackedRows, DecayRowMatchesTheReference) {
+    std::mt19937 rng(8);
+    onEveryPath([&] {
+        for (int shift : {1, 2}) {
+            const uint32_t top = 255u - (255u >> shift);
+            for (size_t n : kLengths) {
+                std::vector<uint32_t> add(n);
+                for (auto& w : add) {
+                    w = 0;
+                    for (int k = 0; k < 4; ++k) w |= (rng() % (top + 1)) << (8 * k);
+                }
+                if (n > 2) add[1] = top * 0x01010101u, add[2] = 0;
+                for (uint32_t carry : {0u, 0xFFFFFFFFu, 0x80FF0001u}) {
+                    std::vector<uint32_t> ref(n, 1), fast(n, 2);
+                    const uint32_t refCarry = pixelops::decayRowReference(ref.data(), add.data(), n, carry, shift);
+                    const uint32_t fastCarry = pixelops::decayRow(fast.data(), add.data(), n, carry, shift);
+                    ASSERT_EQ(fast, ref) << "shift " << shift << " length " << n << " carry " << carry;
+                    ASSERT_EQ(fastCarry, refCarry);
+                    if (n == 0) {
+                        ASSERT_EQ(fastCarry, carry);
+                    }
+                }
+            }
+        }
+    });
+}
+
 // The rotozoomer's rows walk a wrapping tile; the walks here cross both wrap edges, step
 // backwards, and run past 2^32, where only bits 16..23 of each coordinate may count.
 TEST(PackedRows, TileRowsMatchTheReference) {
