@@ -16,10 +16,6 @@ void NewRenderDriver::clearDepth() { depthBuffer.clear(); }
 
 void NewRenderDriver::setPerspectiveCorrection(uint8_t flag) { perspectiveFlag = flag; }
 
-SpanTarget NewRenderDriver::spanTarget(Bitmap* target, int32_t bias) {
-    return {target->pixels, depthBuffer.data(), width, height, static_cast<float>(bias)};
-}
-
 bool NewRenderDriver::facesAway(const RenderPolygon& polygon) const {
     Vector p[3];
     for (int i = 0; i < 3; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include "core/Bitmap.h"
 #include "engine/DepthBuffer.h"
 #include "engine/Projection.h"
 #include "engine/RenderDriver.h"
@@ -9,7 +10,6 @@
 #include "raster/ScreenPoint.h"
 #include "raster/TriangleRaster.h"
 
-class Bitmap;
 struct Sprite;
 
 // The render driver of every 3D part: its draw slots are the scan-line fillers, all sharing one
@@ -53,7 +53,9 @@ private:
     std::unique_ptr<int32_t[]> spriteColumns_;
 
     // Where the polygon fillers' spans land in this target and this depth buffer.
-    SpanTarget spanTarget(Bitmap* target, int32_t bias);
+    SpanTarget spanTarget(Bitmap* target, int32_t bias) {
+        return {target->pixels, depthBuffer.data(), width, height, static_cast<float>(bias)};
+    }
 
     // Projects the polygon's three vertices into the walk's records, with 1/z from camera z;
     // attributes(i, values) fills vertex i's attributes.
