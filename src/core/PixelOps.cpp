@@ -295,24 +295,33 @@ VT_AVX2 void addSaturateSteppedRowAvx2(uint32_t* dst, const uint32_t* src, size_
 
 // pmaddubsw multiplies unsigned bytes by signed ones and adds neighbours, so the pixels are
 // made signed (p - 128, by xor 0x80) and interleaved a, b with the weights (f, 255 - f):
-// f * (a - 128) + (255 - f) * (b - 128) = a * f + b * (255 - f) - 32640, which lies in
-// -32640..32385 and never saturates. Adding 32640 back (modulo 2^16) gives the unsigned sum
-// 0..65025, the logical shift by 8 the reference's result.
+// x = f * (a - 128) + (255 - f) * (b - 128) = a * f + b * (255 - f) - 32640, which lies in
+// -32640..32385 and never saturates. The result (x + 32640) >> 8 is floor((x + 128) / 256)
+// + 127; pmulhrsw by 128 gives floor((128 x + 2^14) / 2^15) = floor((x + 128) / 256) exactly,
+// in -127..126, which packs to signed bytes without saturating, and the 127 is added per byte.
 VT_AVX2 inline __m256i crossFade8(__m256i a, __m256i b, __m256i weights) {
     const __m256i flip = _mm256_set1_epi8(char(0x80));
-    const __m256i offset = _mm256_set1_epi16(32640);
+    const __m256i by128 = _mm256_set1_epi16(128);
     a = _mm256_xor_si256(a, flip);
     b = _mm256_xor_si256(b, flip);
-    const __m256i lo = _mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(a, b));
-    const __m256i hi = _mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(a, b));
-    return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, offset), 8),
-                               _mm256_srli_epi16(_mm256_add_epi16(hi, offset), 8));
+    const __m256i lo = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(a, b)), by128);
+    const __m256i hi = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(a, b)), by128);
+    return _mm256_add_epi8(_mm256_packs_epi16(lo, hi), _mm256_set1_epi8(127));
 }
 
 VT_AVX2 void crossFadeRowAvx2(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
                               int f) {
     const __m256i weights = _mm256_set1_epi16(short((255 - f) << 8 | f));
     size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + 8));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 8));
+        const __m256i m0 = crossFade8(a0, b0, weights), m1 = crossFade8(a1, b1, weights);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), m0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), m1);
+    }
     for (; i + 8 <= count; i += 8) {
         const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
         const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
