@@ -44,9 +44,6 @@ int32_t MeshObject::addVertex(double x, double y, double z) {
     return 0;
 }
 
-Vertex* MeshObject::localVertex(int32_t i) const {
-    return (i >= 0 && size_t(i) < localVertices_.size()) ? localVertices_[size_t(i)].get() : nullptr;
-}
 
 int32_t MeshObject::addPolygon(SurfacePolygon* polygon) {
     if (count_ >= maxPolygons) return -1;

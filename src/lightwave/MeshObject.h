@@ -24,7 +24,9 @@ public:
     // when the point cloud is full (nothing is kept then).
     int32_t addVertex(double x, double y, double z);
     // The object-space vertex of point i (position and normal), or null.
-    Vertex* localVertex(int32_t i) const;
+    Vertex* localVertex(int32_t i) const {
+        return (i >= 0 && size_t(i) < localVertices_.size()) ? localVertices_[size_t(i)].get() : nullptr;
+    }
 
     // Takes ownership, computes the face normal and returns 0; -1 when the mesh is full (the
     // caller keeps the polygon).

@@ -149,7 +149,7 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
         const Vertex* local = localVertex(i);
         Vector n = local ? local->normal : Vector(0.0, 0.0, 0.0);
         n.w = 1.0;
-        point(i)->normal = transform(n, turn);
+        points[i]->normal = transform(n, turn);
     }
     transformPoints(toCamera);
 
