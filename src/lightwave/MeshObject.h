@@ -61,6 +61,10 @@ public:
     // One screen point per point, for the renderer's per-frame projections; sized with the
     // corner index (valid while cornerPoints() is not null).
     ScreenPoint* screenPoints() { return screenPoints_.data(); }
+    // Per point, the renderer's normalised direction from the eye light, and the draw it was
+    // taken in (sized with the corner index, like the screen points).
+    Vector* lightDirections() { return lightDirections_.data(); }
+    uint32_t* lightDirectionDraws() { return lightDirectionDraws_.data(); }
 
     // world = Rx * Ry * Rz * scale * translation from the current channel values; the rotation
     // alone is kept for turning normals.
@@ -82,5 +86,7 @@ private:
     std::vector<int32_t> cornerPolygon_;
     std::vector<int32_t> cornerPoint_;  // three per polygon
     std::vector<ScreenPoint> screenPoints_;
+    std::vector<Vector> lightDirections_;
+    std::vector<uint32_t> lightDirectionDraws_;
     int32_t indexedPolygons_ = -1, indexedPoints_ = -1;
 };

@@ -87,11 +87,19 @@ TexCoord meshSurfaceObject::environmentCoord(const Vector& n) {
     return TexCoord{float(int32_t(n.x * 127.0 + 128.0)), float(int32_t(n.y * 127.0 + 128.0))};
 }
 
-uint32_t meshSurfaceObject::shade(const SurfacePolygon& polygon, uint32_t colour) {
-    const Vector light(0.0, 0.0, 1.0);
-    Vector d = polygon.vertices[0]->position - light;
+namespace {
+
+const Vector kLight(0.0, 0.0, 1.0);
+
+Vector fromLightTo(const Vector& corner) {
+    Vector d = corner - kLight;
+    return d.normalise();
+}
+
+// The shade for d, the normalised direction from the light to the polygon's first corner.
+uint32_t shadeFrom(const Vector& d, const SurfacePolygon& polygon, uint32_t colour) {
     Vector n = polygon.rotatedNormal;
-    double s = -dot(d.normalise(), n.normalise());
+    double s = -dot(d, n.normalise());
     // A zero-length d or n (a corner on the light, a degenerate triangle) gives NaN: unlit.
     if (!(s > 0.0)) s = 0.0;
     uint32_t k = std::min(uint32_t(255.0 * s), 255u);
@@ -101,13 +109,19 @@ uint32_t meshSurfaceObject::shade(const SurfacePolygon& polygon, uint32_t colour
     return out;
 }
 
-void meshSurfaceObject::fillRecord(SurfacePolygon& polygon) {
+}  // namespace
+
+uint32_t meshSurfaceObject::shade(const SurfacePolygon& polygon, uint32_t colour) {
+    return shadeFrom(fromLightTo(polygon.vertices[0]->position), polygon, colour);
+}
+
+void meshSurfaceObject::fillRecord(SurfacePolygon& polygon, const Vector* fromLight) {
     const PolygonSurface& s = *polygon.surface();
     RenderPolygon& record = polygon.pInfo;
     const uint32_t m = s.textureMask;
 
     if (m == 0) {
-        polygon.flatColour = shade(polygon, s.colour);
+        polygon.flatColour = fromLight ? shadeFrom(*fromLight, polygon, s.colour) : shade(polygon, s.colour);
         record.colour = polygon.flatColour;
     }
     record.blendFlags = int32_t(s.blendFlags);
@@ -158,12 +172,31 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
     const int32_t* corners = cornerPoints();
     ScreenPoint* screen = corners ? screenPoints() : nullptr;
     if (screen) projectPoints(points.get(), pointCount(), screen, target->width, target->height);
+    // Flat shading looks from the light to each triangle's first corner: once per point and draw.
+    Vector* fromLight = corners ? lightDirections() : nullptr;
+    uint32_t* takenIn = corners ? lightDirectionDraws() : nullptr;
+    if (++draws_ == 0) {
+        // After 2^32 draws the count starts again: forget every direction taken so far.
+        if (takenIn) std::fill_n(takenIn, pointCount(), 0u);
+        draws_ = 1;
+    }
 
     for (int32_t i = 0; i < polygonCount(); ++i) {
         if (!isEnabled(i)) continue;
         SurfacePolygon& p = *polygon(i);
         if (!p.surface() || p.vertexCount < 3) continue;  // never built so; nothing to draw
-        fillRecord(p);
+        const Vector* towardsCorner = nullptr;
+        if (fromLight && p.surface()->textureMask == 0) {
+            const int32_t at = corners[3 * size_t(i)];
+            if (at >= 0 && points[at] == p.vertices[0]) {
+                if (takenIn[at] != draws_) {
+                    fromLight[at] = fromLightTo(p.vertices[0]->position);
+                    takenIn[at] = draws_;
+                }
+                towardsCorner = &fromLight[at];
+            }
+        }
+        fillRecord(p, towardsCorner);
         RenderPolygon* record = currentRecord = &p.pInfo;
         // The textured fillers read their pictures unchecked: a surface whose map has no
         // picture (a texture chunk without an image) draws nothing rather than crash.

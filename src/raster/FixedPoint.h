@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 // The fillers' one fixed-point format: signed 16.16. A value v is stored as trunc(v * 65536),
@@ -21,10 +22,10 @@ constexpr double kFixedLimit = 140737488355328.0;  // 2^47
 constexpr double kIntLimit = 1073741824.0;         // 2^30
 
 inline int64_t saturatingTrunc(double value, double limit) {
+    // One test for the common case (false for NaN as well as for the far values).
+    if (std::fabs(value) < limit) return static_cast<int64_t>(value);  // truncates toward zero
     if (!(value == value)) return 0;  // NaN
-    if (value >= limit) return static_cast<int64_t>(limit);
-    if (value <= -limit) return -static_cast<int64_t>(limit);
-    return static_cast<int64_t>(value);  // truncates toward zero
+    return value > 0.0 ? static_cast<int64_t>(limit) : -static_cast<int64_t>(limit);
 }
 
 // v * 65536 truncated toward zero.
