@@ -82,6 +82,8 @@ void MeshObject::buildCornerIndex() {
     screenPoints_.assign(size_t(points), ScreenPoint{});
     lightDirections_.assign(size_t(points), Vector(0.0, 0.0, 0.0));
     lightDirectionDraws_.assign(size_t(points), 0u);
+    environmentTexels_.assign(size_t(points), TexCoord{0.0f, 0.0f});
+    environmentTexelDraws_.assign(size_t(points), 0u);
     for (int32_t i = 0; i < points; ++i) cornerStart_[size_t(i) + 1] += cornerStart_[size_t(i)];
 
     cornerPolygon_.assign(size_t(cornerStart_[size_t(points)]), 0);

@@ -65,6 +65,9 @@ public:
     // taken in (sized with the corner index, like the screen points).
     Vector* lightDirections() { return lightDirections_.data(); }
     uint32_t* lightDirectionDraws() { return lightDirectionDraws_.data(); }
+    // Per point, its environment-map texel and the draw it was taken in (likewise).
+    TexCoord* environmentTexels() { return environmentTexels_.data(); }
+    uint32_t* environmentTexelDraws() { return environmentTexelDraws_.data(); }
 
     // world = Rx * Ry * Rz * scale * translation from the current channel values; the rotation
     // alone is kept for turning normals.
@@ -88,5 +91,7 @@ private:
     std::vector<ScreenPoint> screenPoints_;
     std::vector<Vector> lightDirections_;
     std::vector<uint32_t> lightDirectionDraws_;
+    std::vector<TexCoord> environmentTexels_;
+    std::vector<uint32_t> environmentTexelDraws_;
     int32_t indexedPolygons_ = -1, indexedPoints_ = -1;
 };

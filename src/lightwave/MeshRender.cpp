@@ -175,9 +175,23 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
     // Flat shading looks from the light to each triangle's first corner: once per point and draw.
     Vector* fromLight = corners ? lightDirections() : nullptr;
     uint32_t* takenIn = corners ? lightDirectionDraws() : nullptr;
+    TexCoord* texels = corners ? environmentTexels() : nullptr;
+    uint32_t* texelsTakenIn = corners ? environmentTexelDraws() : nullptr;
+    // Corner k's environment texel: once per point and draw when the record's corners are the
+    // mesh's projected points, else from the corner's own normal.
+    auto environmentOf = [&](const RenderPolygon& record, int32_t polygon, int k) {
+        if (!record.screen[0]) return environmentCoord(record.vertices[k]->normal);
+        const int32_t at = corners[3 * size_t(polygon) + size_t(k)];
+        if (texelsTakenIn[at] != draws_) {
+            texels[at] = environmentCoord(points[at]->normal);
+            texelsTakenIn[at] = draws_;
+        }
+        return texels[at];
+    };
     if (++draws_ == 0) {
         // After 2^32 draws the count starts again: forget every direction taken so far.
         if (takenIn) std::fill_n(takenIn, pointCount(), 0u);
+        if (corners) std::fill_n(environmentTexelDraws(), pointCount(), 0u);
         draws_ = 1;
     }
 
@@ -214,11 +228,11 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
                 clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias, drawable);
                 break;
             case 2:
-                for (int k = 0; k < 3; ++k) record->uv[k] = environmentCoord(p.vertices[k]->normal);
+                for (int k = 0; k < 3; ++k) record->uv[k] = environmentOf(*record, i, k);
                 clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias, drawable);
                 break;
             case 3:
-                for (int k = 0; k < 3; ++k) record->uv2[k] = environmentCoord(p.vertices[k]->normal);
+                for (int k = 0; k < 3; ++k) record->uv2[k] = environmentOf(*record, i, k);
                 record->blendFlags = 0;  // the record already holds both pictures
                 clipAndDraw(driver, &RenderDriver::drawBumpEnvironment, record, target, bias, drawable);
                 break;
