@@ -28,6 +28,8 @@ void clipAndDraw(RenderDriver* driver, DrawSlot slot, RenderPolygon* record, Bit
                  int32_t bias, bool allDrawable) {
     if (allDrawable) {
         (driver->*slot)(record, target, bias);
+        // The screen points belong to this draw: a record kept past it projects afresh.
+        for (const ScreenPoint*& s : record->screen) s = nullptr;
         return;
     }
     ClipResult r = clipNear(record);
