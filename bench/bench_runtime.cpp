@@ -29,6 +29,23 @@ void report(benchmark::State& state, int64_t pixelsPerIteration, int bytesPerPix
     framebandwidth::reportAgainstMemcpy(state, double(pixelsPerIteration) / kPixels);
 }
 
+// Runs a benchmark on the row-operation path named by its argument (0 SSE2, 1 AVX2), putting
+// the widest back afterwards; a path this CPU lacks is reported as skipped.
+class OnPath {
+public:
+    explicit OnPath(benchmark::State& state)
+        : before_(pixelops::activeRowPath()),
+          ok_(pixelops::useRowPath(state.range(0) == 1 ? pixelops::RowPath::Avx2 : pixelops::RowPath::Sse2)) {
+        if (!ok_) state.SkipWithError("this CPU lacks the path");
+    }
+    ~OnPath() { pixelops::useRowPath(before_); }
+    bool ok() const { return ok_; }
+
+private:
+    pixelops::RowPath before_;
+    bool ok_;
+};
+
 void BM_MemcpyFrame(benchmark::State& state) {
     Bitmap src(kW, kH), dst(kW, kH);
     randomise(src, 1);
@@ -54,6 +71,8 @@ void BM_MemcpyCrossFadeBytes(benchmark::State& state) {
 BENCHMARK(BM_MemcpyCrossFadeBytes);
 
 void BM_CrossFadeFrame(benchmark::State& state) {
+    OnPath path(state);
+    if (!path.ok()) return;
     Bitmap a(kW, kH), b(kW, kH), out(kW, kH);
     randomise(a, 2);
     randomise(b, 3);
@@ -64,7 +83,7 @@ void BM_CrossFadeFrame(benchmark::State& state) {
     }
     report(state, kPixels, 12);
 }
-BENCHMARK(BM_CrossFadeFrame);
+BENCHMARK(BM_CrossFadeFrame)->ArgName("avx2")->Arg(0)->Arg(1);
 
 // The per-byte reference, to show what the packed path buys.
 void BM_CrossFadeFrameReference(benchmark::State& state) {
@@ -81,6 +100,8 @@ void BM_CrossFadeFrameReference(benchmark::State& state) {
 BENCHMARK(BM_CrossFadeFrameReference);
 
 void BM_BlitAdditiveFrame(benchmark::State& state) {
+    OnPath path(state);
+    if (!path.ok()) return;
     Bitmap sprite(kW, kH), dst(kW, kH);
     randomise(sprite, 4);
     randomise(dst, 5);
@@ -90,7 +111,7 @@ void BM_BlitAdditiveFrame(benchmark::State& state) {
     }
     report(state, kPixels, 12);
 }
-BENCHMARK(BM_BlitAdditiveFrame);
+BENCHMARK(BM_BlitAdditiveFrame)->ArgName("avx2")->Arg(0)->Arg(1);
 
 void BM_BlitAdditiveFrameReference(benchmark::State& state) {
     Bitmap sprite(kW, kH), dst(kW, kH);
@@ -106,6 +127,8 @@ BENCHMARK(BM_BlitAdditiveFrameReference);
 
 // 64 x 64 flares across the frame, some clipped at the edges, as the parts draw them.
 void BM_BlitAdditiveSprites64(benchmark::State& state) {
+    OnPath path(state);
+    if (!path.ok()) return;
     Bitmap sprite(64, 64), dst(kW, kH);
     randomise(sprite, 6);
     randomise(dst, 7);
@@ -122,10 +145,12 @@ void BM_BlitAdditiveSprites64(benchmark::State& state) {
     }
     report(state, int64_t(kSprites) * 64 * 64, 12);
 }
-BENCHMARK(BM_BlitAdditiveSprites64);
+BENCHMARK(BM_BlitAdditiveSprites64)->ArgName("avx2")->Arg(0)->Arg(1);
 
 void BM_Rotozoomer(benchmark::State& state) {
-    const int mode = int(state.range(0));
+    OnPath path(state);
+    if (!path.ok()) return;
+    const int mode = int(state.range(1));
     RotozoomerParameters parameters{""};  // no file: the texture is filled below
     Rotozoomer roto(&parameters);
     randomise(roto.texture, 9);
@@ -141,6 +166,6 @@ void BM_Rotozoomer(benchmark::State& state) {
     }
     report(state, kPixels, mode == 1 ? 12 : 8);
 }
-BENCHMARK(BM_Rotozoomer)->ArgName("mode")->Arg(0)->Arg(1);
+BENCHMARK(BM_Rotozoomer)->ArgNames({"avx2", "mode"})->ArgsProduct({{0, 1}, {0, 1}});
 
 }  // namespace

@@ -1,5 +1,6 @@
 // vellatrox-bench-show DATA_DIR [POSITION]: the whole show rendered headless on a stepped clock, one table
-// row per part and per transition, plus start-up time and peak resident memory.
+// row per part and per transition (median also in units of a memcpy of one frame), plus start-up
+// time and peak resident memory.
 //
 // Every part is built and initialised as the program does it, then rendered at 60 frames per
 // second over its whole time range from the time script. The music is played device-less beside
@@ -16,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/OfflineMusicPlayer.h"
@@ -69,6 +71,24 @@ long peakResidentKilobytes() {
     return usage.ru_maxrss;
 }
 
+// memcpy of one 512 x 256 frame, best of 40 batches of 50 (a busy moment on the machine does
+// not inflate it): the unit of the table's "x memcpy" column, so that figures from different
+// machines compare.
+double memcpyFrameMs() {
+    std::vector<uint32_t> from(512 * 256, 0x01020304u), to(512 * 256);
+    double best = 1e9;
+    for (int batch = 0; batch < 40; ++batch) {
+        const Clock::time_point begin = Clock::now();
+        for (int k = 0; k < 50; ++k) {
+            std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+            asm volatile("" : : "r"(to.data()) : "memory");
+        }
+        best = std::min(best, millisecondsSince(begin) / 50);
+    }
+    return best;
+}
+double frameMemcpyMs = 1.0;
+
 // Frame times of one row of the table.
 struct FrameTimes {
     std::vector<double> ms;
@@ -89,8 +109,8 @@ struct FrameTimes {
 };
 
 void printHeader() {
-    say("%-26s %8s %8s %7s %8s %8s %8s %8s\n", "part / transition", "start s", "end s", "frames",
-        "median", "p99 ms", "worst ms", "fps");
+    say("%-26s %8s %8s %7s %8s %8s %8s %8s %8s\n", "part / transition", "start s", "end s",
+        "frames", "median", "x memcpy", "p99 ms", "worst ms", "fps");
 }
 
 void printRow(const char* name, double start, double end, const FrameTimes& times) {
@@ -99,8 +119,9 @@ void printRow(const char* name, double start, double end, const FrameTimes& time
         return;
     }
     const double worst = *std::max_element(times.ms.begin(), times.ms.end());
-    say("%-26s %8.2f %8.2f %7zu %8.3f %8.3f %8.3f %8.0f\n", name, start, end, times.ms.size(),
-        times.percentile(0.5), times.percentile(0.99), worst,
+    say("%-26s %8.2f %8.2f %7zu %8.3f %8.1f %8.3f %8.3f %8.0f\n", name, start, end,
+        times.ms.size(), times.percentile(0.5), times.percentile(0.5) / frameMemcpyMs,
+        times.percentile(0.99), worst,
         1000.0 * double(times.ms.size()) / times.total());
 }
 
@@ -184,7 +205,9 @@ int run(const char* dataDirectory, int only) {
     music.load(kMusicPath);
     music.play();
 
-    say("frames at 60 fps steps, one core, 512 x 256 (ms per frame)\n");
+    frameMemcpyMs = memcpyFrameMs();
+    say("memcpy of one 512 x 256 frame: %.2f us\n", 1000.0 * frameMemcpyMs);
+    say("frames at 60 fps steps, one core, 512 x 256 (ms per frame; x memcpy: median over it)\n");
     printHeader();
     char name[64];
     for (int i = 0; i < demo->partCount; ++i) {

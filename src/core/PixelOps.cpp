@@ -1,6 +1,10 @@
 #include "core/PixelOps.h"
 
+#include <immintrin.h>
+
 namespace pixelops {
+
+// ---- References: the arithmetic as stated, one byte at a time ----
 
 void addSaturateRowReference(uint32_t* dst, const uint32_t* src, size_t count) {
     for (size_t i = 0; i < count; ++i) dst[i] = addSaturateReference(dst[i], src[i]);
@@ -11,12 +15,47 @@ void addSaturateSteppedRowReference(uint32_t* dst, const uint32_t* src, size_t c
     for (size_t i = 0; i < count; ++i, u += du) dst[i] = addSaturateReference(dst[i], src[u >> 16]);
 }
 
+void addSaturateIndexedRowReference(uint32_t* dst, const uint32_t* src, const int32_t* columns,
+                                    size_t count) {
+    for (size_t i = 0; i < count; ++i) dst[i] = addSaturateReference(dst[i], src[columns[i]]);
+}
+
+void addSaturateIndexedBlockReference(uint32_t* dst, size_t dstStride, const uint32_t* src,
+                                      size_t srcStride, int64_t v, int64_t dv, size_t rows,
+                                      const int32_t* columns, size_t count) {
+    for (size_t r = 0; r < rows; ++r, v += dv)
+        addSaturateIndexedRowReference(dst + r * dstStride, src + size_t(v >> 16) * srcStride,
+                                       columns, count);
+}
+
+uint32_t decayRowReference(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry,
+                           int shift) {
+    const uint32_t keep = shift == 1 ? 0x7F7F7F7Fu : 0x3F3F3F3Fu;
+    for (size_t i = 0; i < count; ++i) out[i] = carry = add[i] + ((carry >> shift) & keep);
+    return carry;
+}
+
 void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
                            int f) {
     for (size_t i = 0; i < count; ++i) out[i] = crossFadeReference(a[i], b[i], f);
 }
 
-void addSaturateRow(uint32_t* dst, const uint32_t* src, size_t count) {
+void tileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
+                      uint32_t du, uint32_t dv) {
+    for (size_t i = 0; i < count; ++i, u += du, v += dv) out[i] = tileTexel(tile, u, v);
+}
+
+void addTileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u,
+                         uint32_t v, uint32_t du, uint32_t dv) {
+    for (size_t i = 0; i < count; ++i, u += du, v += dv)
+        out[i] = addSaturateReference(out[i], tileTexel(tile, u, v));
+}
+
+namespace {
+
+// ---- SSE2: four pixels a register ----
+
+void addSaturateRowSse2(uint32_t* dst, const uint32_t* src, size_t count) {
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
@@ -28,7 +67,8 @@ void addSaturateRow(uint32_t* dst, const uint32_t* src, size_t count) {
 
 // The four texels are gathered into one register (SSE2 has no gather; four scalar loads and
 // three unpacks), then one paddusb adds them to four target pixels.
-void addSaturateSteppedRow(uint32_t* dst, const uint32_t* src, size_t count, int64_t u, int64_t du) {
+void addSaturateSteppedRowSse2(uint32_t* dst, const uint32_t* src, size_t count, int64_t u,
+                               int64_t du) {
     size_t i = 0;
     for (; i + 4 <= count; i += 4, u += 4 * du) {
         const __m128i texels = _mm_setr_epi32(int(src[u >> 16]), int(src[(u + du) >> 16]),
@@ -39,7 +79,51 @@ void addSaturateSteppedRow(uint32_t* dst, const uint32_t* src, size_t count, int
     for (; i < count; ++i, u += du) dst[i] = addSaturate(dst[i], src[u >> 16]);
 }
 
-namespace {
+void addSaturateIndexedRowSse2(uint32_t* dst, const uint32_t* src, const int32_t* columns,
+                               size_t count) {
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i texels = _mm_setr_epi32(int(src[columns[i]]), int(src[columns[i + 1]]),
+                                              int(src[columns[i + 2]]), int(src[columns[i + 3]]));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(d, texels));
+    }
+    for (; i < count; ++i) dst[i] = addSaturate(dst[i], src[columns[i]]);
+}
+
+void addSaturateIndexedBlockSse2(uint32_t* dst, size_t dstStride, const uint32_t* src,
+                                 size_t srcStride, int64_t v, int64_t dv, size_t rows,
+                                 const int32_t* columns, size_t count) {
+    for (size_t r = 0; r < rows; ++r, v += dv)
+        addSaturateIndexedRowSse2(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns,
+                                  count);
+}
+
+// The fading sum, two words a step. Per byte (the add words leave no carry between bytes),
+// L_i = A_i + floor(L_{i-1} / 2^s), and since A is whole, floor((A + floor(y / m)) / n) =
+// floor((m A + y) / (m n)), so L_i = A_i + floor((2^s A_{i-1} + L_{i-2}) / 2^2s): two
+// independent chains, in 16-bit lanes (2^s A + L stays far below 2^16) that need no masks.
+template <int S>
+uint32_t decayRowSse2(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry) {
+    constexpr uint32_t keep = S == 1 ? 0x7F7F7F7Fu : 0x3F3F3F3Fu;
+    size_t i = 0;
+    // Two plain steps, so that the pair loop has two words and one add word behind it.
+    for (; i < count && i < 2; ++i) out[i] = carry = add[i] + ((carry >> S) & keep);
+    if (i + 2 <= count) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i before = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i - 2)), zero);
+        for (; i + 2 <= count; i += 2) {
+            const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + i)), zero);
+            const __m128i a1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + i - 1)), zero);
+            const __m128i sum = _mm_add_epi16(_mm_slli_epi16(a1, S), before);
+            before = _mm_add_epi16(a, _mm_srli_epi16(sum, 2 * S));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(before, before));
+        }
+        carry = out[i - 1];
+    }
+    for (; i < count; ++i) out[i] = carry = add[i] + ((carry >> S) & keep);
+    return carry;
+}
 
 // Four pixels of a and b: the bytes widen to 16-bit lanes (two pixels per register half),
 // a * f + b * (255 - f) stays below 65536, the logical shift keeps it unsigned, and the pack
@@ -53,9 +137,7 @@ inline __m128i crossFade4(__m128i a, __m128i b, __m128i fa, __m128i fb) {
     return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
 }
 
-}  // namespace
-
-void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f) {
+void crossFadeRowSse2(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f) {
     const __m128i fa = _mm_set1_epi16(short(f));
     const __m128i fb = _mm_set1_epi16(short(255 - f));
     size_t i = 0;
@@ -69,6 +151,337 @@ void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t co
         __m128i vb = _mm_cvtsi32_si128(int(b[i]));
         out[i] = uint32_t(_mm_cvtsi128_si32(crossFade4(va, vb, fa, fb)));
     }
+}
+
+// The rotozoomer's rows: SSE2 has no gather either, so the texels are read one by one; the
+// additive form adds four at a time.
+void tileRowSse2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
+                 uint32_t du, uint32_t dv) {
+    for (size_t i = 0; i < count; ++i, u += du, v += dv) out[i] = tileTexel(tile, u, v);
+}
+
+void addTileRowSse2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
+                    uint32_t du, uint32_t dv) {
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint32_t t0 = tileTexel(tile, u, v);
+        const uint32_t t1 = tileTexel(tile, u + du, v + dv);
+        const uint32_t t2 = tileTexel(tile, u + 2 * du, v + 2 * dv);
+        const uint32_t t3 = tileTexel(tile, u + 3 * du, v + 3 * dv);
+        u += 4 * du;
+        v += 4 * dv;
+        const __m128i four = _mm_setr_epi32(int(t0), int(t1), int(t2), int(t3));
+        __m128i* pixels = reinterpret_cast<__m128i*>(out + i);
+        _mm_storeu_si128(pixels, _mm_adds_epu8(_mm_loadu_si128(pixels), four));
+    }
+    for (; i < count; ++i, u += du, v += dv) out[i] = addSaturate(out[i], tileTexel(tile, u, v));
+}
+
+// ---- AVX2: eight pixels a register, hardware gathers ----
+// Compiled for AVX2 function by function, so nothing else in the program assumes it; called
+// only where the CPU reports AVX2. Other targets (WebAssembly, whose SSE2 is translated to its
+// own 128-bit instructions) have the SSE2 path alone.
+#if defined(__x86_64__) || defined(__i386__)
+#define VT_HAVE_AVX2 1
+#define VT_AVX2 __attribute__((target("avx2")))
+
+VT_AVX2 void addSaturateRowAvx2(uint32_t* dst, const uint32_t* src, size_t count) {
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256i* d = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i* s = reinterpret_cast<const __m256i*>(src + i);
+        const __m256i sum0 = _mm256_adds_epu8(_mm256_loadu_si256(d), _mm256_loadu_si256(s));
+        const __m256i sum1 = _mm256_adds_epu8(_mm256_loadu_si256(d + 1), _mm256_loadu_si256(s + 1));
+        _mm256_storeu_si256(d, sum0);
+        _mm256_storeu_si256(d + 1, sum1);
+    }
+    for (; i + 8 <= count; i += 8) {
+        __m256i* d = reinterpret_cast<__m256i*>(dst + i);
+        _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d),
+                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i))));
+    }
+    for (; i + 4 <= count; i += 4) {
+        __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
+    }
+    for (; i < count; ++i) dst[i] = addSaturate(dst[i], src[i]);
+}
+
+VT_AVX2 void addSaturateIndexedRowAvx2(uint32_t* dst, const uint32_t* src, const int32_t* columns,
+                                       size_t count) {
+    const int* base = reinterpret_cast<const int*>(src);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+        const __m256i texels = _mm256_i32gather_epi32(base, index, 4);
+        __m256i* d = reinterpret_cast<__m256i*>(dst + i);
+        _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), texels));
+    }
+    if (i + 4 <= count) {
+        const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + i));
+        const __m128i texels = _mm_i32gather_epi32(base, index, 4);
+        __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), texels));
+        i += 4;
+    }
+    for (; i < count; ++i) dst[i] = addSaturate(dst[i], src[columns[i]]);
+}
+
+VT_AVX2 void addSaturateIndexedBlockAvx2(uint32_t* dst, size_t dstStride, const uint32_t* src,
+                                         size_t srcStride, int64_t v, int64_t dv, size_t rows,
+                                         const int32_t* columns, size_t count) {
+    for (size_t r = 0; r < rows; ++r, v += dv)
+        addSaturateIndexedRowAvx2(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns,
+                                  count);
+}
+
+// Four words' bytes in 16-bit lanes.
+VT_AVX2 inline __m256i widen4(const uint32_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The fading sum four words a step: L_i = A_i + floor((2^3s A_{i-1} + 2^2s A_{i-2} +
+// 2^s A_{i-3} + L_{i-4}) / 2^4s) (see decayRowSse2), at most 84 * 255 + 255 before the shift,
+// so 16-bit lanes hold it; four independent chains, one register of four words.
+template <int S>
+VT_AVX2 uint32_t decayRowAvx2(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry) {
+    constexpr uint32_t keep = S == 1 ? 0x7F7F7F7Fu : 0x3F3F3F3Fu;
+    size_t i = 0;
+    for (; i < count && i < 4; ++i) out[i] = carry = add[i] + ((carry >> S) & keep);
+    if (i + 4 <= count) {
+        __m256i before = widen4(out + i - 4);
+        for (; i + 4 <= count; i += 4) {
+            const __m256i spread = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_slli_epi16(widen4(add + i - 1), 3 * S),
+                                 _mm256_slli_epi16(widen4(add + i - 2), 2 * S)),
+                _mm256_slli_epi16(widen4(add + i - 3), S));
+            before = _mm256_add_epi16(widen4(add + i),
+                                      _mm256_srli_epi16(_mm256_add_epi16(spread, before), 4 * S));
+            // The pack works per 128-bit half: words 0, 1 land in the first quarter, 2, 3 in
+            // the third; one permute puts them side by side.
+            const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(before, before), 0x08);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(bytes));
+        }
+        carry = out[i - 1];
+    }
+    for (; i < count; ++i) out[i] = carry = add[i] + ((carry >> S) & keep);
+    return carry;
+}
+
+// The 16.16 columns of eight pixels in 32-bit lanes, gathered at once. A walk whose positions do
+// not all fit an int32 (never a sprite's: they stay below the image width times 65536) takes
+// the SSE2 form.
+VT_AVX2 void addSaturateSteppedRowAvx2(uint32_t* dst, const uint32_t* src, size_t count, int64_t u,
+                                       int64_t du) {
+    const int64_t last = u + int64_t(count) * du;
+    if (count < 8 || u < 0 || du < 0 || last > INT32_MAX || du > INT32_MAX / 8) {
+        addSaturateSteppedRowSse2(dst, src, count, u, du);
+        return;
+    }
+    const int* base = reinterpret_cast<const int*>(src);
+    const int32_t step = int32_t(du);
+    __m256i at = _mm256_add_epi32(_mm256_set1_epi32(int32_t(u)),
+                                  _mm256_mullo_epi32(_mm256_set1_epi32(step),
+                                                     _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256i eight = _mm256_set1_epi32(8 * step);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i texels = _mm256_i32gather_epi32(base, _mm256_srai_epi32(at, 16), 4);
+        __m256i* d = reinterpret_cast<__m256i*>(dst + i);
+        _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), texels));
+        at = _mm256_add_epi32(at, eight);
+    }
+    for (int64_t x = u + int64_t(i) * du; i < count; ++i, x += du) dst[i] = addSaturate(dst[i], src[x >> 16]);
+}
+
+// pmaddubsw multiplies unsigned bytes by signed ones and adds neighbours, so the pixels are
+// made signed (p - 128, by xor 0x80) and interleaved a, b with the weights (f, 255 - f):
+// x = f * (a - 128) + (255 - f) * (b - 128) = a * f + b * (255 - f) - 32640, which lies in
+// -32640..32385 and never saturates. The result (x + 32640) >> 8 is floor((x + 128) / 256)
+// + 127; pmulhrsw by 128 gives floor((128 x + 2^14) / 2^15) = floor((x + 128) / 256) exactly,
+// in -127..126, which packs to signed bytes without saturating, and the 127 is added per byte.
+VT_AVX2 inline __m256i crossFade8(__m256i a, __m256i b, __m256i weights) {
+    const __m256i flip = _mm256_set1_epi8(char(0x80));
+    const __m256i by128 = _mm256_set1_epi16(128);
+    a = _mm256_xor_si256(a, flip);
+    b = _mm256_xor_si256(b, flip);
+    const __m256i lo = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(a, b)), by128);
+    const __m256i hi = _mm256_mulhrs_epi16(_mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(a, b)), by128);
+    return _mm256_add_epi8(_mm256_packs_epi16(lo, hi), _mm256_set1_epi8(127));
+}
+
+VT_AVX2 void crossFadeRowAvx2(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
+                              int f) {
+    const __m256i weights = _mm256_set1_epi16(short((255 - f) << 8 | f));
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + 8));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 8));
+        const __m256i m0 = crossFade8(a0, b0, weights), m1 = crossFade8(a1, b1, weights);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), m0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), m1);
+    }
+    for (; i + 8 <= count; i += 8) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), crossFade8(va, vb, weights));
+    }
+    if (i < count) crossFadeRowSse2(out + i, a + i, b + i, count - i, f);
+}
+
+// Eight texel indices ((v >> 8) & 0xFF00) | ((u >> 16) & 0xFF) from eight positions.
+VT_AVX2 inline __m256i tileIndex8(__m256i u, __m256i v) {
+    return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), _mm256_set1_epi32(0xFF00)),
+                           _mm256_and_si256(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(0xFF)));
+}
+
+VT_AVX2 inline __m256i lanesOf(uint32_t start, uint32_t step) {
+    return _mm256_add_epi32(_mm256_set1_epi32(int(start)),
+                            _mm256_mullo_epi32(_mm256_set1_epi32(int(step)),
+                                               _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+}
+
+VT_AVX2 void tileRowAvx2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
+                         uint32_t du, uint32_t dv) {
+    const int* base = reinterpret_cast<const int*>(tile);
+    __m256i vu = lanesOf(u, du), vv = lanesOf(v, dv);
+    const __m256i stepU = _mm256_set1_epi32(int(8 * du)), stepV = _mm256_set1_epi32(int(8 * dv));
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_i32gather_epi32(base, tileIndex8(vu, vv), 4));
+        vu = _mm256_add_epi32(vu, stepU);
+        vv = _mm256_add_epi32(vv, stepV);
+    }
+    u += uint32_t(i) * du;
+    v += uint32_t(i) * dv;
+    for (; i < count; ++i, u += du, v += dv) out[i] = tileTexel(tile, u, v);
+}
+
+VT_AVX2 void addTileRowAvx2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u,
+                            uint32_t v, uint32_t du, uint32_t dv) {
+    const int* base = reinterpret_cast<const int*>(tile);
+    __m256i vu = lanesOf(u, du), vv = lanesOf(v, dv);
+    const __m256i stepU = _mm256_set1_epi32(int(8 * du)), stepV = _mm256_set1_epi32(int(8 * dv));
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i texels = _mm256_i32gather_epi32(base, tileIndex8(vu, vv), 4);
+        __m256i* d = reinterpret_cast<__m256i*>(out + i);
+        _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), texels));
+        vu = _mm256_add_epi32(vu, stepU);
+        vv = _mm256_add_epi32(vv, stepV);
+    }
+    u += uint32_t(i) * du;
+    v += uint32_t(i) * dv;
+    for (; i < count; ++i, u += du, v += dv) out[i] = addSaturate(out[i], tileTexel(tile, u, v));
+}
+
+#undef VT_AVX2
+#endif
+
+struct RowOps {
+    void (*addSaturateRow)(uint32_t*, const uint32_t*, size_t);
+    void (*addSaturateSteppedRow)(uint32_t*, const uint32_t*, size_t, int64_t, int64_t);
+    void (*addSaturateIndexedRow)(uint32_t*, const uint32_t*, const int32_t*, size_t);
+    void (*addSaturateIndexedBlock)(uint32_t*, size_t, const uint32_t*, size_t, int64_t, int64_t,
+                                    size_t, const int32_t*, size_t);
+    void (*crossFadeRow)(uint32_t*, const uint32_t*, const uint32_t*, size_t, int);
+    uint32_t (*decayRowHalf)(uint32_t*, const uint32_t*, size_t, uint32_t);
+    uint32_t (*decayRowQuarter)(uint32_t*, const uint32_t*, size_t, uint32_t);
+    void (*tileRow)(uint32_t*, const uint32_t*, size_t, uint32_t, uint32_t, uint32_t, uint32_t);
+    void (*addTileRow)(uint32_t*, const uint32_t*, size_t, uint32_t, uint32_t, uint32_t, uint32_t);
+};
+
+constexpr RowOps kSse2{addSaturateRowSse2,          addSaturateSteppedRowSse2,
+                       addSaturateIndexedRowSse2,   addSaturateIndexedBlockSse2,
+                       crossFadeRowSse2,            decayRowSse2<1>,
+                       decayRowSse2<2>,             tileRowSse2,
+                       addTileRowSse2};
+#ifdef VT_HAVE_AVX2
+constexpr RowOps kAvx2{addSaturateRowAvx2,          addSaturateSteppedRowAvx2,
+                       addSaturateIndexedRowAvx2,   addSaturateIndexedBlockAvx2,
+                       crossFadeRowAvx2,            decayRowAvx2<1>,
+                       decayRowAvx2<2>,             tileRowAvx2,
+                       addTileRowAvx2};
+
+bool cpuHasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+const RowOps* opsOf(RowPath path) { return path == RowPath::Avx2 ? &kAvx2 : &kSse2; }
+#else
+bool cpuHasAvx2() { return false; }
+
+const RowOps* opsOf(RowPath) { return &kSse2; }
+#endif
+
+RowPath widestPath() { return cpuHasAvx2() ? RowPath::Avx2 : RowPath::Sse2; }
+
+struct ActivePath {
+    RowPath path;
+    const RowOps* ops;
+};
+
+ActivePath& active() {
+    static ActivePath a{widestPath(), opsOf(widestPath())};
+    return a;
+}
+
+}  // namespace
+
+bool rowPathAvailable(RowPath path) { return path == RowPath::Sse2 || cpuHasAvx2(); }
+
+RowPath activeRowPath() { return active().path; }
+
+bool useRowPath(RowPath path) {
+    if (!rowPathAvailable(path)) return false;
+    active() = ActivePath{path, opsOf(path)};
+    return true;
+}
+
+const char* rowPathName(RowPath path) { return path == RowPath::Avx2 ? "avx2" : "sse2"; }
+
+void addSaturateRow(uint32_t* dst, const uint32_t* src, size_t count) {
+    active().ops->addSaturateRow(dst, src, count);
+}
+
+void addSaturateSteppedRow(uint32_t* dst, const uint32_t* src, size_t count, int64_t u, int64_t du) {
+    active().ops->addSaturateSteppedRow(dst, src, count, u, du);
+}
+
+void addSaturateIndexedRow(uint32_t* dst, const uint32_t* src, const int32_t* columns, size_t count) {
+    active().ops->addSaturateIndexedRow(dst, src, columns, count);
+}
+
+void addSaturateIndexedBlock(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride,
+                             int64_t v, int64_t dv, size_t rows, const int32_t* columns, size_t count) {
+    active().ops->addSaturateIndexedBlock(dst, dstStride, src, srcStride, v, dv, rows, columns, count);
+}
+
+uint32_t decayRow(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry, int shift) {
+    return shift == 1 ? active().ops->decayRowHalf(out, add, count, carry)
+                      : active().ops->decayRowQuarter(out, add, count, carry);
+}
+
+void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f) {
+    active().ops->crossFadeRow(out, a, b, count, f);
+}
+
+void tileRow(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
+             uint32_t du, uint32_t dv) {
+    active().ops->tileRow(out, tile, count, u, v, du, dv);
+}
+
+void addTileRow(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
+                uint32_t du, uint32_t dv) {
+    active().ops->addTileRow(out, tile, count, u, v, du, dv);
 }
 
 }  // namespace pixelops

@@ -4,13 +4,16 @@
 
 #include <emmintrin.h>
 
+#include "core/TextureTile.h"
+
 // Per-byte pixel arithmetic. A pixel word 0xAARRGGBB is four independent 8-bit channels; every
 // operation here treats the top byte like the other three.
 //
-// Each row operation has two forms: a plain per-byte loop that states the arithmetic (the
-// reference, kept for tests and for reading) and an SSE2 form that the frame code calls.
-// SSE2 is part of the x86-64 baseline, so no -march flag is needed; tests check that both
-// forms agree bit for bit.
+// Each row operation has a plain per-byte loop that states the arithmetic (the reference, kept
+// for tests and for reading) and packed forms that the frame code calls: SSE2, part of the x86-64
+// baseline, and AVX2, picked at run time on a CPU that has it (the build itself assumes no more
+// than x86-64). Every packed form agrees with the reference bit for bit, so the pictures do not
+// depend on the CPU; tests check each path the machine can run.
 namespace pixelops {
 
 // min(255, d_k + s_k) for each byte k.
@@ -50,18 +53,67 @@ inline uint32_t scaleRgb(uint32_t p, uint32_t b) {
     return redBlue | green;
 }
 
+// The packed forms of the row operations below. Every path the CPU can run gives the same words.
+enum class RowPath { Sse2, Avx2 };
+bool rowPathAvailable(RowPath path);
+// The path the row operations use: the widest available one unless useRowPath chose another.
+RowPath activeRowPath();
+// Makes the row operations use this path (tests and benchmarks compare them); false, and no
+// change, when this CPU cannot run it.
+bool useRowPath(RowPath path);
+const char* rowPathName(RowPath path);
+
+// The texel under 16.16 (u, v) in a texture tile (core/TextureTile.h): bits 16..23 of each,
+// v's as the row.
+inline uint32_t tileTexel(const uint32_t* tile, uint32_t u, uint32_t v) {
+    return tile[((v >> 8) & (uint32_t(kTextureMask) << 8)) | ((u >> 16) & uint32_t(kTextureMask))];
+}
+
 void addSaturateRowReference(uint32_t* dst, const uint32_t* src, size_t count);
 void addSaturateSteppedRowReference(uint32_t* dst, const uint32_t* src, size_t count, int64_t u,
                                     int64_t du);
+void addSaturateIndexedRowReference(uint32_t* dst, const uint32_t* src, const int32_t* columns,
+                                    size_t count);
+void addSaturateIndexedBlockReference(uint32_t* dst, size_t dstStride, const uint32_t* src,
+                                      size_t srcStride, int64_t v, int64_t dv, size_t rows,
+                                      const int32_t* columns, size_t count);
+uint32_t decayRowReference(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry,
+                           int shift);
 void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
                            int f);
+void tileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
+                      uint32_t du, uint32_t dv);
+void addTileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u,
+                         uint32_t v, uint32_t du, uint32_t dv);
 
 // dst[i] = addSaturate(dst[i], src[i]) for count words.
 void addSaturateRow(uint32_t* dst, const uint32_t* src, size_t count);
 // dst[i] = addSaturate(dst[i], src[(u + i * du) >> 16]) for count words: a row of src scaled
 // onto dst with a 16.16 step (a sprite's row). Every index read must lie inside src.
 void addSaturateSteppedRow(uint32_t* dst, const uint32_t* src, size_t count, int64_t u, int64_t du);
+// dst[i] = addSaturate(dst[i], src[columns[i]]) for count words: a sprite row through a column
+// table made once per sprite. Every column must lie inside src.
+void addSaturateIndexedRow(uint32_t* dst, const uint32_t* src, const int32_t* columns, size_t count);
+// A whole sprite: for each of rows rows r, addSaturateIndexedRow onto dst + r * dstStride from
+// source row (v + r * dv) >> 16, that is src + ((v + r * dv) >> 16) * srcStride. One call for
+// all the rows, so small sprites pay for the path choice once.
+void addSaturateIndexedBlock(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride,
+                             int64_t v, int64_t dv, size_t rows, const int32_t* columns, size_t count);
+// A running sum that fades: out[i] = carry = add[i] + ((carry >> shift) & m), m keeping the
+// bits that stay inside each byte, for count words, carry starting as given; returns the last
+// carry. shift is 1 or 2. Every byte of every add[i] must be at most 255 - (255 >> shift), so
+// that no byte's sum reaches the next byte (the parts' smear and blur build their add words
+// that way): the packed forms then work on each byte alone, where each step depends on the
+// last, by taking four steps at once. out and add must not overlap.
+uint32_t decayRow(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry, int shift);
 // out[i] = crossFade(a[i], b[i], f) for count words, f in 0..255. out may alias a or b.
 void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f);
+// out[i] = tileTexel(tile, u + i * du, v + i * dv) for count words (the walk wraps modulo 2^32):
+// a straight line through a wrapping texture tile, the rotozoomer's row.
+void tileRow(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
+             uint32_t du, uint32_t dv);
+// The same texels added onto out with per-byte saturation.
+void addTileRow(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
+                uint32_t du, uint32_t dv);
 
 }  // namespace pixelops

@@ -11,6 +11,18 @@ struct TexCoord {
     float v;
 };
 
+// A camera-space point as the fillers see it on screen: the projected position, its 16.16
+// column and whole row as the edge walk takes them, and 1/z. A mesh works these out once per
+// point and frame (raster/ScreenPoint.h makes them), so triangles that share a corner share
+// its division.
+struct ScreenPoint {
+    double x;
+    double y;
+    int64_t fixedX;
+    int32_t row;
+    float w;
+};
+
 // One triangle as the draw slots read it. Mesh objects build one per polygon, the mesh renderer
 // refills it before every draw and the near-plane clipper may write a new one. The arrays are
 // part of the record, so filling and copying it never allocates.
@@ -28,6 +40,10 @@ struct RenderPolygon {
     Bitmap* texture2 = nullptr;  // not owned
     Bitmap* transparencyMap = nullptr;  // carried for the mesh renderer; no draw slot reads it
     Bitmap* bumpMap = nullptr;          // likewise
+    // When set (all three or none), each corner's projection, exactly what the slot would work
+    // out from the vertex itself; null, the slot projects the vertices. Whoever moves a vertex
+    // clears them.
+    const ScreenPoint* screen[3] = {nullptr, nullptr, nullptr};
 
     // An empty record (no vertices, zero normal) for places that fill one in, like the clipper.
     RenderPolygon() : faceNormal(0.0, 0.0, 0.0) {}

@@ -85,6 +85,7 @@ meshSurfaceObject* LwoLoader::createMesh() {
     }
 
     object_.reset();
+    mesh->prepareCornerIndex();
     mesh->scale.setValue(Vector(1.0, 1.0, 1.0));
     mesh->position.setValue(Vector(0.0, 0.0, 0.0));
     mesh->rotation.setValue(Vector(0.0, 0.0, 0.0));

@@ -44,9 +44,6 @@ int32_t MeshObject::addVertex(double x, double y, double z) {
     return 0;
 }
 
-Vertex* MeshObject::localVertex(int32_t i) const {
-    return (i >= 0 && size_t(i) < localVertices_.size()) ? localVertices_[size_t(i)].get() : nullptr;
-}
 
 int32_t MeshObject::addPolygon(SurfacePolygon* polygon) {
     if (count_ >= maxPolygons) return -1;
@@ -71,15 +68,22 @@ void MeshObject::buildCornerIndex() {
 
     std::vector<int32_t> cornerPoint;
     cornerPoint.reserve(size_t(count_) * 3);
+    cornerPoint_.assign(size_t(count_) * 3, -1);
     cornerStart_.assign(size_t(points) + 1, 0);
     for (int32_t p = 0; p < count_; ++p) {
         for (int32_t k = 0; k < polygons_[p]->vertexCount; ++k) {
             auto found = indexOf.find(polygons_[p]->vertices[k]);
             int32_t at = found == indexOf.end() ? -1 : found->second;
             cornerPoint.push_back(at);
+            if (k < 3) cornerPoint_[size_t(p) * 3 + size_t(k)] = at;
             if (at >= 0) ++cornerStart_[size_t(at) + 1];
         }
     }
+    screenPoints_.assign(size_t(points), ScreenPoint{});
+    lightDirections_.assign(size_t(points), Vector(0.0, 0.0, 0.0));
+    lightDirectionDraws_.assign(size_t(points), 0u);
+    environmentTexels_.assign(size_t(points), TexCoord{0.0f, 0.0f});
+    environmentTexelDraws_.assign(size_t(points), 0u);
     for (int32_t i = 0; i < points; ++i) cornerStart_[size_t(i) + 1] += cornerStart_[size_t(i)];
 
     cornerPolygon_.assign(size_t(cornerStart_[size_t(points)]), 0);
@@ -91,6 +95,10 @@ void MeshObject::buildCornerIndex() {
 
     indexedPolygons_ = count_;
     indexedPoints_ = points;
+}
+
+void MeshObject::prepareCornerIndex() {
+    if (!cornerPoints()) buildCornerIndex();
 }
 
 void MeshObject::accumulateVertexNormals() {

@@ -24,7 +24,9 @@ public:
     // when the point cloud is full (nothing is kept then).
     int32_t addVertex(double x, double y, double z);
     // The object-space vertex of point i (position and normal), or null.
-    Vertex* localVertex(int32_t i) const;
+    Vertex* localVertex(int32_t i) const {
+        return (i >= 0 && size_t(i) < localVertices_.size()) ? localVertices_[size_t(i)].get() : nullptr;
+    }
 
     // Takes ownership, computes the face normal and returns 0; -1 when the mesh is full (the
     // caller keeps the polygon).
@@ -46,6 +48,27 @@ public:
     // linear in points and corners; a point no triangle uses gets the zero normal.
     void accumulateVertexNormals();
 
+    // Builds the corner index (and the per-point tables that come with it) when the points or
+    // polygons changed since it was last built. It allocates: loaders call it once a mesh is
+    // complete, so that drawing never has to.
+    void prepareCornerIndex();
+    // The point index of corner k of polygon p at [3 p + k] (-1 for a corner the polygon lacks
+    // or that is no point of this mesh), or null while the corner index is out of date.
+    const int32_t* cornerPoints() const {
+        return indexedPolygons_ == count_ && indexedPoints_ == pointCount() ? cornerPoint_.data()
+                                                                             : nullptr;
+    }
+    // One screen point per point, for the renderer's per-frame projections; sized with the
+    // corner index (valid while cornerPoints() is not null).
+    ScreenPoint* screenPoints() { return screenPoints_.data(); }
+    // Per point, the renderer's normalised direction from the eye light, and the draw it was
+    // taken in (sized with the corner index, like the screen points).
+    Vector* lightDirections() { return lightDirections_.data(); }
+    uint32_t* lightDirectionDraws() { return lightDirectionDraws_.data(); }
+    // Per point, its environment-map texel and the draw it was taken in (likewise).
+    TexCoord* environmentTexels() { return environmentTexels_.data(); }
+    uint32_t* environmentTexelDraws() { return environmentTexelDraws_.data(); }
+
     // world = Rx * Ry * Rz * scale * translation from the current channel values; the rotation
     // alone is kept for turning normals.
     void updateTransform() override;
@@ -64,5 +87,11 @@ private:
     // Point i's triangles are cornerPolygon_[cornerStart_[i] .. cornerStart_[i + 1]).
     std::vector<int32_t> cornerStart_;
     std::vector<int32_t> cornerPolygon_;
+    std::vector<int32_t> cornerPoint_;  // three per polygon
+    std::vector<ScreenPoint> screenPoints_;
+    std::vector<Vector> lightDirections_;
+    std::vector<uint32_t> lightDirectionDraws_;
+    std::vector<TexCoord> environmentTexels_;
+    std::vector<uint32_t> environmentTexelDraws_;
     int32_t indexedPolygons_ = -1, indexedPoints_ = -1;
 };

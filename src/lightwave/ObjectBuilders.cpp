@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/MathConstants.h"
+#include "core/TextureTile.h"
 #include "image/ImageFactory.h"
 #include "lightwave/LwoLoader.h"
 #include "lightwave/PolygonSurface.h"
@@ -15,20 +17,18 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-// A 256 x 256 picture loaded from file, black where the file gives nothing.
+// A texture-tile picture loaded from file, black where the file gives nothing.
 Bitmap* loadHeightImage(const char* file) {
-    auto* picture = new Bitmap(256, 256);
-    std::memset(picture->pixels, 0, 256 * 256 * sizeof(uint32_t));
+    auto* picture = new Bitmap(kTextureSize, kTextureSize);
+    std::memset(picture->pixels, 0, kTextureSize * kTextureSize * sizeof(uint32_t));
     VOR_ImageFactory factory;
-    factory.loadInto(picture, file, 256, 256, true);
+    factory.loadInto(picture, file, kTextureSize, kTextureSize, true);
     return picture;
 }
 
 PolygonTexture* environmentMap(const char* file) {
     auto* map = new PolygonTexture;
-    map->loadImage(file, 256, 256);
+    map->loadImage(file, kTextureSize, kTextureSize);
     return map;
 }
 
@@ -166,7 +166,7 @@ meshSurfaceObject* buildTexturedGrid(GridParameters g) {
     addGridPoints(mesh, g, rows, columns);
 
     PolygonTexture* map = gridMap(g);
-    map->loadImage(g.image, 256, 256);
+    map->loadImage(g.image, kTextureSize, kTextureSize);
     auto* surface = new PolygonSurface;
     surface->setMap(PolygonSurface::kImageMap, map);
     addGridTriangles(mesh, surface, rows, columns, false);

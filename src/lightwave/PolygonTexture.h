@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/TextureTile.h"
 #include "engine/Vector.h"
 
 class Bitmap;
@@ -25,7 +26,7 @@ public:
     Bitmap* getImage() const;
 
     Bitmap* image = nullptr;  // owned
-    int32_t width = 256, height = 256;
+    int32_t width = kTextureSize, height = kTextureSize;
     int32_t axis = 0;
     int32_t kind = 1;
     Vector centre{0.0, 0.0, 0.0};

@@ -4,18 +4,20 @@
 #include <cstdio>
 #include <strings.h>
 
+#include "core/TextureTile.h"
 #include "engine/Random.h"
 #include "lightwave/LightwaveSurface.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
+#include "raster/BlendFlags.h"
 
 SurfaceModes surfaceModes(const LightwaveSurface& surface) {
     SurfaceModes modes{0, 0};
-    if (int16_t(surface.transparency.word) != 0) modes.blendFlags |= 0x24;  // blended, transparent
+    if (int16_t(surface.transparency.word) != 0) modes.blendFlags |= kBlendedBit | kBlendTransparent;
     if (surface.colourTexture.hasImage) modes.textureMask |= PolygonSurface::kImageBit;
     if (surface.transparencyTexture.hasImage) {
         modes.textureMask |= PolygonSurface::kTransparencyBit;
-        modes.blendFlags = 0x44;  // blended through the transparency map, instead
+        modes.blendFlags = kBlendedBit | kBlendTransparencyMap;  // instead
     }
     return modes;
 }
@@ -39,8 +41,8 @@ PolygonSurface* translateSurface(const LightwaveSurface* surface) {
 
 PolygonTexture* buildTextureMap(const LightwaveTexture& texture) {
     auto* map = new PolygonTexture;
-    map->width = map->height = 256;
-    map->loadImage(texture.imageName.text(), 256, 256);
+    map->width = map->height = kTextureSize;
+    map->loadImage(texture.imageName.text(), kTextureSize, kTextureSize);
 
     const char* kind = texture.kindName.c_str();
     if (strcasecmp(kind, "Planar Image Map") == 0) map->kind = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/MathConstants.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
 #include "image/ImageFactory.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kTwoPi = 6.283185307179586;
 
 // Beyond the crater's rim (r^2 = 2500) the plain lies at -23 sin 5, where the rings end.
 constexpr float kRimSquared = 2500.0f;

@@ -165,15 +165,22 @@ void CreditsPart::smear(Bitmap* work) {
     const int32_t W = work->width;
     const int32_t H = work->height;
     uint32_t* px = work->pixels;
+    // Each word becomes a quarter of the one above (already smeared) and of the one below plus
+    // half the word just written before it. The quarters are summed a piece of a row at a time;
+    // the chain through the words just written is the pixel operations' fading sum.
+    constexpr int32_t kPiece = 64;
+    uint32_t sums[kPiece];
     for (int32_t y = 1; y < H - 1; ++y) {
         uint32_t* row = px + size_t(y) * W;
         // Column 0's left neighbour is the last pixel of the row above, already smeared.
         uint32_t left = row[-1];
-        for (int32_t x = 0; x < W; ++x) {
-            const uint32_t up = row[x - W];
-            const uint32_t down = row[x + W];
-            left = ((up >> 2) & 0x3F3F3F3Fu) + ((down >> 2) & 0x3F3F3F3Fu) + ((left >> 1) & 0x7F7F7F7Fu);
-            row[x] = left;
+        for (int32_t x0 = 0; x0 < W; x0 += kPiece) {
+            const int32_t n = std::min(kPiece, W - x0);
+            for (int32_t k = 0; k < n; ++k) {
+                const int32_t x = x0 + k;
+                sums[k] = ((row[x - W] >> 2) & 0x3F3F3F3Fu) + ((row[x + W] >> 2) & 0x3F3F3F3Fu);
+            }
+            left = pixelops::decayRow(row + x0, sums, size_t(n), left, 1);
         }
         row[0] = 0;
     }
@@ -185,6 +192,12 @@ void CreditsPart::tintBand(Bitmap* target, float T) {
     const int32_t H = target->height;
     uint32_t* p = target->pixels + size_t(H / 4) * W;
     uint32_t* const end = target->pixels + size_t(3 * H / 4) * W;
+    // Four pixels a packed add (the compiler keeps the tint in a register).
+    const __m128i four = _mm_set1_epi32(int(tint));
+    for (; p + 4 <= end; p += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(p);
+        _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), four));
+    }
     for (; p < end; ++p) *p = pixelops::addSaturate(*p, tint);
 }
 

@@ -11,6 +11,7 @@
 #include "raster/BlendFlags.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
+#include "core/PixelOps.h"
 #include "script/ActionTable.h"
 
 namespace {
@@ -36,12 +37,22 @@ void EnvironmentObjectPart::blur(Bitmap* target) {
     const size_t w = size_t(target->width);
     const size_t h = size_t(target->height);
     uint32_t* p = target->pixels;
-    // The word before is the one just written: carrying it in a local keeps the chain of
-    // dependent words in a register.
+    // Word i becomes quarter(p[i + w]) + quarter(p[i - w]) + quarter(p[i + 1]) + quarter of the
+    // word just written before it. The first three sums are taken a piece of a row at a time
+    // (the row above is done, the words below and to the right are still the old ones); the
+    // chain through the words just written is the pixel operations' fading sum.
+    constexpr size_t kPiece = 64;
+    uint32_t sums[kPiece];
     uint32_t before = p[w - 1];
-    for (size_t i = w, end = (h - 1) * w; i < end; ++i) {
-        before = quarter(p[i + w]) + quarter(p[i - w]) + quarter(before) + quarter(p[i + 1]);
-        p[i] = before;
+    for (size_t row = w, end = (h - 1) * w; row < end; row += w) {
+        for (size_t i0 = row; i0 < row + w; i0 += kPiece) {
+            const size_t n = std::min(kPiece, row + w - i0);
+            for (size_t k = 0; k < n; ++k) {
+                const size_t i = i0 + k;
+                sums[k] = quarter(p[i + w]) + quarter(p[i - w]) + quarter(p[i + 1]);
+            }
+            before = pixelops::decayRow(p + i0, sums, n, before, 2);
+        }
     }
 }
 

@@ -10,13 +10,12 @@
 #include "parts/ParticleRing.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
+#include "core/MathConstants.h"
 #include "core/PixelOps.h"
 #include "script/ActionTable.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 
 // Each angular wave runs three times round the blob.
 constexpr int32_t kWavesPerTurn = 3;
@@ -64,6 +63,8 @@ void GreetingsPart::init(Bitmap* frame) {
         const Vertex* local = object_->localVertex(i);
         rest_[i] = local ? *local : Vertex(object_->source(i)->x, object_->source(i)->y, object_->source(i)->z);
     }
+    restAngles_.reset(new RestAngles[size_t(points)]);
+    for (int32_t i = 0; i < points; ++i) restAngles_[i] = restAnglesOf(rest_[i].position);
 
     scene_.reset(new Scene());
     scene_->addObject(object_.get());
@@ -85,7 +86,7 @@ void GreetingsPart::render(Bitmap* target, float t) {
 
     ring_->render(target, float(0.6 * u), 0);
 
-    deform(object_.get(), rest_.get(), u, kWavesPerTurn, kWavesPerTurn, kWavesPerTurn);
+    deform(object_.get(), rest_.get(), restAngles_.get(), u, kWavesPerTurn, kWavesPerTurn, kWavesPerTurn);
     object_->rotation.setValue(Vector(0.0, 0.0, std::sin(0.1 * u) * kTwoPi));
     object_->position.setValue(Vector(10.0 * std::sin(u), 10.0 * std::sin(0.5 * u), 0.0));
     scene_->setCameraPosition(0.0, 0.0, std::cos(0.8 * u) * 60.0 - 100.0);
@@ -94,25 +95,45 @@ void GreetingsPart::render(Bitmap* target, float t) {
     addStrip(target, *greets_, u);
 }
 
+GreetingsPart::RestAngles GreetingsPart::restAnglesOf(const Vector& p) {
+    return {std::atan2(p.x, p.y), std::atan2(p.y, p.z), std::atan2(p.x, p.z)};
+}
+
+namespace {
+
+// Point i of the deformed blob at time T from its rest position and rest angles.
+inline Vector deformedPoint(const Vector& rest, const GreetingsPart::RestAngles& angle, double t,
+                            float t3, int32_t a, int32_t b, int32_t c) {
+    const double x = rest.x;
+    const double y = rest.y;
+    const double z = rest.z;
+    // Between 1 and 7: the blob swells and shrinks around its loaded size while the waves
+    // ripple over it.
+    const float f = float(std::cos(a * angle.xy + t) + std::cos(b * angle.yz + t3 + kPi) +
+                          std::sin(c * angle.xz + 2.0 * t) + 4.0);
+    const double g = 0.7 * f;
+    return Vector(g * x + x * 2.6 * (0.5 - std::sin(y + t3)),
+                  g * y + y * 0.25 * (4.0 - std::sin(0.5 * x + t + kPi)),
+                  g * z + z * 2.6 * (0.5 - std::sin(x + t3)));
+}
+
+}  // namespace
+
 void GreetingsPart::deform(MeshObject* mesh, const Vertex* rest, float T, int32_t a, int32_t b, int32_t c) {
-    const double t = T;
-    const float t3 = 3.0f * T;
     const int32_t points = mesh->pointCount();
-    for (int32_t i = 0; i < points; ++i) {
-        const double x = rest[i].position.x;
-        const double y = rest[i].position.y;
-        const double z = rest[i].position.z;
-        // Between 1 and 7: the blob swells and shrinks around its loaded size while the waves
-        // ripple over it.
-        const float f = float(std::cos(a * std::atan2(x, y) + t) + std::cos(b * std::atan2(y, z) + t3 + kPi) +
-                              std::sin(c * std::atan2(x, z) + 2.0 * t) + 4.0);
-        const double g = 0.7 * f;
-        *mesh->source(i) = Vector(g * x + x * 2.6 * (0.5 - std::sin(y + t3)),
-                                  g * y + y * 0.25 * (4.0 - std::sin(0.5 * x + t + kPi)),
-                                  g * z + z * 2.6 * (0.5 - std::sin(x + t3)));
-    }
+    for (int32_t i = 0; i < points; ++i)
+        *mesh->source(i) = deformedPoint(rest[i].position, restAnglesOf(rest[i].position), T,
+                                         3.0f * T, a, b, c);
     // The corners are the camera-space points of the last draw, so these normals belong to the
     // shape of the previous frame (the loaded shape before the first draw).
+    mesh->computeVertexNormals();
+}
+
+void GreetingsPart::deform(MeshObject* mesh, const Vertex* rest, const RestAngles* angles, float T,
+                           int32_t a, int32_t b, int32_t c) {
+    const int32_t points = mesh->pointCount();
+    for (int32_t i = 0; i < points; ++i)
+        *mesh->source(i) = deformedPoint(rest[i].position, angles[i], T, 3.0f * T, a, b, c);
     mesh->computeVertexNormals();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/MathConstants.h"
 #include "engine/Sprite.h"
 #include "runtime/Effect.h"
 
@@ -62,7 +63,6 @@ private:
 
 template <class Draw>
 void ParticleRing::forEachSprite(float T, Draw draw) const {
-    constexpr double kTwoPi = 6.283185307179586;
     // Both loops count in single precision by adding their step. A step too small to move the
     // count at its far end would never finish, so such a record draws nothing.
     const float step = p_.depthSpan / float(p_.ringCount);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/MathConstants.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
@@ -34,7 +35,6 @@ constexpr double kGreenLargeSprite = 3.5;
 // The knot's parameter runs once round the circle in steps of pi / 300, in double precision:
 // exactly 600 points.
 constexpr double kKnotStep = 0.010471975511965976;
-constexpr double kTwoPi = 6.283185307179586;
 
 // The random shells, in the order their points are drawn from the random generator.
 enum Shell { kBlue, kGreenSmall, kGreenLarge };

@@ -7,6 +7,9 @@ constexpr int32_t kBlendedBit = 0x04;
 constexpr int32_t kBlendKindMask = 0x78;
 constexpr int32_t kBlendAdditive = 0x08;
 constexpr int32_t kBlendTransparent = 0x20;
+// Set beside kBlendedBit by a surface blended through a transparency map (no filler reads it;
+// such a surface has no draw slot).
+constexpr int32_t kBlendTransparencyMap = 0x40;
 
 enum class BlendKind { Opaque, Additive, Transparent, Unknown };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 // The fillers' one fixed-point format: signed 16.16. A value v is stored as trunc(v * 65536),
@@ -21,10 +22,10 @@ constexpr double kFixedLimit = 140737488355328.0;  // 2^47
 constexpr double kIntLimit = 1073741824.0;         // 2^30
 
 inline int64_t saturatingTrunc(double value, double limit) {
+    // One test for the common case (false for NaN as well as for the far values).
+    if (std::fabs(value) < limit) return static_cast<int64_t>(value);  // truncates toward zero
     if (!(value == value)) return 0;  // NaN
-    if (value >= limit) return static_cast<int64_t>(limit);
-    if (value <= -limit) return -static_cast<int64_t>(limit);
-    return static_cast<int64_t>(value);  // truncates toward zero
+    return value > 0.0 ? static_cast<int64_t>(limit) : -static_cast<int64_t>(limit);
 }
 
 // v * 65536 truncated toward zero.
@@ -33,6 +34,14 @@ inline Fixed toFixed(double value) { return saturatingTrunc(value * 65536.0, kFi
 // Truncation toward zero to a plain integer (rows, columns, blend weights).
 inline int32_t truncToInt(double value) {
     return static_cast<int32_t>(saturatingTrunc(value, kIntLimit));
+}
+
+// a / b truncated toward zero (b != 0), in a 32-bit division where both sides fit one: the
+// same quotient, a good deal cheaper than the 64-bit one on most CPUs.
+inline int64_t divideTruncating(int64_t a, int64_t b) {
+    if (a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b) && b != -1)
+        return static_cast<int32_t>(a) / static_cast<int32_t>(b);
+    return a / b;
 }
 
 // The whole part of a 16.16 value, rounding toward minus infinity: the pixel column or texel.

@@ -24,6 +24,25 @@ void LineSegment::drawLineAdditive(int32_t x0, int32_t y0, int32_t x1, int32_t y
     int64_t e = n / 2;
     int64_t x = x0, y = y0;
     const int64_t w = target->width, h = target->height;
+    auto inside = [&](int64_t px, int64_t py) { return px >= 0 && px < w && py >= 0 && py < h; };
+    if (inside(x0, y0) && inside(x1, y1)) {
+        // Every step stays within the box of the two ends, so no pixel needs its own test:
+        // the walk moves the pixel index by one of two fixed offsets.
+        uint32_t* pixels = target->pixels;
+        int64_t at = y * w + x;
+        const int64_t diagonal = sy * w + sx, plain = plainY * w + plainX;
+        for (int64_t i = 0; i <= n; ++i) {
+            pixels[at] = pixelops::addSaturate(pixels[at], colour);
+            e += m;
+            if (e >= n) {
+                e -= n;
+                at += diagonal;
+            } else {
+                at += plain;
+            }
+        }
+        return;
+    }
     for (int64_t i = 0; i <= n; ++i) {
         if (x >= 0 && x < w && y >= 0 && y < h) {
             uint32_t& pixel = target->pixels[y * w + x];

@@ -73,6 +73,8 @@ ClipResult clipNear(RenderPolygon* polygon) {
     if (behindCount == 3) return result;
     result.drawFirst = true;
     if (behindCount == 0) return result;
+    // Corners move from here on: the slots project them afresh.
+    for (const ScreenPoint*& s : polygon->screen) s = nullptr;
 
     // k is the vertex the case singles out: the one behind, or the one in front.
     const bool singleBehind = behindCount == 1;

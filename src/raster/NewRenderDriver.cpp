@@ -2,9 +2,13 @@
 #include <cstdio>
 #include "raster/RasterAssert.h"
 #include "core/Bitmap.h"
+#include "core/TextureTile.h"
 
 NewRenderDriver::NewRenderDriver(const Bitmap* target)
-    : depthBuffer(target->width, target->height), width(target->width), height(target->height) {}
+    : depthBuffer(target->width, target->height),
+      width(target->width),
+      height(target->height),
+      spriteColumns_(new int32_t[size_t(target->width > 0 ? target->width : 0)]) {}
 
 NewRenderDriver::~NewRenderDriver() { std::printf("deleting a NewRenderDriver \n"); }
 
@@ -12,13 +16,14 @@ void NewRenderDriver::clearDepth() { depthBuffer.clear(); }
 
 void NewRenderDriver::setPerspectiveCorrection(uint8_t flag) { perspectiveFlag = flag; }
 
-SpanTarget NewRenderDriver::spanTarget(Bitmap* target, int32_t bias) {
-    return {target->pixels, depthBuffer.data(), width, height, static_cast<float>(bias)};
-}
-
 bool NewRenderDriver::facesAway(const RenderPolygon& polygon) const {
     Vector p[3];
-    for (int i = 0; i < 3; ++i) p[i] = project(polygon.vertices[i]->position).position;
+    for (int i = 0; i < 3; ++i) {
+        if (const ScreenPoint* s = polygon.screen[i])
+            p[i] = Vector(s->x, s->y, 0.0);
+        else
+            p[i] = project(polygon.vertices[i]->position).position;
+    }
     const double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y;
     const double bx = p[2].x - p[1].x, by = p[2].y - p[1].y;
     return ax * by - ay * bx < 0.0;
@@ -44,6 +49,6 @@ void NewRenderDriver::checkTextured(const RenderPolygon* polygon, const Bitmap* 
     const Bitmap* textures[2] = {polygon->texture, twoTextures ? polygon->texture2 : polygon->texture};
     for (const Bitmap* texture : textures) {
         VT_ASSERT(texture != nullptr && texture->pixels != nullptr, "textured slot needs a texture");
-        VT_ASSERT(texture->width >= 256 && texture->height >= 256, "textures are read as 256 x 256 tiles");
+        VT_ASSERT(texture->width >= kTextureSize && texture->height >= kTextureSize, "textures are read as 256 x 256 tiles");
     }
 }

@@ -1,13 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include "core/Bitmap.h"
 #include "engine/DepthBuffer.h"
 #include "engine/Projection.h"
 #include "engine/RenderDriver.h"
 #include "engine/RenderPolygon.h"
 #include "engine/Vertex.h"
+#include "raster/ScreenPoint.h"
 #include "raster/TriangleRaster.h"
 
-class Bitmap;
 struct Sprite;
 
 // The render driver of every 3D part: its draw slots are the scan-line fillers, all sharing one
@@ -47,8 +49,13 @@ private:
     void checkPolygon(const RenderPolygon* polygon, const Bitmap* target) const;
     void checkTextured(const RenderPolygon* polygon, const Bitmap* target, bool twoTextures) const;
 
+    // The image column of each screen column of the sprite being drawn (one per target column).
+    std::unique_ptr<int32_t[]> spriteColumns_;
+
     // Where the polygon fillers' spans land in this target and this depth buffer.
-    SpanTarget spanTarget(Bitmap* target, int32_t bias);
+    SpanTarget spanTarget(Bitmap* target, int32_t bias) {
+        return {target->pixels, depthBuffer.data(), width, height, static_cast<float>(bias)};
+    }
 
     // Projects the polygon's three vertices into the walk's records, with 1/z from camera z;
     // attributes(i, values) fills vertex i's attributes.
@@ -69,11 +76,14 @@ template <class Attr, int N, class Attributes>
 void NewRenderDriver::projectVertices(const RenderPolygon& polygon, RasterVertex<Attr, N> (&out)[3],
                                       Attributes attributes) const {
     for (int i = 0; i < 3; ++i) {
-        const Vector& camera = polygon.vertices[i]->position;
-        const Vertex screen = project(camera);
-        out[i].x = screen.position.x;
-        out[i].y = screen.position.y;
-        out[i].values.w = 1.0f / static_cast<float>(camera.z);
+        const ScreenPoint screen = polygon.screen[i]
+                                       ? *polygon.screen[i]
+                                       : screenPointOf(polygon.vertices[i]->position, width, height);
+        out[i].x = screen.x;
+        out[i].y = screen.y;
+        out[i].fixedX = screen.fixedX;
+        out[i].row = screen.row;
+        out[i].values.w = screen.w;
         attributes(i, out[i].values);
     }
 }

@@ -49,15 +49,15 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
     int64_t iy = centreY - (h >> 1);
     if (ix >= W - 1 || iy >= H - 1 || ix + w < 1 || iy + h < 1) return;
 
-    // 16.16 steps through the image per screen pixel.
-    const int64_t du = (int64_t(image.width) << kFixedShift) / w;
-    const int64_t dv = (int64_t(image.height) << kFixedShift) / h;
-
     // One depth sample at the centre; an equal value lets the sprite through.
     const int64_t sampleX = ix + (w >> 1), sampleY = iy + (h >> 1);
     if (sampleX < 0 || sampleX >= W || sampleY < 0 || sampleY >= H) return;
     const double depth = 1.0 / z + bias;
     if (depthBuffer.at(int32_t(sampleX), int32_t(sampleY)) > depth) return;
+
+    // 16.16 steps through the image per screen pixel.
+    const int64_t du = divideTruncating(int64_t(image.width) << kFixedShift, w);
+    const int64_t dv = divideTruncating(int64_t(image.height) << kFixedShift, h);
 
     int64_t firstU = 0, v = 0;
     if (ix < 0) {
@@ -73,9 +73,10 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
     if (ix + w > W) w = W - ix;
     if (iy + h > H) h = H - iy;
 
-    for (int64_t row = 0; row < h; ++row, v += dv) {
-        const uint32_t* texels = image.pixels + (v >> kFixedShift) * image.width;
-        uint32_t* pixels = target->pixels + (iy + row) * W + ix;
-        pixelops::addSaturateSteppedRow(pixels, texels, size_t(w), firstU, du);
-    }
+    // Every row reads the same image columns: they are worked out once for the sprite.
+    int32_t* columns = spriteColumns_.get();
+    int64_t u = firstU;
+    for (int64_t i = 0; i < w; ++i, u += du) columns[i] = int32_t(u >> kFixedShift);
+    pixelops::addSaturateIndexedBlock(target->pixels + iy * W + ix, size_t(W), image.pixels,
+                                      size_t(image.width), v, dv, size_t(h), columns, size_t(w));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -34,7 +35,7 @@ struct Interpolants {
 
 // Slopes: 16.16 values divide in integers, truncating toward zero (C++ '/' does exactly that);
 // float values divide in float.
-inline Fixed slopeOver(Fixed delta, int64_t count) { return delta / count; }
+inline Fixed slopeOver(Fixed delta, int64_t count) { return divideTruncating(delta, count); }
 inline float slopeOver(float delta, int64_t count) { return delta / static_cast<float>(count); }
 
 template <class Attr, int N>
@@ -53,12 +54,15 @@ void addSlope(Interpolants<Attr, N>& v, const Interpolants<Attr, N>& slope) {
 }
 
 // A projected vertex as the walk takes it: screen position, 1/z and the rule's attributes, the
-// 16.16 ones already converted (toFixed).
+// 16.16 ones already converted (toFixed), and the position as the walk uses it: fixedX =
+// toFixed(x), row = truncToInt(y).
 template <class Attr, int N>
 struct RasterVertex {
     double x;
     double y;
     Interpolants<Attr, N> values;
+    Fixed fixedX;
+    int32_t row;
 };
 
 // One end of a span, or the current point of an edge: 16.16 x and the interpolants.
@@ -128,9 +132,18 @@ void fillTriangle(const RasterVertex<Attr, N> (&vertices)[3], const SpanTarget& 
     int32_t row[3];
     for (int i = 0; i < 3; ++i) {
         const RasterVertex<Attr, N>& v = vertices[order[i]];
-        corner[i] = {toFixed(v.x), v.values};
-        row[i] = truncToInt(v.y);
+        corner[i] = {v.fixedX, v.values};
+        row[i] = v.row;
     }
+
+    // Nothing of a triangle wholly above, below, left or right of the target is drawn: rows
+    // run from row[0] up to row[2], and every edge point lies between its two corners (each
+    // slope is truncated, so a walk never overshoots), so no span reaches the target. Such a
+    // triangle is left at once.
+    if (row[2] <= 0 || row[0] >= target.height) return;
+    const Fixed minX = std::min({corner[0].x, corner[1].x, corner[2].x});
+    const Fixed maxX = std::max({corner[0].x, corner[1].x, corner[2].x});
+    if (fixedToInt(maxX) < 0 || fixedToInt(minX) >= target.width) return;
 
     struct Edge {
         EdgePoint<Attr, N> at;

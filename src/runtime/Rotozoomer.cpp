@@ -7,10 +7,10 @@
 
 #include "image/ImageFactory.h"
 #include "core/PixelOps.h"
+#include "core/TextureTile.h"
 
 namespace {
 
-constexpr int kTextureSize = 256;
 // Texture coordinates carry this offset so that they stay positive around the centre.
 constexpr int kCoordinateOffset = 256;
 
@@ -25,35 +25,6 @@ int32_t toFixed(int32_t whole) { return int32_t(uint32_t(whole) << 16); }
 // differences still fit an int32 (any radius below 2^14 is untouched and exact).
 int32_t truncateCoordinate(double x) {
     return int32_t(std::clamp(std::trunc(x), -536870912.0, 536870912.0));
-}
-
-// The texel under 16.16 (u, v): bits 16..23 of each, v's as the row.
-inline uint32_t texelAt(const uint32_t* texels, Fixed u, Fixed v) {
-    return texels[((v >> 8) & 0xFF00) | ((u >> 16) & 0xFF)];
-}
-
-void fillRow(uint32_t* out, int width, const uint32_t* texels, Fixed u, Fixed v, int32_t du,
-             int32_t dv) {
-    for (int x = 0; x < width; ++x, u += Fixed(du), v += Fixed(dv)) out[x] = texelAt(texels, u, v);
-}
-
-// Four texels gathered into one register, then one packed saturating add onto four pixels.
-void addRow(uint32_t* out, int width, const uint32_t* texels, Fixed u, Fixed v, int32_t du,
-            int32_t dv) {
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        const uint32_t t0 = texelAt(texels, u, v);
-        const uint32_t t1 = texelAt(texels, u + Fixed(du), v + Fixed(dv));
-        const uint32_t t2 = texelAt(texels, u + 2 * Fixed(du), v + 2 * Fixed(dv));
-        const uint32_t t3 = texelAt(texels, u + 3 * Fixed(du), v + 3 * Fixed(dv));
-        u += 4 * Fixed(du);
-        v += 4 * Fixed(dv);
-        const __m128i four = _mm_setr_epi32(int(t0), int(t1), int(t2), int(t3));
-        __m128i* pixels = reinterpret_cast<__m128i*>(out + x);
-        _mm_storeu_si128(pixels, _mm_adds_epu8(_mm_loadu_si128(pixels), four));
-    }
-    for (; x < width; ++x, u += Fixed(du), v += Fixed(dv))
-        out[x] = pixelops::addSaturate(out[x], texelAt(texels, u, v));
 }
 
 }  // namespace
@@ -101,9 +72,9 @@ void Rotozoomer::render(Bitmap* target, float, int mode) {
         int32_t dv = int32_t(rightV - leftV) / w;
         uint32_t* row = target->pixels + int64_t(y) * w;
         if (mode == 1)
-            addRow(row, w, texels, leftU, leftV, du, dv);
+            pixelops::addTileRow(row, texels, size_t(w), leftU, leftV, Fixed(du), Fixed(dv));
         else
-            fillRow(row, w, texels, leftU, leftV, du, dv);
+            pixelops::tileRow(row, texels, size_t(w), leftU, leftV, Fixed(du), Fixed(dv));
         leftU += Fixed(leftDu);
         leftV += Fixed(leftDv);
         rightU += Fixed(rightDu);

@@ -40,7 +40,7 @@ struct MarkAttribute {
 };
 
 RasterVertex<Fixed, 1> vertexAt(double x, double y, double attribute = 0.0) {
-    return {x, y, {0.1f, {toFixed(attribute)}}};
+    return {x, y, {0.1f, {toFixed(attribute)}}, toFixed(x), truncToInt(y)};
 }
 
 EdgePoint<Fixed, 1> spanEnd(double x, double attribute) { return {toFixed(x), {0.1f, {toFixed(attribute)}}}; }
