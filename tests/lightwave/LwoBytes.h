@@ -17,7 +17,7 @@ public:
         return u32(bits);
     }
     Bytes& tag(const char* t) {
-        data.insert(data.end(), t, t + 4);
+        for (int i = 0; i < 4; ++i) u8(uint8_t(t[i]));
         return *this;
     }
     // The string, its terminator, and a pad byte when that makes an odd length.
