@@ -8,9 +8,11 @@
 #include "platform/SdlMusicPlayer.h"
 #include "runtime/DemoRunner.h"
 #include "core/FatalError.h"
+#include "core/StopRequest.h"
 #include "app/Show.h"
 
 int main(int, char**) {
+    installStopHandlers();  // before SDL, which leaves handlers it finds in place
     try {
         Demo* demo = buildShow();
         // Never destroyed, like the show itself; the driver is released after a natural end.
@@ -23,6 +25,9 @@ int main(int, char**) {
         // thread before the process tears down what it renders from.
         music->release();
         if (!display->console().isOpen()) delete display;  // the natural end closed it
+    } catch (const StopRequested& stop) {
+        std::fprintf(stderr, "vellatrox: stopped by %s\n", stop.name());
+        return stop.exitStatus();
     } catch (ptc::DynamicError& e) {
         e.report();
         return 1;

@@ -38,7 +38,10 @@ Scene* LwsLoader::buildScene() const {
     for (int i = 0; i < objectCount(); ++i) {
         const LwsObject& record = object(i);
         std::printf("iterating iteration %i \n", i);
-        lwo.load(record.file.c_str());
+        if (record.refused)
+            lwo.loadFromMemory(nullptr, 0, record.file.c_str(), /*quiet=*/true);
+        else
+            lwo.load(record.file.c_str());
         std::printf("loaded object \n");
         meshSurfaceObject* mesh = lwo.createMesh();
         std::printf("created meshsurfaceobject \n");

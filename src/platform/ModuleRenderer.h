@@ -41,6 +41,11 @@ private:
     bool ended_ = false;
 };
 
-// Reads a whole music file through the show's data path rules. Returns false with a reason
+// The first message libopenmpt logs while loading the module (a truncated or damaged file it
+// still plays), or "" when it loads cleanly or not at all.
+std::string moduleLoadWarning(const void* data, size_t size);
+
+// Reads a whole music file through the show's data path rules; a module that loads with
+// warnings gets one line on standard error naming the file and the first warning. Returns false with a reason
 // ("cannot open", "is empty", ...) when the file cannot be read.
 bool readMusicFile(const char* path, std::vector<uint8_t>& bytes, std::string& error);

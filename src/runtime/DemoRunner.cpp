@@ -1,6 +1,8 @@
 #include "runtime/DemoRunner.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "runtime/Clock.h"
@@ -8,6 +10,7 @@
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
 #include "core/FatalError.h"
+#include "core/StopRequest.h"
 #include "runtime/MusicPlayer.h"
 #include "runtime/OutputDriver.h"
 #include "runtime/Transition.h"
@@ -47,10 +50,31 @@ void DemoRunner::deliverEvents(DemoPart* part) {
 }
 
 void DemoRunner::run(Demo* demo, const char* timeScriptPath, const char* musicPath) {
+    try {
+        play(demo, timeScriptPath, musicPath);
+        // A signal during the wait for the console key ends that wait early.
+        checkStop();
+        std::string why;
+        if (checkStandardOutput && standardOutputFailed(why)) throw FatalError(why);
+    } catch (const StopRequested&) {
+        // Asked to stop by a signal: the music and the display are let go as at a natural end
+        // (both may be closed already, or never opened), then program entry ends the process.
+        music->stop();
+        music->release();
+        display->close();
+        throw;
+    }
+}
+
+void DemoRunner::play(Demo* demo, const char* timeScriptPath, const char* musicPath) {
+    checkStop();
     music->load(musicPath);
+    checkStop();
     demo->loadTimeScript(timeScriptPath);
     Bitmap* frame = openDisplay(*demo);
+    checkStop();
     demo->initAll(frame);
+    checkStop();
 
     music->play();
     demo->createTimer();
@@ -62,6 +86,7 @@ void DemoRunner::run(Demo* demo, const char* timeScriptPath, const char* musicPa
     // of the main loop.
     if (demo->partCount > 0) {
         while (demo->intro->end > t) {
+            checkStop();
             t = float(demo->timer->seconds());
             demo->renderIntro(frame);
             display->show();
@@ -70,6 +95,7 @@ void DemoRunner::run(Demo* demo, const char* timeScriptPath, const char* musicPa
 
     for (int i = 0; i < demo->partCount; ++i) {
         while (demo->parts[i]->end > t) {
+            checkStop();
             if (display->keyPressed()) return;
             t = float(demo->timer->seconds());
             Transition* transition = demo->outgoing(i);
@@ -85,6 +111,16 @@ void DemoRunner::run(Demo* demo, const char* timeScriptPath, const char* musicPa
         }
     }
     endShow();
+}
+
+bool DemoRunner::standardOutputFailed(std::string& why) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int err = errno;
+    if (flushed && !std::ferror(stdout)) return false;
+    why = std::string("standard output: cannot write to it: ") +
+          (err ? std::strerror(err) : "a write failed");
+    return true;
 }
 
 void DemoRunner::endShow() {

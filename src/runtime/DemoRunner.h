@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/Bitmap.h"
 
@@ -17,6 +18,8 @@ class DemoRunner {
 public:
     DemoRunner(OutputDriver* display, MusicPlayer* music);
 
+    // Throws StopRequested (core/StopRequest.h) when SIGINT or SIGTERM asked the program to
+    // stop, at the next load step or frame, after closing the display and the music.
     void run(Demo* demo, const char* timeScriptPath, const char* musicPath);
 
     OutputDriver* display;
@@ -27,8 +30,15 @@ public:
     // Where the final console key is read (standard input); a test points it at a descriptor
     // that is not a terminal so the run ends without waiting.
     int consoleInput = 0;
+    // When set, a standard output that could not be written (a full disk, a closed pipe) makes
+    // run() throw FatalError at the end of the show, so that the exit status says so.
+    bool checkStandardOutput = true;
+
+    // True with the reason when standard output, flushed now, has failed a write.
+    static bool standardOutputFailed(std::string& why);
 
 private:
+    void play(Demo* demo, const char* timeScriptPath, const char* musicPath);
     // Opens the display for the demo's frame size and returns the bitmap frames are drawn to.
     Bitmap* openDisplay(const Demo& demo);
     // Looks the music position up in the part's table when it has moved since the last look.

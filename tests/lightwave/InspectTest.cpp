@@ -95,7 +95,8 @@ TEST(Inspect, UnreadableFilesAreErrorsWithAFailingStatus) {
     std::system(("head -c 300 '" VT_SHARED_TESTDATA "/lightwave/greenball.lwo' > '" + cut + "'").c_str());
     Inspection r = inspect("/nonexistent.lwo '" + cut + "' lightwave/redcone.lwo");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.substr(0, 42), "error: /nonexistent.lwo: cannot open the f");
+    EXPECT_EQ(r.out.rfind("error: /nonexistent.lwo: cannot open it: No such file or directory\n", 0), 0u)
+        << r.out;
     EXPECT_NE(r.out.find("cut.lwo: chunk PNTS at offset 26 runs past the end of the file\n"),
               std::string::npos);
     EXPECT_NE(r.out.find("\n\nformat: lwob\npoints: 26\n"), std::string::npos);  // goes on

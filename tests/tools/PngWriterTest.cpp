@@ -25,7 +25,7 @@ TEST(PngWriter, FailuresNameTheFile) {
     const uint32_t pixel = 0;
     std::string error;
     EXPECT_FALSE(writePng("/nonexistent-folder/x.png", &pixel, 1, 1, &error));
-    EXPECT_NE(std::string::npos, error.find("/nonexistent-folder/x.png: cannot create it")) << error;
+    EXPECT_EQ(error, "/nonexistent-folder/x.png: cannot create a file beside it: No such file or directory");
 
     std::string folder = toolfiles::makeTempFolder();
     std::string path = folder + "/empty.png";

@@ -39,7 +39,9 @@ bool startsWith(const std::vector<uint8_t>& bytes, const char* magic) {
 
 bool inspect(const char* path, const char* pngOut, Report& report) {
     std::vector<uint8_t> bytes;
-    if (!readDataFile(path, bytes)) return report.fail("cannot open the file");
+    std::string error;
+    // The largest cap of any kind: the kind is known only from the bytes.
+    if (!readDataFile(path, bytes, &error, kMaxObjectFileBytes)) return report.fail(error);
     if (startsWith(bytes, "FORM")) return inspectLwo(path, report);
     if (startsWith(bytes, "LWSC")) return inspectLws(path, report);
     if (startsWith(bytes, "Extended Module: ")) return inspectModule(bytes, report);

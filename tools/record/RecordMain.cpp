@@ -21,6 +21,7 @@
 #include "runtime/Demo.h"
 #include "runtime/DemoRunner.h"
 #include "core/FatalError.h"
+#include "core/StopRequest.h"
 #include "runtime/FrameClock.h"
 #include "app/Show.h"
 
@@ -116,19 +117,38 @@ int capture(RecordOptions options, Demo* (*build)()) {
 
     DemoRunner runner(&display, &music);
     runner.consoleInput = -1;  // no console key to wait for after the show: not a terminal
-    runner.run(demo, kTimeScriptPath, kMusicPath);
+    runner.checkStandardOutput = false;  // checked below, once the outputs are written
+    try {
+        runner.run(demo, kTimeScriptPath, kMusicPath);
+    } catch (const StopRequested& stop) {
+        // The frames so far become a complete, playable video; or the video is removed.
+        std::fflush(stdout);
+        std::string why;
+        if (recorder.finishPartial(why))
+            std::fprintf(stderr, "vellatrox-record: stopped by %s: %s holds the %lld frames written before it\n",
+                         stop.name(), videoFiles.c_str(), (long long)recorder.framesWritten());
+        else if (!options.out.empty())
+            std::fprintf(stderr, "vellatrox-record: stopped by %s: %s not written (%s)\n", stop.name(),
+                         videoFiles.c_str(), why.c_str());
+        else
+            std::fprintf(stderr, "vellatrox-record: stopped by %s\n", stop.name());
+        throw;
+    }
     std::fflush(stdout);
 
     recorder.finish();
     std::string what = recorder.summary();
     if (!videoFiles.empty()) what += " to " + videoFiles;
     progress.finish(recorder.framesRendered(), what.c_str());
+    std::string why;
+    if (DemoRunner::standardOutputFailed(why)) throw FatalError(why);
     return 0;
 }
 
 }  // namespace
 
 int recordMain(int argc, char** argv, Demo* (*build)()) {
+    installStopHandlers();
     RecordOptions options;
     std::string error;
     if (!parseRecordOptions(argc, argv, options, error)) {
@@ -137,6 +157,8 @@ int recordMain(int argc, char** argv, Demo* (*build)()) {
     }
     try {
         return capture(options, build);
+    } catch (const StopRequested& stop) {
+        return stop.exitStatus();
     } catch (FatalError& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "vellatrox-record: %s\n", e.what());

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "script/TimeScript.h"
+
 namespace {
 
 // Limits that keep every product below well inside 64-bit frame counts and image sizes: a
@@ -12,7 +14,7 @@ namespace {
 // 4096 x 3072.
 constexpr int kMaxFps = 1000;
 constexpr int kMaxScale = 8;
-constexpr double kMaxSeconds = 36000.0;
+constexpr double kMaxSeconds = TimeScript::kMaxSeconds;  // the time script's bound
 
 bool readSeconds(const char* option, const char* text, double& value, std::string& error) {
     char* end = nullptr;
