@@ -113,13 +113,19 @@ void DemoRunner::play(Demo* demo, const char* timeScriptPath, const char* musicP
     endShow();
 }
 
+namespace {
+int firstOutputError = 0;  // errno of the first flush of standard output that failed
+}
+
+void DemoRunner::flushStandardOutput() {
+    if (std::fflush(stdout) != 0 && !firstOutputError) firstOutputError = errno ? errno : EIO;
+}
+
 bool DemoRunner::standardOutputFailed(std::string& why) {
-    errno = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    const int err = errno;
-    if (flushed && !std::ferror(stdout)) return false;
+    flushStandardOutput();
+    if (!firstOutputError && !std::ferror(stdout)) return false;
     why = std::string("standard output: cannot write to it: ") +
-          (err ? std::strerror(err) : "a write failed");
+          (firstOutputError ? std::strerror(firstOutputError) : "a write failed");
     return true;
 }
 
@@ -130,6 +136,6 @@ void DemoRunner::endShow() {
     }
     display->close();
     std::printf("demo was exited. \n");
-    std::fflush(stdout);  // the line must be on screen before the console waits
+    flushStandardOutput();  // the line must be on screen before the console waits
     waitConsoleKey(consoleInput);
 }

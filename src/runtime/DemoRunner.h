@@ -34,6 +34,8 @@ public:
     // run() throw FatalError at the end of the show, so that the exit status says so.
     bool checkStandardOutput = true;
 
+    // Flushes standard output, keeping the reason of the first flush that failed.
+    static void flushStandardOutput();
     // True with the reason when standard output, flushed now, has failed a write.
     static bool standardOutputFailed(std::string& why);
 

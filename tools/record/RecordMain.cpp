@@ -122,7 +122,7 @@ int capture(RecordOptions options, Demo* (*build)()) {
         runner.run(demo, kTimeScriptPath, kMusicPath);
     } catch (const StopRequested& stop) {
         // The frames so far become a complete, playable video; or the video is removed.
-        std::fflush(stdout);
+        DemoRunner::flushStandardOutput();
         std::string why;
         if (recorder.finishPartial(why))
             std::fprintf(stderr, "vellatrox-record: stopped by %s: %s holds the %lld frames written before it\n",
@@ -134,7 +134,7 @@ int capture(RecordOptions options, Demo* (*build)()) {
             std::fprintf(stderr, "vellatrox-record: stopped by %s\n", stop.name());
         throw;
     }
-    std::fflush(stdout);
+    DemoRunner::flushStandardOutput();
 
     recorder.finish();
     std::string what = recorder.summary();
@@ -160,10 +160,10 @@ int recordMain(int argc, char** argv, Demo* (*build)()) {
     } catch (const StopRequested& stop) {
         return stop.exitStatus();
     } catch (FatalError& e) {
-        std::fflush(stdout);
+        DemoRunner::flushStandardOutput();
         std::fprintf(stderr, "vellatrox-record: %s\n", e.what());
     } catch (std::exception& e) {
-        std::fflush(stdout);
+        DemoRunner::flushStandardOutput();
         std::fprintf(stderr, "vellatrox-record: unexpected failure: %s\n", e.what());
     }
     return 1;
