@@ -2,20 +2,41 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 volatile std::sig_atomic_t requested = 0;
+timespec firstAt;  // when the noted signal came; written by the handler before requested
 
-void noteSignal(int signal) { requested = signal; }
+// Only async-signal-safe calls here. A signal within kGraceSeconds of the first is the same
+// request delivered twice (timeout and service managers signal the process and its group);
+// a later one is someone insisting, and gets the default action.
+constexpr long kGraceSeconds = 2;
+
+void noteSignal(int signal) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (!requested) {
+        firstAt = now;
+        requested = signal;
+        return;
+    }
+    if (now.tv_sec - firstAt.tv_sec >= kGraceSeconds) {
+        struct sigaction fallback = {};
+        fallback.sa_handler = SIG_DFL;
+        sigaction(signal, &fallback, nullptr);
+        raise(signal);  // delivered, with the default action, once this handler returns
+    }
+}
 
 void install(int signal) {
     struct sigaction action = {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a blocking read or write returns with EINTR, so the program gets to its
-    // next check. SA_RESETHAND: the second signal takes the default action.
-    action.sa_flags = SA_RESETHAND;
+    // next check.
+    action.sa_flags = 0;
     sigaction(signal, &action, nullptr);
 }
 

@@ -5,8 +5,9 @@
 // where it can close its display, restore the terminal, finish its outputs and remove its
 // temporary files. The exit status is then the shell's for that signal: 130 or 143.
 //
-// The first signal is noted; a second one of the same kind meets the default action, so a
-// program stuck somewhere that does not check can still be ended.
+// The first signal is noted, and so is the same request delivered again within two seconds;
+// a signal after that meets the default action, so a program stuck somewhere that does not
+// check can still be ended.
 
 // Installs the handlers (before any library installs its own) and ignores SIGPIPE, so that a
 // write to a closed pipe fails with an error the program reports instead of killing it.

@@ -66,7 +66,9 @@ std::vector<std::string> FfmpegVideo::arguments(const std::string& outPath, int 
         // bgr0: the bytes of a little-endian 0xAARRGGBB word, top byte ignored.
         "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size",
         std::to_string(width) + "x" + std::to_string(height), "-framerate", std::to_string(fps),
-        "-i", "pipe:0", "-i", soundPath};
+        "-i", "pipe:0", "-i", soundPath,
+        // A capture stopped early has fewer pictures than sound: the file ends with them.
+        "-shortest"};
     std::string ext = lowerExtension(outPath);
     if (ext == "mp4" || ext == "m4v" || ext == "mov" || ext == "mkv") {
         // H.264 in 4:2:0 plays everywhere; CRF 18 keeps the pixel art crisp.
