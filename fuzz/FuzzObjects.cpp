@@ -27,9 +27,27 @@ void renderScene(Scene& scene) {
     for (double t : {0.0, 1.5, 40.0}) scene.render(&frame(), &driver, t);
 }
 
+// The show keeps its keys for the whole run, so no channel frees them: the target does, or
+// a long run would hold every key of every input it tried.
+void releaseKeys(keyVector& channel) {
+    const KeyList* keys = channel.keyList();
+    if (!keys) return;
+    for (int32_t i = 0; i < keys->count(); ++i) delete keys->get(i);
+}
+
 // Meshes pause for a key in their destructor (only on a terminal); the scene owns nothing.
 void destroy(Scene* scene) {
-    for (int i = 0; i < scene->objectCount(); ++i) delete scene->object(i);
+    for (int i = 0; i < scene->objectCount(); ++i) {
+        KeyframedObject* object = scene->object(i);
+        releaseKeys(object->position);
+        releaseKeys(object->rotation);
+        releaseKeys(object->scale);
+        delete object;
+    }
+    for (int c = 0; c < Scene::cameraCount; ++c) {
+        releaseKeys(scene->camera(c)->position);
+        releaseKeys(scene->camera(c)->rotation);
+    }
     delete scene;
 }
 

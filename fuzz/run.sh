@@ -34,10 +34,9 @@ run_one() {
     local t=$1
     mkdir -p "$work/corpus/$t"
     # The scene and object targets load the files they name relative to the current folder:
-    # an empty scratch folder keeps them from reading the show's data. Meshes, keys and
-    # surfaces are never freed in the show, so leak checking is off for those two.
+    # an empty scratch folder keeps them from reading the show's data. The show keeps its
+    # keys for the whole run; those targets release them, so leaks are findings everywhere.
     local leaks=1 mode=()
-    case $t in lwo|lws) leaks=0 ;; esac
     # Keeping going runs the target in a child process that libFuzzer restarts after each
     # finding, so a known fault does not end a long run.
     [ "${FUZZ_KEEP_GOING:-0}" = 1 ] && mode=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)

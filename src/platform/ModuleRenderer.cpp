@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/DataPath.h"
+#include "platform/XmCheck.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ std::string moduleLoadWarning(const void* data, size_t size) {
         nullptr);
     if (!module) return {};
     openmpt_module_destroy(module);
+    // libopenmpt says nothing of a file cut short: the file's own sizes do.
+    if (first.empty()) first = xmShortfall(static_cast<const uint8_t*>(data), size);
     return first;
 }
 

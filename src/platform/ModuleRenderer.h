@@ -41,8 +41,9 @@ private:
     bool ended_ = false;
 };
 
-// The first message libopenmpt logs while loading the module (a truncated or damaged file it
-// still plays), or "" when it loads cleanly or not at all.
+// The first message libopenmpt logs while loading the module, or else where the file falls
+// short of the sizes it declares (a cut file libopenmpt still plays); "" when it loads cleanly
+// or not at all.
 std::string moduleLoadWarning(const void* data, size_t size);
 
 // Reads a whole music file through the show's data path rules; a module that loads with

@@ -33,6 +33,9 @@ const Finding kFindings[] = {
      "a key at frame -1 (read as 2^32 - 1) overflows the int conversion of the linear segment"},
     {"lws", "object-is-a-folder.lws",
      "an object path naming a folder: its size from seeking is 2^63 - 1 and the reader asks for it"},
+    {"lws", "keys-past-capacity.lws",
+     "150 keys for a channel of 100: the 50 past it were made and lost on every build, and a "
+     "long fuzz run grew past 2 GB"},
 };
 
 void PrintTo(const Finding& f, std::ostream* os) { *os << f.target << "/" << f.file; }
