@@ -126,6 +126,11 @@ bool readDataFile(const char* name, std::vector<unsigned char>& bytes, std::stri
         if (error) *error = why;
         return false;
     }
+    // The size the file has now, as a hint only: one allocation for the usual case, while the
+    // read itself decides the length.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && std::size_t(st.st_size) <= maxBytes)
+        bytes.reserve(std::size_t(st.st_size));
     unsigned char chunk[65536];
     bool tooLarge = false;
     int readError = 0;

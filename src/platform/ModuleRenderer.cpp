@@ -81,35 +81,14 @@ void ModuleRenderer::setPosition(int order, int row) {
     row_ = openmpt_module_get_current_row(module_);
 }
 
-namespace {
-
-void keepFirstLine(const char* message, void* user) {
-    auto* first = static_cast<std::string*>(user);
-    if (first->empty() && message && *message) *first = message;
-}
-
-}  // namespace
-
-std::string moduleLoadWarning(const void* data, size_t size) {
-    std::string first;
-    openmpt_module* module = openmpt_module_create_from_memory2(
-        data, size, keepFirstLine, &first, openmpt_error_func_ignore, nullptr, nullptr, nullptr,
-        nullptr);
-    if (!module) return {};
-    openmpt_module_destroy(module);
-    // libopenmpt says nothing of a file cut short: the file's own sizes do.
-    if (first.empty()) first = xmShortfall(static_cast<const uint8_t*>(data), size);
-    return first;
-}
-
 bool readMusicFile(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
     if (!readDataFile(path, bytes, &error, kMaxMusicFileBytes)) return false;
     if (bytes.empty()) {
         error = "it is empty";
         return false;
     }
-    // libopenmpt plays what it can of a damaged module; the damage is worth one line.
-    const std::string warning = moduleLoadWarning(bytes.data(), bytes.size());
-    if (!warning.empty()) std::fprintf(stderr, "%s: loaded with warnings: %s\n", path, warning.c_str());
+    // libopenmpt plays what it can of a cut module without a word; the damage is worth a line.
+    const std::string shortfall = xmShortfall(bytes.data(), bytes.size());
+    if (!shortfall.empty()) std::fprintf(stderr, "%s: loaded with warnings: %s\n", path, shortfall.c_str());
     return true;
 }

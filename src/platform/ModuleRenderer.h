@@ -41,12 +41,8 @@ private:
     bool ended_ = false;
 };
 
-// The first message libopenmpt logs while loading the module, or else where the file falls
-// short of the sizes it declares (a cut file libopenmpt still plays); "" when it loads cleanly
-// or not at all.
-std::string moduleLoadWarning(const void* data, size_t size);
-
-// Reads a whole music file through the show's data path rules; a module that loads with
-// warnings gets one line on standard error naming the file and the first warning. Returns false with a reason
+// Reads a whole music file through the show's data path rules; a module cut short (which
+// libopenmpt plays without a word) gets one line on standard error naming the file and what
+// is missing. Returns false with a reason
 // ("cannot open", "is empty", ...) when the file cannot be read.
 bool readMusicFile(const char* path, std::vector<uint8_t>& bytes, std::string& error);

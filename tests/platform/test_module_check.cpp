@@ -16,7 +16,6 @@ namespace {
 TEST(ModuleCheck, AWholeModuleIsCleanAndEveryCutIsNamed) {
     const std::vector<uint8_t> whole = TinyXm().bytes();
     EXPECT_EQ(xmShortfall(whole.data(), whole.size()), "");
-    EXPECT_EQ(moduleLoadWarning(whole.data(), whole.size()), "");
     // Cut inside the header, the first pattern, the instrument and its sample data.
     const struct { size_t keep; const char* where; } cuts[] = {
         {62, "the header"},

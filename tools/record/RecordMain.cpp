@@ -102,8 +102,10 @@ int capture(RecordOptions options, Demo* (*build)()) {
     if (!options.dataDir.empty() && ::chdir(options.dataDir.c_str()) != 0)
         throw FatalError(options.dataDir + ": cannot run the show there: " + std::strerror(errno));
 
-    // Like the program, the show lives until the process ends.
-    Demo* demo = build();
+    // Like the program, the show lives until the process ends. Held in a static, it stays
+    // reachable to the end: the leak checker sees an object kept on purpose, not a lost one.
+    static Demo* demo = nullptr;
+    demo = build();
     static uint32_t drawn = 0;
     watchParts(*demo, &drawn);
 
