@@ -32,10 +32,11 @@ bool LwoLoader::load(const char* path) {
         return false;
     }
     if (!read) {
+        const int why = errno;
         std::fprintf(stderr, "%s: cannot read the object file: %s\n", path, error.c_str());
         // A file that cannot be opened leaves the object empty with nothing on standard output;
         // one that opened but could not be read whole gets the reader's trace line.
-        if (errno == EFBIG || errno == EIO) std::printf("COULDNT READ LWO FILE..... \n");
+        if (why == EFBIG || why == EIO) std::printf("COULDNT READ LWO FILE..... \n");
         return false;
     }
     keepForm(bytes);

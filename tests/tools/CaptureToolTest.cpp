@@ -298,7 +298,8 @@ TEST_F(CaptureTool, ASignalEndsTheCaptureWithAPlayableVideoAndNoTemporaries) {
     ToolRun r = record({"--out", out}, bin);
     ::unsetenv("TMPDIR");
     EXPECT_EQ(r.status, 143) << r.err;
-    EXPECT_NE(r.err.find("stopped by SIGTERM: " + out + " holds the "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("stopped by SIGTERM: the "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" frames written before it are in " + out + "\n"), std::string::npos) << r.err;
     // Whole frames only, and far fewer than the show's 390.
     const std::string video = readFile(out);
     EXPECT_EQ(video.size() % (512 * 384 * 4), 0u);

@@ -127,8 +127,8 @@ int capture(RecordOptions options, Demo* (*build)()) {
         DemoRunner::flushStandardOutput();
         std::string why;
         if (recorder.finishPartial(why))
-            std::fprintf(stderr, "vellatrox-record: stopped by %s: %s holds the %lld frames written before it\n",
-                         stop.name(), videoFiles.c_str(), (long long)recorder.framesWritten());
+            std::fprintf(stderr, "vellatrox-record: stopped by %s: the %lld frames written before it are in %s\n",
+                         stop.name(), (long long)recorder.framesWritten(), videoFiles.c_str());
         else if (!options.out.empty())
             std::fprintf(stderr, "vellatrox-record: stopped by %s: %s not written (%s)\n", stop.name(),
                          videoFiles.c_str(), why.c_str());
