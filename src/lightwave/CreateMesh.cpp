@@ -44,6 +44,7 @@ meshSurfaceObject* LwoLoader::createMesh() {
 
     std::vector<PolygonSurface*> surfaces;
     for (int i = 0; i < lwo.surfaceCount(); ++i) surfaces.push_back(translateSurface(lwo.surface(i)));
+    std::vector<bool> used(surfaces.size(), false);
 
     for (int i = 0; i < lwo.vertexCount(); ++i) {
         const Vector& p = lwo.vertex(i).position;
@@ -81,8 +82,14 @@ meshSurfaceObject* LwoLoader::createMesh() {
                        surface->map(PolygonSurface::kTransparencyMap));
         if (surface->textureMask & PolygonSurface::kBumpBit)
             setCorners(*polygon, SurfacePolygon::kBumpCoords, surface->map(PolygonSurface::kBumpMap));
-        if (mesh->addPolygon(polygon) < 0) delete polygon;  // the mesh is full
+        if (mesh->addPolygon(polygon) < 0)
+            delete polygon;  // the mesh is full
+        else
+            used[size_t(number - 1)] = true;
     }
+    // The mesh frees the surfaces its polygons use; one that no polygon uses is nobody's.
+    for (size_t i = 0; i < surfaces.size(); ++i)
+        if (!used[i]) delete surfaces[i];
 
     object_.reset();
     mesh->scale.setValue(Vector(1.0, 1.0, 1.0));

@@ -29,6 +29,9 @@ struct Finding {
 const Finding kFindings[] = {
     {"lwo", "nan-point.lwo",
      "a point that is not a number reaches the fillers: the near clipper keeps NaN depths"},
+    {"lwo", "unused-surface.lwo",
+     "a surface that no polygon uses (here the points are cut short) was made and then lost: "
+     "the mesh frees only the surfaces its polygons use"},
     {"lws", "negative-key-frame.lws",
      "a key at frame -1 (read as 2^32 - 1) overflows the int conversion of the linear segment"},
     {"lws", "object-is-a-folder.lws",
