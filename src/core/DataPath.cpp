@@ -77,10 +77,22 @@ const char* kindOf(const struct stat& st) {
     return "not a regular file";
 }
 
-// Opens the resolved path for reading, regular files only. Non-blocking while opening, so a
-// FIFO without a writer cannot hang the open; the check is made on the opened descriptor, so
-// the file cannot be swapped between check and use.
+bool refuse(const struct stat& st, std::string& why) {
+    why = std::string("it is ") + kindOf(st) + ", not a data file";
+    errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    return false;
+}
+
+// Opens the resolved path for reading, regular files only. What is not a regular file is
+// refused before it is opened (opening a device can do something by itself), and again on
+// the opened descriptor, so nothing swapped in between gets through; the open does not block,
+// so a FIFO put there meanwhile cannot hang it.
 int openRegular(const std::string& path, std::string& why) {
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        refuse(st, why);
+        return -1;
+    }
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
@@ -88,12 +100,16 @@ int openRegular(const std::string& path, std::string& why) {
         errno = err;
         return -1;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const bool folder = S_ISDIR(st.st_mode);
-        why = std::string("it is ") + kindOf(st) + ", not a data file";
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
         ::close(fd);
-        errno = folder ? EISDIR : ENXIO;
+        why = std::string("cannot open it: ") + std::strerror(err);
+        errno = err;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        refuse(st, why);
         return -1;
     }
     const int flags = ::fcntl(fd, F_GETFL);
@@ -105,7 +121,8 @@ int openRegular(const std::string& path, std::string& why) {
 
 std::FILE* openDataFile(const char* name, const char* mode) {
     const std::string path = resolveDataPath(name);
-    if (!mode || mode[0] != 'r' || std::strchr(mode, '+')) {
+    if (!mode) return nullptr;
+    if (mode[0] != 'r' || std::strchr(mode, '+')) {
         // Not a data read: opened as asked.
         return std::fopen(path.c_str(), mode);
     }
