@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,20 @@ void setCorners(SurfacePolygon& polygon, int set, const PolygonTexture* map) {
 }  // namespace
 
 meshSurfaceObject* LwoLoader::createMesh() {
-    auto* mesh = new meshSurfaceObject;
+    // Owned here until the mesh is complete: a texture picture that cannot load throws
+    // FatalError from the middle of this, and the throw leaves nothing behind.
+    auto mesh = std::make_unique<meshSurfaceObject>();
     if (!object_) object_ = std::make_unique<LightwaveObject>("(nothing loaded)");
     LightwaveObject& lwo = *object_;
 
+    // A surface passes to the mesh with the first polygon that uses it (the mesh frees the
+    // surfaces its polygons use); one that no polygon uses goes with `unused`.
+    std::vector<std::unique_ptr<PolygonSurface>> unused;
     std::vector<PolygonSurface*> surfaces;
-    for (int i = 0; i < lwo.surfaceCount(); ++i) surfaces.push_back(translateSurface(lwo.surface(i)));
-    std::vector<bool> used(surfaces.size(), false);
+    for (int i = 0; i < lwo.surfaceCount(); ++i) {
+        unused.emplace_back(translateSurface(lwo.surface(i)));
+        surfaces.push_back(unused.back().get());
+    }
 
     for (int i = 0; i < lwo.vertexCount(); ++i) {
         const Vector& p = lwo.vertex(i).position;
@@ -85,15 +93,12 @@ meshSurfaceObject* LwoLoader::createMesh() {
         if (mesh->addPolygon(polygon) < 0)
             delete polygon;  // the mesh is full
         else
-            used[size_t(number - 1)] = true;
+            unused[size_t(number - 1)].release();
     }
-    // The mesh frees the surfaces its polygons use; one that no polygon uses is nobody's.
-    for (size_t i = 0; i < surfaces.size(); ++i)
-        if (!used[i]) delete surfaces[i];
 
     object_.reset();
     mesh->scale.setValue(Vector(1.0, 1.0, 1.0));
     mesh->position.setValue(Vector(0.0, 0.0, 0.0));
     mesh->rotation.setValue(Vector(0.0, 0.0, 0.0));
-    return mesh;
+    return mesh.release();
 }

@@ -32,6 +32,9 @@ const Finding kFindings[] = {
     {"lwo", "unused-surface.lwo",
      "a surface that no polygon uses (here the points are cut short) was made and then lost: "
      "the mesh frees only the surfaces its polygons use"},
+    {"lwo", "missing-jpeg-texture.lwo",
+     "a texture JPEG that is not there throws from the middle of building the mesh: the mesh, "
+     "its surface and the texture were left behind"},
     {"lws", "negative-key-frame.lws",
      "a key at frame -1 (read as 2^32 - 1) overflows the int conversion of the linear segment"},
     {"lws", "object-is-a-folder.lws",
