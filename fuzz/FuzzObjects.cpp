@@ -1,12 +1,16 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 #include "FuzzTargets.h"
 #include "engine/Matrix.h"
 #include "engine/Scene.h"
 #include "lightwave/LwoLoader.h"
 #include "lightwave/LwsLoader.h"
+#include "lightwave/PolygonSurface.h"
+#include "lightwave/SurfacePolygon.h"
+#include "lightwave/PolygonTexture.h"
 #include "lightwave/meshSurfaceObject.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
@@ -33,6 +37,18 @@ void releaseKeys(keyVector& channel) {
     const KeyList* keys = channel.keyList();
     if (!keys) return;
     for (int32_t i = 0; i < keys->count(); ++i) delete keys->get(i);
+}
+
+// A surface frees its image, environment and bump maps but not its transparency map, which
+// the show never frees (its meshes live as long as the program): the target does.
+void releaseTransparencyMaps(meshSurfaceObject& mesh) {
+    std::unordered_set<PolygonSurface*> seen;
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        PolygonSurface* surface = mesh.polygon(i) ? mesh.polygon(i)->surface() : nullptr;
+        if (!surface || !seen.insert(surface).second) continue;
+        delete surface->map(PolygonSurface::kTransparencyMap);
+        surface->setMap(PolygonSurface::kTransparencyMap, nullptr);
+    }
 }
 
 // Meshes pause for a key in their destructor (only on a terminal); the scene owns nothing.
@@ -87,6 +103,7 @@ int fuzzLwo(const uint8_t* data, size_t size) {
     auto* scene = new Scene;
     scene->addObject(mesh);
     renderScene(*scene);
+    releaseTransparencyMaps(*mesh);
     destroy(scene);
     return 0;
 }

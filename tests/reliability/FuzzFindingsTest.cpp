@@ -35,6 +35,9 @@ const Finding kFindings[] = {
     {"lwo", "missing-jpeg-texture.lwo",
      "a texture JPEG that is not there throws from the middle of building the mesh: the mesh, "
      "its surface and the texture were left behind"},
+    {"lwo", "transparency-map.lwo",
+     "a surface with a transparency map: the show never frees that map, so the object target "
+     "releases it, as it releases the keys"},
     {"lws", "negative-key-frame.lws",
      "a key at frame -1 (read as 2^32 - 1) overflows the int conversion of the linear segment"},
     {"lws", "object-is-a-folder.lws",
