@@ -5,6 +5,7 @@
 
 #include "lightwave/LwoLoader.h"
 #include "lightwave/PolygonSurface.h"
+#include "lightwave/PolygonTexture.h"
 #include "lightwave/SurfaceTranslation.h"
 #include "lightwave/meshSurfaceObject.h"
 
@@ -36,6 +37,15 @@ void setCorners(SurfacePolygon& polygon, int set, const PolygonTexture* map) {
     }
 }
 
+// A surface that no polygon took: deleted with its transparency map, which a surface's own
+// destructor leaves (a mesh's surfaces live as long as the program).
+struct UnusedSurface {
+    void operator()(PolygonSurface* surface) const {
+        delete surface->map(PolygonSurface::kTransparencyMap);
+        delete surface;
+    }
+};
+
 }  // namespace
 
 meshSurfaceObject* LwoLoader::createMesh() {
@@ -47,7 +57,7 @@ meshSurfaceObject* LwoLoader::createMesh() {
 
     // A surface passes to the mesh with the first polygon that uses it (the mesh frees the
     // surfaces its polygons use); one that no polygon uses goes with `unused`.
-    std::vector<std::unique_ptr<PolygonSurface>> unused;
+    std::vector<std::unique_ptr<PolygonSurface, UnusedSurface>> unused;
     std::vector<PolygonSurface*> surfaces;
     for (int i = 0; i < lwo.surfaceCount(); ++i) {
         unused.emplace_back(translateSurface(lwo.surface(i)));

@@ -38,6 +38,9 @@ const Finding kFindings[] = {
     {"lwo", "transparency-map.lwo",
      "a surface with a transparency map: the show never frees that map, so the object target "
      "releases it, as it releases the keys"},
+    {"lwo", "unused-surface-transparency.lwo",
+     "a surface no polygon uses, with a transparency map: freed with the surface, since a "
+     "surface's destructor leaves that map"},
     {"lws", "negative-key-frame.lws",
      "a key at frame -1 (read as 2^32 - 1) overflows the int conversion of the linear segment"},
     {"lws", "object-is-a-folder.lws",
