@@ -1,12 +1,16 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 #include "FuzzTargets.h"
 #include "engine/Matrix.h"
 #include "engine/Scene.h"
 #include "lightwave/LwoLoader.h"
 #include "lightwave/LwsLoader.h"
+#include "lightwave/PolygonSurface.h"
+#include "lightwave/SurfacePolygon.h"
+#include "lightwave/PolygonTexture.h"
 #include "lightwave/MeshSurfaceObject.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
@@ -27,9 +31,39 @@ void renderScene(Scene& scene) {
     for (double t : {0.0, 1.5, 40.0}) scene.render(&frame(), &driver, t);
 }
 
+// The show keeps its keys for the whole run, so no channel frees them: the target does, or
+// a long run would hold every key of every input it tried.
+void releaseKeys(keyVector& channel) {
+    const KeyList* keys = channel.keyList();
+    if (!keys) return;
+    for (int32_t i = 0; i < keys->count(); ++i) delete keys->get(i);
+}
+
+// A surface frees its image, environment and bump maps but not its transparency map, which
+// the show never frees (its meshes live as long as the program): the target does.
+void releaseTransparencyMaps(meshSurfaceObject& mesh) {
+    std::unordered_set<PolygonSurface*> seen;
+    for (int32_t i = 0; i < mesh.polygonCount(); ++i) {
+        PolygonSurface* surface = mesh.polygon(i) ? mesh.polygon(i)->surface() : nullptr;
+        if (!surface || !seen.insert(surface).second) continue;
+        delete surface->map(PolygonSurface::kTransparencyMap);
+        surface->setMap(PolygonSurface::kTransparencyMap, nullptr);
+    }
+}
+
 // Meshes pause for a key in their destructor (only on a terminal); the scene owns nothing.
 void destroy(Scene* scene) {
-    for (int i = 0; i < scene->objectCount(); ++i) delete scene->object(i);
+    for (int i = 0; i < scene->objectCount(); ++i) {
+        KeyframedObject* object = scene->object(i);
+        releaseKeys(object->position);
+        releaseKeys(object->rotation);
+        releaseKeys(object->scale);
+        delete object;
+    }
+    for (int c = 0; c < Scene::cameraCount; ++c) {
+        releaseKeys(scene->camera(c)->position);
+        releaseKeys(scene->camera(c)->rotation);
+    }
     delete scene;
 }
 
@@ -69,6 +103,7 @@ int fuzzLwo(const uint8_t* data, size_t size) {
     auto* scene = new Scene;
     scene->addObject(mesh);
     renderScene(*scene);
+    releaseTransparencyMaps(*mesh);
     destroy(scene);
     return 0;
 }

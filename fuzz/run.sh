@@ -23,26 +23,27 @@ if [ ! -d "$data" ]; then
     exit 2
 fi
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+# The machine is shared: a few compile jobs, like the other trees.
+cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-6}" >/dev/null
 mkdir -p "$work"/{seeds,corpus,findings,logs,scratch}
 work=$(cd "$work" && pwd) bin=$(cd "$build/bin" && pwd)
 rm -rf "$work/seeds"
-fuzz/seed-corpus.sh "$data" "$root/../shared/testdata" "$work/seeds"
+fuzz/seed-corpus.sh "$data" "$root/../shared/testdata" "$work/seeds" "$bin/vellatrox-hostile-seeds"
 
 run_one() {
     local t=$1
     mkdir -p "$work/corpus/$t"
     # The scene and object targets load the files they name relative to the current folder:
-    # an empty scratch folder keeps them from reading the show's data. Meshes, keys and
-    # surfaces are never freed in the show, so leak checking is off for those two.
+    # an empty scratch folder keeps them from reading the show's data. The show keeps its
+    # keys for the whole run; those targets release them, so leaks are findings everywhere.
     local leaks=1 mode=()
-    case $t in lwo|lws) leaks=0 ;; esac
     # Keeping going runs the target in a child process that libFuzzer restarts after each
     # finding, so a known fault does not end a long run.
     [ "${FUZZ_KEEP_GOING:-0}" = 1 ] && mode=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
     # Leak checking is switched off in AddressSanitizer itself too, or it runs again at exit.
+    # Resources count as findings too: more than 2 GB resident or 10 s for one input is one.
     (cd "$work/scratch" && ASAN_OPTIONS="detect_leaks=$leaks" "$bin/vellatrox-fuzz-$t" "${mode[@]}" \
-        -max_total_time="$seconds" -close_fd_mask=3 -detect_leaks=$leaks -rss_limit_mb=4096 -timeout=20 \
+        -max_total_time="$seconds" -close_fd_mask=3 -detect_leaks=$leaks -rss_limit_mb=2048 -timeout=10 \
         -artifact_prefix="$work/findings/$t-" "$work/corpus/$t" "$work/seeds/$t" \
         </dev/null >"$work/logs/$t.log" 2>&1) || true
     # The last status line: "#N DONE ... exec/s: R" alone, "#N: ... exec/s R ..." in fork mode.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# seed-corpus.sh DATA_TREE TESTDATA OUT: one seed folder per fuzz target under OUT, made from
-# the show's generated data tree and the real files other programs wrote. Targets that read
+# seed-corpus.sh DATA_TREE TESTDATA OUT [HOSTILE]: one seed folder per fuzz target under OUT,
+# made from the show's generated data tree and the real files other programs wrote, and the
+# hand-made hostile inputs the program HOSTILE (vellatrox-hostile-seeds) writes. Targets that read
 # the caller's arguments from leading bytes (see FuzzTargets.h) get those bytes in front.
 set -euo pipefail
-data=$1 testdata=$2 out=$3
+data=$1 testdata=$2 out=$3 hostile=${4:-}
 mkdir -p "$out"/{pcx,jpeg,lwo,lws,timescript,syncscript,module}
 
 # Little-endian u16 as a printf escape string.
@@ -36,3 +37,4 @@ copy lws '*.lws'
 copy timescript '*.tsc'
 copy syncscript '*.snc'
 copy module '*.xm'
+[ -z "$hostile" ] || "$hostile" "$out"

@@ -10,6 +10,8 @@
 #include "app/Show.h"
 #include "app/ShowReplay.h"
 #include "app/StatusLine.h"
+#include "core/FatalError.h"
+#include "core/StopRequest.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "platform/DisplayDriver.h"
@@ -195,6 +197,21 @@ void Viewer::drawStatus() {
 }
 
 void Viewer::run() {
+    try {
+        play();
+    } catch (const StopRequested&) {
+        // Asked to stop by a signal: let the music and the display go as at a natural end
+        // (either may be closed already, or never opened); program entry ends the process.
+        if (music_) {
+            music_->stop();
+            music_->release();
+        }
+        display_.close();
+        throw;
+    }
+}
+
+void Viewer::play() {
     demo_ = buildShow();
     demo_->windowed = options_.window ? 1 : 0;
     ptc::Console& console = display_.console();
@@ -220,6 +237,7 @@ void Viewer::run() {
 
     fpsStartMs_ = nowMs();
     for (;;) {
+        checkStop();
         if (!handleKeys()) break;
         if (clock_.paused()) {
             display_.idle();
@@ -228,6 +246,10 @@ void Viewer::run() {
         if (!runner_->frameDue()) {
             if (!options_.loop) {
                 runner_->endShow();
+                // A signal during the wait for the console key ended that wait early.
+                checkStop();
+                std::string why;
+                if (DemoRunner::standardOutputFailed(why)) throw FatalError(why);
                 break;
             }
             seekTo(0.0);

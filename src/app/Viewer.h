@@ -26,10 +26,13 @@ public:
     Viewer(const ViewerOptions& options, DisplayDriver& display);
     ~Viewer();
 
-    // Plays until the show ends (and a key is pressed) or the viewer quits.
+    // Plays until the show ends (and a key is pressed) or the viewer quits. Throws
+    // StopRequested once SIGINT or SIGTERM asked the program to stop, after letting the music
+    // and the display go.
     void run();
 
 private:
+    void play();
     // Goes to a time: forward from the show under way, or (back, or from the start) through a
     // rebuilt show.
     void seekTo(double seconds, bool forwardFromHere = false);

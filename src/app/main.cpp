@@ -14,6 +14,7 @@
 #include "app/ViewerOptions.h"
 #include "core/DataFolder.h"
 #include "core/FatalError.h"
+#include "core/StopRequest.h"
 #include "platform/DisplayDriver.h"
 #include "platform/PtcError.h"
 
@@ -44,12 +45,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    installStopHandlers();  // before SDL, which leaves handlers it finds in place
     try {
         // Released after a natural end (which closed it); otherwise the process ends with it.
         DisplayDriver* display = new DisplayDriver;
         Viewer viewer(options, *display);
         viewer.run();
         if (!display->console().isOpen()) delete display;
+    } catch (const StopRequested& stop) {
+        std::fprintf(stderr, "vellatrox: stopped by %s\n", stop.name());
+        return stop.exitStatus();
     } catch (ptc::DynamicError& e) {
         e.report();
         return 1;

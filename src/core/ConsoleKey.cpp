@@ -4,6 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "core/StopRequest.h"
+
 int waitConsoleKey(int fd) {
     if (!::isatty(fd)) return -1;
 
@@ -21,7 +23,7 @@ int waitConsoleKey(int fd) {
     ssize_t got;
     do {
         got = ::read(fd, &key, 1);
-    } while (got < 0 && errno == EINTR);
+    } while (got < 0 && errno == EINTR && !stopSignal());  // a stop request ends the wait
 
     // TCSAFLUSH as well would throw away type-ahead the shell should still see; restore only.
     ::tcsetattr(fd, TCSANOW, &saved);

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <cstring>
 #include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -63,43 +65,139 @@ std::string resolveDataPath(const char* name) {
     return resolved;
 }
 
-std::FILE* openDataFile(const char* name, const char* mode) {
-    // A folder opens for reading on Linux and then reports absurd sizes: only files count.
-    const std::string path = resolveDataPath(name);
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return nullptr;
+namespace {
+
+// What kind of thing other than a regular file st describes, for the message.
+const char* kindOf(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISCHR(st.st_mode)) return "a character device";
+    if (S_ISBLK(st.st_mode)) return "a block device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "not a regular file";
+}
+
+bool refuse(const struct stat& st, std::string& why) {
+    why = std::string("it is ") + kindOf(st) + ", not a data file";
+    errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    return false;
+}
+
+// Opens the resolved path for reading, regular files only. What is not a regular file is
+// refused before it is opened (opening a device can do something by itself), and again on
+// the opened descriptor, so nothing swapped in between gets through; the open does not block,
+// so a FIFO put there meanwhile cannot hang it.
+int openRegular(const std::string& path, std::string& why) {
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        refuse(st, why);
+        return -1;
     }
-    return std::fopen(path.c_str(), mode);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        why = std::string("cannot open it: ") + std::strerror(err);
+        errno = err;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        why = std::string("cannot open it: ") + std::strerror(err);
+        errno = err;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        refuse(st, why);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+std::FILE* openDataFile(const char* name, const char* mode) {
+    const std::string path = resolveDataPath(name);
+    if (!mode) return nullptr;
+    if (mode[0] != 'r' || std::strchr(mode, '+')) {
+        // Not a data read: opened as asked.
+        return std::fopen(path.c_str(), mode);
+    }
+    std::string why;
+    const int fd = openRegular(path, why);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) ::close(fd);
+    return file;
 }
 
 bool readDataFile(const char* name, std::vector<unsigned char>& bytes, std::string* error,
                   std::size_t maxBytes) {
     bytes.clear();
-    std::FILE* file = openDataFile(name, "rb");
-    if (!file) {
-        if (error) *error = std::string("cannot open it: ") + std::strerror(errno);
+    std::string why;
+    const int fd = openRegular(resolveDataPath(name), why);
+    if (fd < 0) {
+        if (error) *error = why;
         return false;
     }
+    // The size the file has now, as a hint only: one allocation for the usual case, while the
+    // read itself decides the length.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && std::size_t(st.st_size) <= maxBytes)
+        bytes.reserve(std::size_t(st.st_size));
     unsigned char chunk[65536];
-    std::size_t got;
     bool tooLarge = false;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        if (got > maxBytes - bytes.size()) {
+    int readError = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            readError = errno;
+            break;
+        }
+        if (got == 0) break;
+        if (std::size_t(got) > maxBytes - bytes.size()) {
             tooLarge = true;
             break;
         }
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
+    ::close(fd);
     if (tooLarge || readError) {
         bytes.clear();
+        bytes.shrink_to_fit();
         if (error)
             *error = tooLarge ? "it is larger than " + std::to_string(maxBytes) + " bytes"
-                              : "it could not be read to its end";
+                              : std::string("it could not be read to its end: ") +
+                                    std::strerror(readError);
+        errno = tooLarge ? EFBIG : readError;
         return false;
+    }
+    return true;
+}
+
+bool staysInsideDataFolder(const char* name) {
+    if (!name) return true;
+    std::string path(name);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    if (!path.empty() && path[0] == '/') return false;
+    int depth = 0;
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        std::size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string component = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (component.empty() || component == ".") continue;
+        if (component == "..") {
+            if (--depth < 0) return false;
+        } else {
+            ++depth;
+        }
     }
     return true;
 }

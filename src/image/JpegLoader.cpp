@@ -9,17 +9,17 @@
 #include <jpeglib.h>
 
 #include "image/FileExtension.h"
+#include "image/PictureLimits.h"
 #include "core/Bitmap.h"
 #include "core/FatalError.h"
 #include "core/DataPath.h"
 
 namespace {
 
-// Declared sizes beyond this are refused before the library allocates anything for them.
-constexpr JDIMENSION kMaxSide = 16384;
-// A real progressive picture has a dozen scans; thousands of tiny ones only burn time. 500 is
-// the limit libjpeg-turbo's own tools use.
-constexpr int kMaxScans = 500;
+// A real progressive picture has about ten scans; every further scan is another pass over all
+// of the picture's coefficients, so hundreds of them only burn time. The decoder stops at the
+// first scan past this.
+constexpr int kMaxScans = 100;
 
 // The library's error manager with a way back: error_exit keeps the library's message and
 // jumps to the reader instead of ending the process.
@@ -64,9 +64,10 @@ bool JpegLoader::canLoad(const char* path) { return hasExtension(path, "jpg"); }
 int JpegLoader::load(Bitmap* target, const char* path, int sourceWidth, int sourceHeight,
                      bool resample) {
     std::vector<unsigned char> bytes;
-    if (!readDataFile(path, bytes)) {
+    std::string error;
+    if (!readDataFile(path, bytes, &error, kMaxPictureFileBytes)) {
         // The show cannot go on without its pictures; program entry ends it.
-        const std::string message = std::string("cannot open the JPEG file ") + path;
+        const std::string message = std::string(path) + ": cannot read the JPEG file: " + error;
         std::fprintf(stderr, "%s\n", message.c_str());
         throw FatalError(message);
     }
@@ -96,7 +97,8 @@ int JpegLoader::decode(Bitmap* target, const unsigned char* data, std::size_t si
     cinfo.progress = &manager.progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width > kMaxSide || cinfo.image_height > kMaxSide) {
+    // Refused before the library allocates anything for the picture.
+    if (static_cast<long long>(cinfo.image_width) * cinfo.image_height > kMaxPicturePixels) {
         std::snprintf(manager.message, sizeof manager.message, "picture of %u x %u is too large",
                       cinfo.image_width, cinfo.image_height);
         std::longjmp(manager.escape, 1);

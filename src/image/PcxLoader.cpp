@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "image/PictureLimits.h"
 #include "core/Bitmap.h"
 #include "core/ByteReader.h"
 #include "core/DataPath.h"
@@ -18,8 +19,6 @@ constexpr std::size_t kBitsOffset = 3;           // bits per pixel of a plane
 constexpr std::size_t kWindowOffset = 4;         // u16 xmin, ymin, xmax, ymax
 constexpr std::size_t kPlanesOffset = 65;
 constexpr std::size_t kBytesPerLineOffset = 66;  // u16
-// A side beyond this is a caller's mistake, not a picture: refuse it before allocating.
-constexpr int kMaxSide = 16384;
 // The longest run one code can hold (count in the low six bits).
 constexpr std::size_t kMaxRun = 0x3F;
 
@@ -124,8 +123,9 @@ bool PcxLoader::canLoad(const char* path) { return hasExtension(path, "pcx"); }
 int PcxLoader::load(Bitmap* target, const char* path, int sourceWidth, int sourceHeight,
                     bool resample) {
     std::vector<unsigned char> bytes;
-    if (!readDataFile(path, bytes)) {
-        std::fprintf(stderr, "%s: cannot open the PCX file\n", path);
+    std::string error;
+    if (!readDataFile(path, bytes, &error, kMaxPictureFileBytes)) {
+        std::fprintf(stderr, "%s: cannot read the PCX file: %s\n", path, error.c_str());
         return -1;
     }
     return decode(target, bytes.data(), bytes.size(), sourceWidth, sourceHeight, resample, path);
@@ -146,7 +146,9 @@ int PcxLoader::decode(Bitmap* target, const unsigned char* data, std::size_t siz
         std::fprintf(stderr, "%s: no target bitmap for the PCX picture\n", name);
         return -1;
     }
-    if (sourceWidth <= 0 || sourceHeight <= 0 || sourceWidth > kMaxSide || sourceHeight > kMaxSide) {
+    // A size beyond the cap is a caller's mistake, not a picture: refused before allocating.
+    if (sourceWidth <= 0 || sourceHeight <= 0 ||
+        static_cast<long long>(sourceWidth) * sourceHeight > kMaxPicturePixels) {
         std::fprintf(stderr, "%s: unusable PCX picture size %d x %d\n", name, sourceWidth, sourceHeight);
         return -1;
     }

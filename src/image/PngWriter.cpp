@@ -8,17 +8,42 @@
 #include <cstring>
 #include <vector>
 
+#include "core/OutputFile.h"
+
 namespace {
 
-// libpng reports write failures through longjmp; the message is kept for the caller.
+// libpng reports failures through longjmp; the message is kept for the caller, and the
+// system's reason when a write to the file failed.
 struct PngFailure {
     std::string message;
+    int writeError = 0;
 };
 
 void onPngError(png_structp png, png_const_charp message) {
     auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
     failure->message = message ? message : "libpng failed";
     png_longjmp(png, 1);
+}
+
+struct PngOutput {
+    std::FILE* file;
+    PngFailure* failure;
+};
+
+void writeBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, out->file) != length) {
+        out->failure->writeError = errno ? errno : EIO;
+        png_error(png, "cannot write it");
+    }
+}
+
+void flushBytes(png_structp png) {
+    auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
+    if (std::fflush(out->file) != 0) {
+        out->failure->writeError = errno ? errno : EIO;
+        png_error(png, "cannot write it");
+    }
 }
 
 void onPngWarning(png_structp, png_const_charp) {}
@@ -47,10 +72,10 @@ void rgbRow(const void* pixels, int y, int width, png_byte* row) {
 
 // Writes the rows; kept apart from writeImage so that no C++ object with a destructor lives in
 // the frame that setjmp returns to twice.
-bool writeRows(png_structp png, png_infop info, std::FILE* file, const void* pixels,
+bool writeRows(png_structp png, png_infop info, PngOutput* out, const void* pixels,
                RowFiller fill, int width, int height, std::vector<png_byte>& row) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, out, writeBytes, flushBytes);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -73,24 +98,30 @@ bool writeImage(const char* path, const void* pixels, RowFiller fill, int width,
                     "cannot write a " + std::to_string(width) + " x " + std::to_string(height) +
                         " image");
 
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return fail(error, path, std::string("cannot create it: ") + std::strerror(errno));
-
+    // A truncated PNG must not pass for a picture, nor replace the one that was there.
+    OutputFile output;
+    std::string why;
+    if (!output.open(path, why)) {
+        if (error) *error = why;
+        return false;
+    }
     PngFailure failure;
+    PngOutput out{output.stream(), &failure};
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool started = info != nullptr;
     std::vector<png_byte> row(3 * size_t(width));
-    bool written = info && writeRows(png, info, file, pixels, fill, width, height, row);
-    png_destroy_write_struct(&png, info ? &info : nullptr);
+    bool written = started && writeRows(png, info, &out, pixels, fill, width, height, row);
+    png_destroy_write_struct(&png, started ? &info : nullptr);
 
-    bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::remove(path);  // a truncated PNG must not pass for a picture
-        std::string why = !info ? "libpng could not start"
-                          : !written ? failure.message
-                                     : std::string("cannot finish writing it: ") + std::strerror(errno);
-        return fail(error, path, why);
+    if (!started || (!written && !failure.writeError)) {
+        output.discard();
+        return fail(error, path, started ? failure.message : "libpng could not start");
+    }
+    if (!output.commit(why, failure.writeError)) {
+        if (error) *error = why;
+        return false;
     }
     return true;
 }

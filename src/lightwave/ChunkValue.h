@@ -19,6 +19,7 @@ class NameValue : public ChunkValue {
 public:
     bool parse(ByteReader bytes) override;
     const char* text() const { return text_.c_str(); }
+    void clear() { text_.clear(); }
 
 private:
     std::string text_;

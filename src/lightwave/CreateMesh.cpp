@@ -1,9 +1,11 @@
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "lightwave/LwoLoader.h"
 #include "lightwave/PolygonSurface.h"
+#include "lightwave/PolygonTexture.h"
 #include "lightwave/SurfaceTranslation.h"
 #include "lightwave/MeshSurfaceObject.h"
 
@@ -35,15 +37,32 @@ void setCorners(SurfacePolygon& polygon, int set, const PolygonTexture* map) {
     }
 }
 
+// A surface that no polygon took: deleted with its transparency map, which a surface's own
+// destructor leaves (a mesh's surfaces live as long as the program).
+struct UnusedSurface {
+    void operator()(PolygonSurface* surface) const {
+        delete surface->map(PolygonSurface::kTransparencyMap);
+        delete surface;
+    }
+};
+
 }  // namespace
 
 meshSurfaceObject* LwoLoader::createMesh() {
-    auto* mesh = new meshSurfaceObject;
+    // Owned here until the mesh is complete: a texture picture that cannot load throws
+    // FatalError from the middle of this, and the throw leaves nothing behind.
+    auto mesh = std::make_unique<meshSurfaceObject>();
     if (!object_) object_ = std::make_unique<LightwaveObject>("(nothing loaded)");
     LightwaveObject& lwo = *object_;
 
+    // A surface passes to the mesh with the first polygon that uses it (the mesh frees the
+    // surfaces its polygons use); one that no polygon uses goes with `unused`.
+    std::vector<std::unique_ptr<PolygonSurface, UnusedSurface>> unused;
     std::vector<PolygonSurface*> surfaces;
-    for (int i = 0; i < lwo.surfaceCount(); ++i) surfaces.push_back(translateSurface(lwo.surface(i)));
+    for (int i = 0; i < lwo.surfaceCount(); ++i) {
+        unused.emplace_back(translateSurface(lwo.surface(i)));
+        surfaces.push_back(unused.back().get());
+    }
 
     for (int i = 0; i < lwo.vertexCount(); ++i) {
         const Vector& p = lwo.vertex(i).position;
@@ -81,7 +100,10 @@ meshSurfaceObject* LwoLoader::createMesh() {
                        surface->map(PolygonSurface::kTransparencyMap));
         if (surface->textureMask & PolygonSurface::kBumpBit)
             setCorners(*polygon, SurfacePolygon::kBumpCoords, surface->map(PolygonSurface::kBumpMap));
-        if (mesh->addPolygon(polygon) < 0) delete polygon;  // the mesh is full
+        if (mesh->addPolygon(polygon) < 0)
+            delete polygon;  // the mesh is full
+        else
+            unused[size_t(number - 1)].release();
     }
 
     object_.reset();
@@ -89,5 +111,5 @@ meshSurfaceObject* LwoLoader::createMesh() {
     mesh->scale.setValue(Vector(1.0, 1.0, 1.0));
     mesh->position.setValue(Vector(0.0, 0.0, 0.0));
     mesh->rotation.setValue(Vector(0.0, 0.0, 0.0));
-    return mesh;
+    return mesh.release();
 }

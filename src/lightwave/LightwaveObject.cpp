@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/DataPath.h"
+
 LightwaveObject::~LightwaveObject() { std::printf("deleted a lightwave object \n"); }
 
 bool LightwaveObject::fault(const std::string& why) {
@@ -85,6 +87,14 @@ bool LightwaveObject::parseSurface(ByteReader body) {
     auto surface = std::make_unique<LightwaveSurface>();
     if (!surface->parse(body))
         return fault("SURF chunk " + std::to_string(surfaceCount_) + ": " + surface->fault());
+    // A texture picture is looked up in the data folder and nowhere else: a name that leaves
+    // it is dropped, and the surface keeps its texture mode with a black picture.
+    for (LightwaveTexture* texture : {&surface->colourTexture, &surface->transparencyTexture}) {
+        if (!texture->hasImage || staysInsideDataFolder(texture->imageName.text())) continue;
+        std::fprintf(stderr, "%s: surface \"%s\": TIMG \"%s\" leaves the data folder; not loaded\n",
+                     source_.c_str(), surface->name.c_str(), texture->imageName.text());
+        texture->imageName.clear();
+    }
     surfaces_[surfaceCount_++] = std::move(surface);
     return true;
 }

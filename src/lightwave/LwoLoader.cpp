@@ -1,5 +1,6 @@
 #include "lightwave/LwoLoader.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -21,33 +22,30 @@ void keepForm(std::vector<uint8_t>& bytes) {
 
 bool LwoLoader::load(const char* path) {
     object_ = std::make_unique<LightwaveObject>(path);
-    // A file that cannot be opened leaves the object empty with nothing on standard output.
-    std::FILE* f = openDataFile(path, "rb");
-    if (!f) {
-        std::fprintf(stderr, "%s: cannot open the object file\n", path);
-        return false;
-    }
-    std::fclose(f);
     std::vector<uint8_t> bytes;
     std::string error;
     bool read;
     try {
-        read = readDataFile(path, bytes, &error);
+        read = readDataFile(path, bytes, &error, kMaxObjectFileBytes);
     } catch (const std::bad_alloc&) {
         std::printf("DATA WAS NULL \n");
         return false;
     }
     if (!read) {
-        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
-        std::printf("COULDNT READ LWO FILE..... \n");
+        const int why = errno;
+        std::fprintf(stderr, "%s: cannot read the object file: %s\n", path, error.c_str());
+        // A file that cannot be opened leaves the object empty with nothing on standard output;
+        // one that opened but could not be read whole gets the reader's trace line.
+        if (why == EFBIG || why == EIO) std::printf("COULDNT READ LWO FILE..... \n");
         return false;
     }
     keepForm(bytes);
     return parsed(bytes.data(), bytes.size());
 }
 
-bool LwoLoader::loadFromMemory(const uint8_t* data, size_t size, const char* name) {
+bool LwoLoader::loadFromMemory(const uint8_t* data, size_t size, const char* name, bool quiet) {
     object_ = std::make_unique<LightwaveObject>(name);
+    if (quiet && size == 0) return false;
     return parsed(data, size);
 }
 

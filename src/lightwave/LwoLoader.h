@@ -14,8 +14,9 @@ public:
     // Reads and parses the file; true when the whole file was read. A file that cannot be
     // opened leaves an empty object.
     bool load(const char* path);
-    // The same from bytes already in memory; name is what messages call them.
-    bool loadFromMemory(const uint8_t* data, size_t size, const char* name);
+    // The same from bytes already in memory; name is what messages call them. quiet with no
+    // bytes makes an empty object without a word (its reason was told already).
+    bool loadFromMemory(const uint8_t* data, size_t size, const char* name, bool quiet = false);
 
     // The object of the last load (never null after a load), still owned by the loader.
     LightwaveObject* object() { return object_.get(); }

@@ -73,8 +73,9 @@ LwsLoader::~LwsLoader() { std::printf("deallocating an lws loader \n"); }
 
 bool LwsLoader::load(const char* path) {
     std::vector<unsigned char> bytes;
-    if (!readDataFile(path, bytes)) {
-        std::fprintf(stderr, "%s: cannot open the scene file\n", path);
+    std::string error;
+    if (!readDataFile(path, bytes, &error, kMaxSceneFileBytes)) {
+        std::fprintf(stderr, "%s: cannot read the scene file: %s\n", path, error.c_str());
         std::printf("exiting load function \n");
         return false;
     }
@@ -106,6 +107,11 @@ void LwsLoader::readBlocks(Lines& lines, const char* name) {
         if (keyword == "LoadObject") {
             LwsObject object;
             object.file = token(line, 2);
+            if (!staysInsideDataFolder(object.file.c_str())) {
+                std::fprintf(stderr, "%s: LoadObject \"%s\" leaves the data folder; the object stays empty\n",
+                             name, object.file.c_str());
+                object.refused = true;
+            }
             std::printf("reading object data for  %s \n", object.file.c_str());
             lines.skip(3);  // show line, motion name, channel count
             readKeys(lines, object.keys, name);

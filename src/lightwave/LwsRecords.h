@@ -16,6 +16,8 @@ struct LwsKey {
 // A LoadObject block: the object file as named in the scene, and its motion keys.
 struct LwsObject {
     std::string file;
+    // The file name leaves the data folder: the object is built empty instead of read.
+    bool refused = false;
     std::vector<LwsKey> keys;
     int32_t keyCount() const { return int32_t(keys.size()); }
 };

@@ -23,9 +23,13 @@ Vector rotationOf(const LwsKey& k) {
 }
 Vector scaleOf(const LwsKey& k) { return Vector(k.scaleX, k.scaleY, k.scaleZ); }
 
-// Keys are never freed: channels and splines refer to them for the rest of the program.
+// Keys are never freed: channels and splines refer to them for the rest of the program. A
+// channel holds KeyList::capacity keys; keys past that are not made at all.
 void fillKeys(KeyList& list, const std::vector<LwsKey>& keys, Vector (*valueOf)(const LwsKey&)) {
-    for (const LwsKey& k : keys) list.push(new Key(valueOf(k), keyTime(k), k.linear));
+    for (const LwsKey& k : keys) {
+        if (list.count() >= KeyList::capacity) break;
+        list.push(new Key(valueOf(k), keyTime(k), k.linear));
+    }
 }
 
 }  // namespace
@@ -38,7 +42,10 @@ Scene* LwsLoader::buildScene() const {
     for (int i = 0; i < objectCount(); ++i) {
         const LwsObject& record = object(i);
         std::printf("iterating iteration %i \n", i);
-        lwo.load(record.file.c_str());
+        if (record.refused)
+            lwo.loadFromMemory(nullptr, 0, record.file.c_str(), /*quiet=*/true);
+        else
+            lwo.load(record.file.c_str());
         std::printf("loaded object \n");
         meshSurfaceObject* mesh = lwo.createMesh();
         std::printf("created meshsurfaceobject \n");

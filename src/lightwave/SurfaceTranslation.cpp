@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <strings.h>
 
 #include "core/TextureTile.h"
@@ -27,7 +28,9 @@ PolygonSurface* translateSurface(const LightwaveSurface* surface) {
         std::printf("trying to translate NULL surface !! \n");
         return new PolygonSurface;
     }
-    auto* result = new PolygonSurface;
+    // Held until it is complete: a picture that cannot load ends the show with FatalError,
+    // and nothing half-built is left behind by the throw.
+    auto result = std::make_unique<PolygonSurface>();
     result->colour = surface->colour.rgb;
     result->setTransparency(double(int16_t(surface->transparency.word)));
     if (surface->colourTexture.hasImage)
@@ -36,11 +39,11 @@ PolygonSurface* translateSurface(const LightwaveSurface* surface) {
         result->setMap(PolygonSurface::kTransparencyMap,
                        buildTextureMap(surface->transparencyTexture));
     result->blendFlags = surfaceModes(*surface).blendFlags;
-    return result;
+    return result.release();
 }
 
 PolygonTexture* buildTextureMap(const LightwaveTexture& texture) {
-    auto* map = new PolygonTexture;
+    auto map = std::make_unique<PolygonTexture>();
     map->width = map->height = kTextureSize;
     map->loadImage(texture.imageName.text(), kTextureSize, kTextureSize);
 
@@ -56,7 +59,7 @@ PolygonTexture* buildTextureMap(const LightwaveTexture& texture) {
 
     map->centre = texture.centre.vector;
     map->size = texture.size.vector;
-    return map;
+    return map.release();
 }
 
 void textureCoordinates(const PolygonTexture* map, float x, float y, float z, float& u, float& v) {

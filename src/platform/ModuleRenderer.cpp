@@ -3,13 +3,12 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/DataPath.h"
+#include "platform/XmCheck.h"
 
 namespace {
-
-// A module is a few hundred kilobytes; anything past this is not one we mean to play.
-constexpr long kMaxMusicFileBytes = 64L << 20;
 
 // Tracker samples are mixed with a lot of headroom; +3 dB brings the show's music close to the
 // level of ordinary recordings without clipping the loudest chords.
@@ -166,5 +165,8 @@ bool readMusicFile(const char* path, std::vector<uint8_t>& bytes, std::string& e
         error = "it is empty";
         return false;
     }
+    // libopenmpt plays what it can of a cut module without a word; the damage is worth a line.
+    const std::string shortfall = xmShortfall(bytes.data(), bytes.size());
+    if (!shortfall.empty()) std::fprintf(stderr, "%s: loaded with warnings: %s\n", path, shortfall.c_str());
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/StopRequest.h"
 #include "runtime/DemoPart.h"
 #include "runtime/IntroFade.h"
 #include "runtime/Timer.h"
@@ -35,7 +36,10 @@ void Demo::loadTimeScript(const char* path) {
 }
 
 void Demo::initAll(Bitmap* frame) {
-    for (int i = 0; i < partCount; ++i) parts[i]->init(frame);
+    for (int i = 0; i < partCount; ++i) {
+        checkStop();  // each part's start-up is a load step a signal may end
+        parts[i]->init(frame);
+    }
     // With no parts there is nothing to fade in (and so no show at all).
     if (partCount > 0) intro->init(0.0f, kIntroEnd, parts[0], parts[0], frame);
     // A transition needs a part on either side; one beyond the last gap is never drawn, so

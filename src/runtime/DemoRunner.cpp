@@ -1,7 +1,9 @@
 #include "runtime/DemoRunner.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/ConsoleKey.h"
@@ -9,6 +11,7 @@
 #include "runtime/Clock.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
+#include "core/StopRequest.h"
 #include "runtime/FrameClock.h"
 #include "runtime/MusicPlayer.h"
 #include "runtime/OutputDriver.h"
@@ -48,11 +51,32 @@ void DemoRunner::deliverEvents(DemoPart* part) {
     lastRow = row;
 }
 
+void DemoRunner::run(Demo* demo, const char* timeScriptPath, const char* musicPath) {
+    try {
+        play(demo, timeScriptPath, musicPath);
+        // A signal during the wait for the console key ends that wait early.
+        checkStop();
+        std::string why;
+        if (checkStandardOutput && standardOutputFailed(why)) throw FatalError(why);
+    } catch (const StopRequested&) {
+        // Asked to stop by a signal: the music and the display are let go as at a natural end
+        // (both may be closed already, or never opened), then program entry ends the process.
+        music->stop();
+        music->release();
+        display->close();
+        throw;
+    }
+}
+
 void DemoRunner::prepare(Demo* demo, const char* timeScriptPath, const char* musicPath) {
+    checkStop();
     music->load(musicPath);
+    checkStop();
     demo->loadTimeScript(timeScriptPath);
     frame_ = openDisplay(*demo);
+    checkStop();
     demo->initAll(frame_);
+    checkStop();
     demo_ = demo;
     part_ = -1;
     t_ = 0.0f;
@@ -122,7 +146,7 @@ void DemoRunner::drawFrame() {
     }
 }
 
-void DemoRunner::run(Demo* demo, const char* timeScriptPath, const char* musicPath) {
+void DemoRunner::play(Demo* demo, const char* timeScriptPath, const char* musicPath) {
     prepare(demo, timeScriptPath, musicPath);
     music->play();
     startClock();
@@ -130,10 +154,12 @@ void DemoRunner::run(Demo* demo, const char* timeScriptPath, const char* musicPa
     // Keys are not read during the intro: a key pressed then ends the show on the first frame
     // of the main loop.
     while (frameDue() && part_ < 0) {
+        checkStop();
         drawFrame();
         display->show();
     }
     while (frameDue()) {
+        checkStop();
         if (display->keyPressed()) return;
         drawFrame();
         display->show();
@@ -209,14 +235,33 @@ int64_t DemoRunner::replay(FrameClock& clock, MusicPlayer& positions,
     return replayed;
 }
 
+namespace {
+int firstOutputError = 0;  // errno of the first flush of standard output that failed
+}
+
+void DemoRunner::flushStandardOutput() {
+    if (std::fflush(stdout) != 0 && !firstOutputError) firstOutputError = errno ? errno : EIO;
+}
+
+bool DemoRunner::standardOutputFailed(std::string& why) {
+    flushStandardOutput();
+    if (!firstOutputError && !std::ferror(stdout)) return false;
+    why = std::string("standard output: cannot write to it: ") +
+          (firstOutputError ? std::strerror(firstOutputError) : "a write failed");
+    return true;
+}
+
 void DemoRunner::endShow() {
     music->stop();
     music->release();
     // The display idles between looks (the screen driver sleeps on its event queue), so the
     // wait costs no processor time.
-    while (!display->keyPressed()) display->idle();
+    while (!display->keyPressed()) {
+        checkStop();
+        display->idle();
+    }
     display->close();
     std::printf("demo was exited. \n");
-    std::fflush(stdout);  // the line must be on screen before the console waits
+    flushStandardOutput();  // the line must be on screen before the console waits
     waitConsoleKey(consoleInput);
 }

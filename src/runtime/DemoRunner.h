@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/Bitmap.h"
 
@@ -22,6 +23,8 @@ class DemoRunner {
 public:
     DemoRunner(OutputDriver* display, MusicPlayer* music);
 
+    // Throws StopRequested (core/StopRequest.h) when SIGINT or SIGTERM asked the program to
+    // stop, at the next load step or frame, after closing the display and the music.
     void run(Demo* demo, const char* timeScriptPath, const char* musicPath);
 
     // Loads the music and the time script, opens the display and initialises everything; the
@@ -68,12 +71,21 @@ public:
     // Where the final console key is read (standard input); a test points it at a descriptor
     // that is not a terminal so the run ends without waiting.
     int consoleInput = 0;
+    // When set, a standard output that could not be written (a full disk, a closed pipe) makes
+    // run() throw FatalError at the end of the show, so that the exit status says so.
+    bool checkStandardOutput = true;
+
+    // Flushes standard output, keeping the reason of the first flush that failed.
+    static void flushStandardOutput();
+    // True with the reason when standard output, flushed now, has failed a write.
+    static bool standardOutputFailed(std::string& why);
 
     // The natural end: stops and releases the music, waits for a key on the display (idling
     // between looks), closes it, prints the closing line and waits for a console key.
     void endShow();
 
 private:
+    void play(Demo* demo, const char* timeScriptPath, const char* musicPath);
     // Opens the display for the demo's frame size and returns the bitmap frames are drawn to.
     Bitmap* openDisplay(const Demo& demo);
     // Looks the music position up in the part's table when it has moved since the last look.

@@ -1,5 +1,6 @@
 #include "script/ActionTable.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,7 +44,12 @@ int ActionTable::lookup(int order, int row) const {
 
 void ActionTable::load(const char* path) {
     std::vector<unsigned char> bytes;
-    if (!readDataFile(path, bytes)) return;  // the part simply gets no events
+    std::string error;
+    if (!readDataFile(path, bytes, &error, kMaxScriptFileBytes)) {
+        // The part simply gets no events; a file that is there but unreadable is named.
+        if (errno != ENOENT) std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+        return;
+    }
     parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 

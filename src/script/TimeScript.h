@@ -7,14 +7,18 @@
 class TimeScript {
 public:
     static constexpr int kMaxEntries = 32;
+    // Show time runs from 0 to at most ten hours; a time outside that (or not finite) is a
+    // damaged file, and is read as 0 like a line that holds no number.
+    static constexpr double kMaxSeconds = 36000.0;
 
     TimeScript() = default;
 
     // Reads the file through the data path. A missing file or a wrong first line gives no
     // entries and prints nothing.
     void load(const char* path);
-    // The same reading from text already in memory (n bytes, need not be NUL-terminated).
-    void parse(const char* text, std::size_t n);
+    // The same reading from text already in memory (n bytes, need not be NUL-terminated);
+    // name is the file named in messages.
+    void parse(const char* text, std::size_t n, const char* name = "time script");
 
     int entryCount() const { return count_; }
     // Entry i for 0 <= i < entryCount(); 0.0 outside that range.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <thread>
 
 #include "core/ConsoleKey.h"
+#include "core/StopRequest.h"
 
 namespace {
 
@@ -79,3 +82,30 @@ TEST(ConsoleKey, ReturnsWhenTheTerminalIsGone) {
 }
 
 }  // namespace
+
+// With the stop handlers in place, SIGTERM during the wait ends it (the read is interrupted and
+// the stop request noted) and the terminal gets its settings back before the program ends.
+TEST(ConsoleKey, AStopRequestEndsTheWaitAndRestoresTheTerminal) {
+    PseudoTerminal pty;
+    ASSERT_GE(pty.slave, 0) << "no pseudo-terminal available";
+    termios before;
+    ASSERT_EQ(::tcgetattr(pty.slave, &before), 0);
+    installStopHandlers();
+    const pthread_t waiter = ::pthread_self();
+    std::thread signaller([&] {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        termios now;
+        while (std::chrono::steady_clock::now() < giveUp && ::tcgetattr(pty.slave, &now) == 0 &&
+               (now.c_lflag & ICANON))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::pthread_kill(waiter, SIGTERM);
+    });
+    const int got = waitConsoleKey(pty.slave);
+    signaller.join();
+    EXPECT_EQ(got, -1);
+    EXPECT_EQ(stopSignal(), SIGTERM);
+    requestStop(0);
+    termios after;
+    ASSERT_EQ(::tcgetattr(pty.slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+}

@@ -80,6 +80,20 @@ TEST(JpegLoader, RowsFollowEachOtherFromTheFirstWordAndTheBlockClipsThem) {
     EXPECT_TRUE(smaller.guardIntact());
 }
 
+// The file with its frame header (SOF0 or SOF2) declaring width x height instead.
+Bytes withDeclaredSize(Bytes file, unsigned width, unsigned height) {
+    for (std::size_t i = 2; i + 9 < file.size(); ++i) {
+        if (file[i] != 0xFF || (file[i + 1] != 0xC0 && file[i + 1] != 0xC2)) continue;
+        file[i + 5] = (unsigned char)(height >> 8);
+        file[i + 6] = (unsigned char)height;
+        file[i + 7] = (unsigned char)(width >> 8);
+        file[i + 8] = (unsigned char)width;
+        return file;
+    }
+    ADD_FAILURE() << "no frame header";
+    return file;
+}
+
 TEST(JpegLoader, BrokenFilesPrintTheLibraryMessageAndLeaveTheTarget) {
     const Bytes whole = encodeJpeg(patternPicture(64, 64), JpegOptions{});
     JpegOptions grey;
@@ -92,8 +106,10 @@ TEST(JpegLoader, BrokenFilesPrintTheLibraryMessageAndLeaveTheTarget) {
         {"cut inside the header", Bytes(whole.begin(), whole.begin() + 100), ""},
         // The library would fill the missing part with grey and only warn.
         {"cut inside the picture", Bytes(whole.begin(), whole.begin() + whole.size() / 2), ""},
-        {"declared too wide", encodeJpeg(patternPicture(16385, 8), grey), "too large"},
-        {"too many scans", encodeJpeg(patternPicture(16, 8), manyScans), "more than 500 scans"},
+        // One pixel past 4096 x 4096 in the frame header: refused before anything is allocated.
+        {"declared too large", withDeclaredSize(encodeJpeg(patternPicture(16, 8), grey), 4097, 4096),
+         "picture of 4097 x 4096 is too large"},
+        {"too many scans", encodeJpeg(patternPicture(16, 8), manyScans), "more than 100 scans"},
     };
     for (const auto& c : cases) {
         GuardedTarget target(64, 64);

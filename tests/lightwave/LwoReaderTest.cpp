@@ -262,3 +262,30 @@ TEST(LwoReader, DamagedRealFilesNeverOverrun) {
         }
     }
 }
+
+// A texture is looked up in the data folder only: a TIMG that names a file outside it is
+// dropped with a line naming the object, and the texture stays (with no picture).
+TEST(LwoReader, TextureNamesThatLeaveTheDataFolderAreDropped) {
+    const Bytes goodPoints = Bytes().chunk("PNTS", points({0, 0, 0, 1, 0, 0, 0, 1, 0}));
+    const struct { const char* name; bool kept; } cases[] = {
+        {"part5\\skin.pcx", true},
+        {"part5/../skin.pcx", true},
+        {"../../../tmp/skin.pcx", false},
+        {"/etc/passwd", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded l;
+        loadBytes(l, lwob(Bytes().raw(goodPoints).chunk(
+                         "SURF", Bytes().name("Skin").sub("CTEX", Bytes().name("Planar Image Map"))
+                                     .sub("TIMG", Bytes().name(c.name)))),
+                  "bull.lwo");
+        EXPECT_TRUE(l.ok);
+        ASSERT_EQ(l.object().surfaceCount(), 1);
+        const LightwaveTexture& texture = l.object().surface(0)->colourTexture;
+        EXPECT_TRUE(texture.hasImage);
+        EXPECT_STREQ(texture.imageName.text(), c.kept ? c.name : "");
+        EXPECT_EQ(l.err, c.kept ? "" : "bull.lwo: surface \"Skin\": TIMG \"" + std::string(c.name) +
+                                           "\" leaves the data folder; not loaded\n");
+    }
+}

@@ -178,3 +178,36 @@ TEST(SceneBuilder, NegativeFramesBecomeLargeUnsignedTimes) {
     EXPECT_EQ(scene->camera(0)->animated, 1);
     destroy(scene);
 }
+
+// Objects are read from the data folder only: a LoadObject naming a file outside it (which
+// exists here, one folder up) is told and built as an empty object, keeping its keys.
+TEST(SceneBuilder, ObjectsOutsideTheDataFolderAreNotRead) {
+    TempDir dir;
+    Bytes tri = lwob(Bytes().chunk("PNTS", points({0, 0, 0, 1, 0, 0, 0, 1, 0}))
+                         .chunk("POLS", polygons({{0, 1, 2}}))
+                         .chunk("SURF", Bytes().name("S")));
+    std::FILE* f = std::fopen(dir.file("outside.lwo").c_str(), "wb");
+    std::fwrite(tri.data.data(), 1, tri.size(), f);
+    std::fclose(f);
+    std::filesystem::create_directory(dir.file("data"));
+
+    const std::string object = "ShowObject 8 7\nObjectMotion x\n  9\n  1\n5 6 7 0 0 0 1 1 1\n0 0 0 0 0\n";
+    const std::string text = std::string(kHeader) + "LoadObject ../outside.lwo\n" + object +
+                             "LoadObject " + dir.file("outside.lwo") + "\n" + object;
+    Scene* scene = nullptr;
+    Captured read;
+    inDirectory(dir.file("data"), [&] {
+        LwsLoader loader;
+        read = capture([&] { loader.loadFromText(text.data(), text.size(), "part2/scene.lws"); });
+        capture([&] { scene = loader.buildScene(); });
+    });
+    EXPECT_EQ(read.err, "part2/scene.lws: LoadObject \"../outside.lwo\" leaves the data folder; the object stays empty\n"
+                        "part2/scene.lws: LoadObject \"" + dir.file("outside.lwo") +
+                            "\" leaves the data folder; the object stays empty\n");
+    ASSERT_EQ(scene->objectCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(mesh(*scene, i)->pointCount(), 0) << i;
+        EXPECT_EQ(mesh(*scene, i)->position.getValue().x, 5.0) << i;
+    }
+    destroy(scene);
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <iterator>
 
 #include <cstdio>
 #include <fstream>
@@ -167,6 +170,45 @@ TEST(Program, AnswersItsOptionsOnTheRightStreamWithTheRightStatus) {
         } else {
             EXPECT_EQ(err, "") << c.args;
         }
+    }
+}
+
+// SIGINT and SIGTERM end the program at its next load step or frame, with the shell's status
+// for the signal (not 0, which would pass for a natural end). Sent early (while the show
+// loads) and later (while it plays, or still loading on a slow machine): the same outcome.
+TEST(Program, ASignalEndsTheShowWithTheSignalsStatus) {
+    const std::string data = VT_DATA_TREE;
+    if (::access((data + "/gurka.tsc").c_str(), R_OK) != 0)
+        GTEST_SKIP() << "no generated data tree at " << data;
+    const struct { int signal; int afterMs; int status; const char* name; } cases[] = {
+        {SIGINT, 100, 130, "SIGINT"},
+        {SIGTERM, 2500, 143, "SIGTERM"},
+    };
+    for (const auto& c : cases) {
+        const std::string log = ::testing::TempDir() + "vt_program_signal.log";
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (::chdir(data.c_str()) != 0) ::_exit(99);
+            std::freopen("/dev/null", "r", stdin);
+            std::freopen(log.c_str(), "w", stdout);
+            ::dup2(::fileno(stdout), 2);
+            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            const std::string program = std::string(VT_BUILD_DIR) + "/bin/vellatrox";
+            ::execl(program.c_str(), program.c_str(), (char*)nullptr);
+            ::_exit(98);
+        }
+        ::usleep(useconds_t(c.afterMs) * 1000);
+        ::kill(pid, c.signal);
+        int raw = 0;
+        ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+        std::ifstream in(log);
+        const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(WIFEXITED(raw)) << c.name << " killed the program instead of stopping it";
+        EXPECT_EQ(WEXITSTATUS(raw), c.status) << output;
+        EXPECT_NE(output.find(std::string("vellatrox: stopped by ") + c.name + "\n"), std::string::npos)
+            << output;
     }
 }
 

@@ -29,10 +29,25 @@ struct Finding {
 const Finding kFindings[] = {
     {"lwo", "nan-point.lwo",
      "a point that is not a number reaches the fillers: the near clipper keeps NaN depths"},
+    {"lwo", "unused-surface.lwo",
+     "a surface that no polygon uses (here the points are cut short) was made and then lost: "
+     "the mesh frees only the surfaces its polygons use"},
+    {"lwo", "missing-jpeg-texture.lwo",
+     "a texture JPEG that is not there throws from the middle of building the mesh: the mesh, "
+     "its surface and the texture were left behind"},
+    {"lwo", "transparency-map.lwo",
+     "a surface with a transparency map: the show never frees that map, so the object target "
+     "releases it, as it releases the keys"},
+    {"lwo", "unused-surface-transparency.lwo",
+     "a surface no polygon uses, with a transparency map: freed with the surface, since a "
+     "surface's destructor leaves that map"},
     {"lws", "negative-key-frame.lws",
      "a key at frame -1 (read as 2^32 - 1) overflows the int conversion of the linear segment"},
     {"lws", "object-is-a-folder.lws",
      "an object path naming a folder: its size from seeking is 2^63 - 1 and the reader asks for it"},
+    {"lws", "keys-past-capacity.lws",
+     "150 keys for a channel of 100: the 50 past it were made and lost on every build, and a "
+     "long fuzz run grew past 2 GB"},
 };
 
 void PrintTo(const Finding& f, std::ostream* os) { *os << f.target << "/" << f.file; }

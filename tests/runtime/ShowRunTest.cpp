@@ -2,6 +2,7 @@
 // and a soundtrack that reports a scripted position.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "FakeParts.h"
@@ -12,6 +13,7 @@
 #include "runtime/FrameClock.h"
 #include "core/PixelOps.h"
 #include "platform/HeadlessDisplay.h"
+#include "core/StopRequest.h"
 #include "runtime/ScriptedClock.h"
 #include "support/ScriptedMusicPlayer.h"
 
@@ -347,3 +349,46 @@ INSTANTIATE_TEST_SUITE_P(Show, ShowDisplay,
                                            DisplayCase{320, 400, 400, -1}));
 
 }  // namespace
+
+// SIGINT and SIGTERM only note a stop; the runner acts on it at its next frame or load step:
+// the music and the display are let go as at a natural end, and StopRequested carries the
+// signal to program entry for the exit status.
+TEST(ShowRunStop, AStopRequestEndsTheRunAtTheNextFrameOrLoadStep) {
+    struct Case {
+        const char* what;
+        double at;  // show time of the frame whose music poll asks for the stop; < 0: before
+        int signal;
+        int framesShown;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"before loading", -1.0, SIGINT, 0, {"stop", "release", "close"}},
+        {"during a part", 3.5, SIGTERM, 15,
+         {"load music/test.xm", "open 8x6 fullscreen 32", "init P0", "init P1", "init P2",
+          "init P3", "play", "stop", "release", "close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Show : ShowRun {
+            void TestBody() override {}
+        } show;
+        show.display.pressKeyAfterFrames(37);
+        show.music.positionsFrom([&show, &c] {
+            if (c.at >= 0 && show.clock.seconds() >= c.at) requestStop(c.signal);
+            return ScriptedMusicPlayer::Position{3, int(show.clock.seconds())};
+        });
+        if (c.at < 0) requestStop(c.signal);
+        int status = 0;
+        try {
+            show.run();
+        } catch (const StopRequested& stop) {
+            status = stop.exitStatus();
+            testing::internal::GetCapturedStdout();
+        }
+        requestStop(0);
+        EXPECT_EQ(status, 128 + c.signal);
+        EXPECT_EQ(show.display.framesShown(), c.framesShown);
+        EXPECT_EQ(show.log.calls, c.calls);
+        EXPECT_FALSE(show.display.isOpen());
+    }
+}

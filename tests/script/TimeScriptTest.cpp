@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -83,4 +84,47 @@ TEST(TimeScript, LoadReadsThroughTheDataPathAndAMissingFileGivesNothing) {
 
     std::remove(path.c_str());
     rmdir(dir);
+}
+
+// Times the show cannot reach (beyond ten hours, negative, or too large for a float) would
+// make a capture count frames for ever: each reads as 0, with one line naming the file.
+TEST(TimeScript, TimesOutsideTheShowReadAsZeroWithAMessage) {
+    const struct { const char* line; float expected; bool told; } cases[] = {
+        {"36000", 36000.0f, false},
+        {"0", 0.0f, false},
+        {"-0", 0.0f, false},
+        {"36000.01", 0.0f, true},
+        {"1e38", 0.0f, true},
+        {"1e999", 0.0f, true},  // infinity once converted
+        {"-1e999", 0.0f, true},
+        {"-0.5", 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("ZMV TIMESCRIPT\n1\n1\n") + c.line + "\n";
+        TimeScript script;
+        testing::internal::CaptureStderr();
+        script.parse(text.data(), text.size(), "gurka.tsc");
+        const std::string message = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(script.entryCount(), 1) << c.line;
+        EXPECT_EQ(script.startTime(0), 1.0f) << c.line;
+        EXPECT_EQ(script.endTime(0), c.expected) << c.line;
+        EXPECT_EQ(message, c.told ? "gurka.tsc: entry 0: end time \"" + std::string(c.line) +
+                                        "\" is outside 0 to 36000 s; read as 0\n"
+                                  : "")
+            << c.line;
+    }
+}
+
+TEST(TimeScript, AFileThatIsThereButCannotBeReadIsNamed) {
+    char dir[] = "/tmp/vt-timescript-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string fifo = std::string(dir) + "/gurka.tsc";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TimeScript script;
+    testing::internal::CaptureStderr();
+    script.load(fifo.c_str());  // would block for ever if it were opened as a file
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), fifo + ": it is a FIFO, not a data file\n");
+    EXPECT_EQ(script.entryCount(), 0);
+    ::unlink(fifo.c_str());
+    ::rmdir(dir);
 }

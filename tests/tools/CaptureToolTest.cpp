@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -283,3 +287,75 @@ TEST(Yuv420, StudioRangeColoursAndBlockAverages) {
 }
 
 }  // namespace
+
+// A stand-in for ffmpeg, in a folder of its own that becomes the tool's whole PATH; body runs
+// with $out set to the output ffmpeg was asked to write.
+std::string fakeFfmpeg(const std::string& folder, const std::string& body) {
+    ::mkdir(folder.c_str(), 0755);
+    const std::string path = folder + "/ffmpeg";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fprintf(f, "#!/bin/sh\nfor a; do out=$a; done\n%s\n", body.c_str());
+    std::fclose(f);
+    ::chmod(path.c_str(), 0755);
+    return folder;
+}
+
+// Names in folder that begin with prefix, one per line.
+std::string namesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::string listing = folder + ".list";
+    run("/bin/sh", {"-c", "ls -A \"$0\" | grep \"^$1\" || true", folder, prefix}, "/usr/bin:/bin", listing);
+    std::string names = readFile(listing);
+    std::remove(listing.c_str());
+    return names;
+}
+
+// SIGTERM in the middle of a capture (sent by ffmpeg itself once it has a few frames): the
+// tool stops at the next frame, lets ffmpeg finish the file from the frames it has, puts it in
+// place, removes its temporary sound and says so, and exits with 143.
+TEST_F(CaptureTool, ASignalEndsTheCaptureWithAPlayableVideoAndNoTemporaries) {
+    const std::string out = file("stopped.mp4"), tmp = file("tmp-stopped");
+    ::mkdir(tmp.c_str(), 0700);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    std::string bin = fakeFfmpeg(file("bin-stopping"),
+                                 "/usr/bin/head -c 3000000 > \"$out\"\nkill -TERM $PPID\n/bin/cat >> \"$out\"");
+    ToolRun r = record({"--out", out}, bin);
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(r.status, 143) << r.err;
+    EXPECT_NE(r.err.find("stopped by SIGTERM: the "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" frames written before it are in " + out + "\n"), std::string::npos) << r.err;
+    // Whole frames only, and far fewer than the show's 390.
+    const std::string video = readFile(out);
+    EXPECT_EQ(video.size() % (512 * 384 * 4), 0u);
+    EXPECT_GE(video.size(), 3000000u);
+    EXPECT_LT(video.size(), 100u * 512 * 384 * 4);
+    EXPECT_EQ(namesStartingWith(folder_, ".stopped"), "");
+    EXPECT_EQ(namesStartingWith(tmp, ""), "") << "the temporary sound stayed";
+}
+
+// What the tool reports is what is on disk: an ffmpeg that claims success without writing
+// is a failure, and the file that was at the path stays as it was.
+TEST_F(CaptureTool, AnFfmpegThatWritesNothingIsAFailureAndKeepsTheOldFile) {
+    const std::string out = file("kept.mp4");
+    { std::FILE* f = std::fopen(out.c_str(), "w"); std::fputs("precious", f); std::fclose(f); }
+    std::string bin = fakeFfmpeg(file("bin-silent"), "/bin/cat > /dev/null\nexit 0");
+    ToolRun r = record({"--out", out, "--to", "1"}, bin);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ffmpeg exited with success but wrote nothing for " + out), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(out), "precious");
+    EXPECT_EQ(namesStartingWith(folder_, ".kept"), "");
+}
+
+// Standard output on a full device (a node made in the test's folder), with the show's trace
+// lines sent there (--verbose): exit status 1 with the system's reason, after the still was
+// written.
+TEST_F(CaptureTool, AStandardOutputThatFailsMakesTheExitOne) {
+    const std::string full = file("full");
+    if (::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) GTEST_SKIP() << "mknod is not permitted";
+    ToolRun r = run(kTool, {"--data", data_, "--verbose", "--fps", "30", "--still", "1", file("full-still.png")},
+                    noTools_, full);
+    ::unlink(full.c_str());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("standard output: cannot write to it: No space left on device"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(exists(file("full-still.png")));
+}

@@ -4,6 +4,7 @@
 
 #include "Inspect.h"
 #include "Md5.h"
+#include "image/PictureLimits.h"
 #include "image/JpegLoader.h"
 #include "image/PcxLoader.h"
 #include "image/PngWriter.h"
@@ -68,8 +69,8 @@ bool inspectPicture(const char* path, const std::vector<uint8_t>& bytes, const c
         width = little16(&bytes[8]) - little16(&bytes[4]) + 1;
         height = little16(&bytes[10]) - little16(&bytes[6]) + 1;
     }
-    // Caps the picture at 64 megapixels so that a hostile header cannot ask for gigabytes.
-    if (width <= 0 || height <= 0 || double(width) * height > 64.0 * 1024 * 1024)
+    // The show's own cap, so that the inspector accepts exactly the pictures the show reads.
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPicturePixels)
         return report.fail("picture size " + std::to_string(width) + " x " + std::to_string(height) +
                            " is not usable");
 

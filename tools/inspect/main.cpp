@@ -71,7 +71,8 @@ bool inspect(const char* path, const char* pngOut, Report& report) {
     std::string why = unreadable(path);
     if (!why.empty()) return report.fail(why);
     std::vector<uint8_t> bytes;
-    if (!readDataFile(path, bytes, &why)) return report.fail(why);
+    // The largest cap of any kind: the kind is known only from the bytes.
+    if (!readDataFile(path, bytes, &why, kMaxObjectFileBytes)) return report.fail(why);
     if (startsWith(bytes, "FORM")) return inspectLwo(path, report);
     if (startsWith(bytes, "LWSC")) return inspectLws(path, report);
     if (startsWith(bytes, "Extended Module: ")) return inspectModule(bytes, report);

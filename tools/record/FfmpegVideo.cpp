@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,7 +66,9 @@ std::vector<std::string> FfmpegVideo::arguments(const std::string& outPath, int 
         // bgr0: the bytes of a little-endian 0xAARRGGBB word, top byte ignored.
         "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size",
         std::to_string(width) + "x" + std::to_string(height), "-framerate", std::to_string(fps),
-        "-i", "pipe:0", "-i", soundPath};
+        "-i", "pipe:0", "-i", soundPath,
+        // A capture stopped early has fewer pictures than sound: the file ends with them.
+        "-shortest"};
     std::string ext = lowerExtension(outPath);
     if (ext == "mp4" || ext == "m4v" || ext == "mov" || ext == "mkv") {
         // H.264 in 4:2:0 plays everywhere; CRF 18 keeps the pixel art crisp.
@@ -82,6 +85,8 @@ FfmpegVideo::FfmpegVideo(const std::string& outPath, int width, int height, int 
                          const char* musicPath, double from, double to)
     : outPath_(outPath), soundPath_(temporaryWav()), frameBytes_(size_t(width) * size_t(height) * 4) {
     try {
+        std::string error;
+        if (!output_.open(outPath, error, nullptr)) throw FatalError(error);
         renderMusicToWav(soundPath_, musicPath, from, to);
     } catch (...) {
         std::remove(soundPath_.c_str());
@@ -98,7 +103,7 @@ FfmpegVideo::FfmpegVideo(const std::string& outPath, int width, int height, int 
         throw FatalError(std::string("cannot make a pipe: ") + std::strerror(errno));
     }
 
-    std::vector<std::string> args = arguments(outPath, width, height, fps, soundPath_);
+    std::vector<std::string> args = arguments(output_.writePath(), width, height, fps, soundPath_);
     std::vector<char*> argv;
     for (std::string& s : args) argv.push_back(&s[0]);
     argv.push_back(nullptr);
@@ -106,7 +111,20 @@ FfmpegVideo::FfmpegVideo(const std::string& outPath, int width, int height, int 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
-    int err = posix_spawnp(&pid_, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    // Its own process group, so that a Ctrl-C at the terminal reaches the capture only; and
+    // the default action for the signals the capture handles or ignores.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    int err = posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 
     ::close(ends[0]);
@@ -120,6 +138,8 @@ FfmpegVideo::FfmpegVideo(const std::string& outPath, int width, int height, int 
 }
 
 FfmpegVideo::~FfmpegVideo() {
+    // Not finished: ffmpeg sees the end of its input and ends; what it wrote is discarded
+    // with output_.
     closePipe();
     if (pid_ > 0) wait();
     std::remove(soundPath_.c_str());
@@ -167,10 +187,21 @@ void FfmpegVideo::finish() {
     if (pid_ <= 0) return;
     int status = wait();
     std::remove(soundPath_.c_str());
-    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        output_.discard();
         throw FatalError("ffmpeg could not write " + outPath_ +
                          (status >= 0 && WIFEXITED(status)
                               ? " (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
                               : std::string(" (it was killed)")) +
                          "; its messages are above");
+    }
+    // An ffmpeg that reports success must also have written something.
+    struct stat st;
+    if (!output_.inPlace() &&
+        (::stat(output_.writePath().c_str(), &st) != 0 || st.st_size == 0)) {
+        output_.discard();
+        throw FatalError("ffmpeg exited with success but wrote nothing for " + outPath_);
+    }
+    std::string error;
+    if (!output_.commit(error)) throw FatalError(error);
 }

@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "VideoSink.h"
+#include "core/OutputFile.h"
 
 // The capture encoded by ffmpeg in one pass: raw pictures through a pipe to its standard
-// input, the sound from a temporary WAV file written before ffmpeg starts.
+// input, the sound from a temporary WAV file written before ffmpeg starts. ffmpeg writes a
+// temporary file beside the output, which becomes the output only when ffmpeg succeeded and
+// wrote something; ffmpeg runs in a process group of its own, so a Ctrl-C meant for the
+// capture reaches the capture alone, which then ends ffmpeg's input cleanly.
 //
 // Why not a second pipe for the sound: ffmpeg opens its inputs one after the other and reads
 // each until it knows its format, and a sound pipe can only be fed by rendering frames, whose
@@ -29,7 +33,8 @@ public:
     // The sound is in the file already.
     void writeAudio(const int16_t*, size_t) override {}
     void writeFrame(const uint32_t* pixels) override;
-    // Closes both pipes and waits for ffmpeg; throws FatalError when it did not succeed.
+    // Closes the picture pipe, waits for ffmpeg and puts its output in place; throws
+    // FatalError (and keeps nothing) when ffmpeg failed or wrote an empty file.
     void finish() override;
 
     // The argument vector ffmpeg is started with (argv[0] included).
@@ -42,6 +47,7 @@ private:
     int wait();
 
     std::string outPath_;
+    OutputFile output_;      // where ffmpeg writes: beside outPath_, or in place
     std::string soundPath_;  // the temporary WAV, removed when ffmpeg is done
     size_t frameBytes_;
     pid_t pid_ = -1;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "WavWriter.h"
+#include "core/StopRequest.h"
 #include "platform/OfflineMusicPlayer.h"
 
 void renderMusicToWav(const std::string& wavPath, const char* musicPath, double from, double to) {
@@ -15,6 +16,7 @@ void renderMusicToWav(const std::string& wavPath, const char* musicPath, double 
     player.advanceTo(from);
     player.takeSamples(samples);
     for (double t = from; t < to;) {
+        checkStop();  // a long soundtrack is a load step a signal may end
         t = t + 1.0 < to ? t + 1.0 : to;
         samples.clear();
         player.advanceTo(t);

@@ -21,6 +21,7 @@
 #include "runtime/DemoRunner.h"
 #include "core/DataFolder.h"
 #include "core/FatalError.h"
+#include "core/StopRequest.h"
 #include "runtime/FrameClock.h"
 #include "app/Show.h"
 #include "common/ContactSheet.h"
@@ -141,8 +142,10 @@ int capture(RecordOptions options, Demo* (*build)()) {
     std::unique_ptr<TraceLines> quiet;
     if (!options.verbose) quiet = std::make_unique<TraceLines>(log);
 
-    // Like the program, the show lives until the process ends.
-    Demo* demo = build();
+    // Like the program, the show lives until the process ends. Held in a static, it stays
+    // reachable to the end: the leak checker sees an object kept on purpose, not a lost one.
+    static Demo* demo = nullptr;
+    demo = build();
     static uint32_t drawn = 0;
     watchParts(*demo, &drawn);
 
@@ -167,18 +170,37 @@ int capture(RecordOptions options, Demo* (*build)()) {
 
     DemoRunner runner(&display, &music);
     runner.consoleInput = -1;  // no console key to wait for after the show: not a terminal
-    runner.run(demo, kTimeScriptPath, kMusicPath);
+    runner.checkStandardOutput = false;  // checked below, once the outputs are written
+    try {
+        runner.run(demo, kTimeScriptPath, kMusicPath);
+    } catch (const StopRequested& stop) {
+        // The frames so far become a complete, playable video; or the video is removed.
+        DemoRunner::flushStandardOutput();
+        std::string why;
+        if (recorder.finishPartial(why))
+            std::fprintf(stderr, "vellatrox-record: stopped by %s: the %lld frames written before it are in %s\n",
+                         stop.name(), (long long)recorder.framesWritten(), videoFiles.c_str());
+        else if (!options.out.empty())
+            std::fprintf(stderr, "vellatrox-record: stopped by %s: %s not written (%s)\n", stop.name(),
+                         videoFiles.c_str(), why.c_str());
+        else
+            std::fprintf(stderr, "vellatrox-record: stopped by %s\n", stop.name());
+        throw;
+    }
+    DemoRunner::flushStandardOutput();
 
     recorder.finish();
     std::string what = recorder.summary();
     if (!videoFiles.empty()) what += " to " + videoFiles;
     progress.finish(recorder.framesRendered(), what.c_str());
+    if (DemoRunner::standardOutputFailed(why)) throw FatalError(why);
     return 0;
 }
 
 }  // namespace
 
 int recordMain(int argc, char** argv, Demo* (*build)()) {
+    installStopHandlers();
     RecordOptions options;
     std::string error;
     if (!parseRecordOptions(argc, argv, options, error))
@@ -187,9 +209,13 @@ int recordMain(int argc, char** argv, Demo* (*build)()) {
     if (options.version) return cli::version(kProgram);
     try {
         return capture(options, build);
+    } catch (const StopRequested& stop) {
+        return stop.exitStatus();
     } catch (FatalError& e) {
+        DemoRunner::flushStandardOutput();
         return cli::failure(kProgram, e.what());
     } catch (std::exception& e) {
+        DemoRunner::flushStandardOutput();
         return cli::failure(kProgram, std::string("unexpected failure: ") + e.what());
     }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CommandLine.h"
+#include "script/TimeScript.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ namespace {
 // 4096 x 3072.
 constexpr int kMaxFps = 1000;
 constexpr int kMaxScale = 8;
-constexpr double kMaxSeconds = 36000.0;
+constexpr double kMaxSeconds = TimeScript::kMaxSeconds;  // the time script's bound
 
 bool readSeconds(const char* option, const char* text, double& value, std::string& error) {
     char* end = nullptr;

@@ -171,6 +171,26 @@ void Recorder::finish() {
     }
 }
 
+bool Recorder::finishPartial(std::string& why) {
+    if (!video_) {
+        why = "no video was started";
+        return false;
+    }
+    if (written_ == 0) {
+        video_.reset();  // discards what the writer began
+        why = "no frame of the video was written yet";
+        return false;
+    }
+    try {
+        video_->finish();
+    } catch (const FatalError& e) {
+        video_.reset();
+        why = e.what();
+        return false;
+    }
+    return true;
+}
+
 std::string Recorder::summary() const {
     std::string s;
     auto add = [&s](const std::string& part) { s += (s.empty() ? "" : ", ") + part; };

@@ -47,6 +47,11 @@ public:
     // reached, after everything that was captured has been written.
     void finish();
 
+    // After a stop request: completes the video with the frames written so far and returns
+    // true, or removes it (nothing written, or its writer failed) and returns false with the
+    // reason in why. Stills already saved stay; the sheet is not written.
+    bool finishPartial(std::string& why);
+
     int64_t framesRendered() const { return rendered_; }
     int64_t framesWritten() const { return written_; }
     // What was written, for the closing line.

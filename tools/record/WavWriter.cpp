@@ -38,20 +38,22 @@ void header(uint8_t* h, int rate, int channels, uint32_t dataBytes) {
 }  // namespace
 
 WavWriter::WavWriter(const std::string& path, int rate, int channels)
-    : path_(path), file_(std::fopen(path.c_str(), "wb")), rate_(rate), channels_(channels) {
-    if (!file_) fail("cannot create it");
+    : path_(path), file_(nullptr), rate_(rate), channels_(channels) {
+    // Written beside the target and put in place by finish: a capture that fails half-way
+    // leaves whatever was at the path before.
+    std::string error;
+    if (!output_.open(path, error)) throw FatalError(error);
+    file_ = output_.stream();
     uint8_t h[44];
     header(h, rate, channels, 0);
     if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) fail("cannot write to it");
 }
 
-WavWriter::~WavWriter() {
-    if (file_) std::fclose(file_);
-}
+WavWriter::~WavWriter() = default;  // an unfinished file is discarded
 
 void WavWriter::fail(const char* what) {
     std::string message = path_ + ": " + what + ": " + std::strerror(errno);
-    if (file_) std::fclose(file_);
+    output_.discard();
     file_ = nullptr;
     throw FatalError(message);
 }
@@ -73,9 +75,7 @@ void WavWriter::finish() {
     header(h, rate_, channels_, uint32_t(dataBytes_));
     if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file_) != sizeof h)
         fail("cannot write its header");
-    if (std::fclose(file_) != 0) {
-        file_ = nullptr;
-        fail("cannot finish it");
-    }
     file_ = nullptr;
+    std::string error;
+    if (!output_.commit(error)) throw FatalError(error);
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/OutputFile.h"
+
 // A 16-bit PCM WAV file written as samples arrive; the header's sizes are filled in by finish.
 class WavWriter {
 public:
@@ -20,7 +22,8 @@ private:
     void fail(const char* what);
 
     std::string path_;
-    std::FILE* file_;
+    OutputFile output_;
+    std::FILE* file_;  // output_'s stream while the file is open
     int rate_;
     int channels_;
     uint64_t dataBytes_ = 0;

@@ -48,8 +48,12 @@ void rgbToYuv420(const uint32_t* pixels, int width, int height, uint8_t* y, uint
 }
 
 Y4mWriter::Y4mWriter(const std::string& path, int width, int height, int fps)
-    : path_(path), file_(std::fopen(path.c_str(), "wb")), width_(width), height_(height) {
-    if (!file_) fail("cannot create it");
+    : path_(path), file_(nullptr), width_(width), height_(height) {
+    // Written beside the target and put in place by finish: a capture that fails half-way
+    // leaves whatever was at the path before.
+    std::string error;
+    if (!output_.open(path, error)) throw FatalError(error);
+    file_ = output_.stream();
     size_t luma = size_t(width) * size_t(height);
     size_t chroma = size_t((width + 1) / 2) * size_t((height + 1) / 2);
     planes_.resize(kMarkerBytes + luma + 2 * chroma);
@@ -58,13 +62,11 @@ Y4mWriter::Y4mWriter(const std::string& path, int width, int height, int fps)
         fail("cannot write to it");
 }
 
-Y4mWriter::~Y4mWriter() {
-    if (file_) std::fclose(file_);
-}
+Y4mWriter::~Y4mWriter() = default;  // an unfinished file is discarded
 
 void Y4mWriter::fail(const char* what) {
     std::string message = path_ + ": " + what + ": " + std::strerror(errno);
-    if (file_) std::fclose(file_);
+    output_.discard();
     file_ = nullptr;
     throw FatalError(message);
 }
@@ -81,7 +83,7 @@ void Y4mWriter::write(const uint32_t* pixels) {
 
 void Y4mWriter::finish() {
     if (!file_) return;
-    std::FILE* f = file_;
     file_ = nullptr;
-    if (std::fclose(f) != 0) fail("cannot finish it");
+    std::string error;
+    if (!output_.commit(error)) throw FatalError(error);
 }

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "core/OutputFile.h"
 #include <vector>
 
 // Raw video as YUV4MPEG2: 4:2:0 (chroma sited as in JPEG), BT.601 studio range, square
@@ -23,7 +25,8 @@ private:
     [[noreturn]] void fail(const char* what);
 
     std::string path_;
-    std::FILE* file_;
+    OutputFile output_;
+    std::FILE* file_;  // output_'s stream while the file is open
     int width_, height_;
     std::vector<uint8_t> planes_;  // "FRAME\n", Y, Cb, Cr: one frame, reused
 };

@@ -8,7 +8,7 @@
 
 bool SteppedMusicPlayer::load(const char* path) {
     std::string error;
-    if (!readDataFile(path, bytes_, &error))
+    if (!readDataFile(path, bytes_, &error, kMaxMusicFileBytes))
         throw FatalError(std::string("music: ") + path + ": " + error);
     if (!timeline_.read(bytes_.data(), bytes_.size(), kRate, error))
         throw FatalError(std::string("music: ") + path + ": " + error);

@@ -14,7 +14,7 @@ void WorkletMusicPlayer::loadBytes(const std::vector<unsigned char>& bytes) {
 bool WorkletMusicPlayer::load(const char* path) {
     std::vector<unsigned char> bytes;
     std::string error;
-    if (!readDataFile(path, bytes, &error))
+    if (!readDataFile(path, bytes, &error, kMaxMusicFileBytes))
         throw FatalError(std::string("music: ") + path + ": " + error);
     loadBytes(bytes);
     return true;
