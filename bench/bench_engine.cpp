@@ -11,7 +11,9 @@ namespace {
 
 class NullDriver : public RenderDriver {
 public:
-    void drawSprite(Sprite* sprite, Bitmap*, int32_t) override { benchmark::DoNotOptimize(sprite->position.z); }
+    void drawSprite(Sprite* sprite, Bitmap*, int32_t) override {
+        benchmark::DoNotOptimize(sprite->position.z);
+    }
 };
 
 void BM_SplineEvaluate(benchmark::State& state) {

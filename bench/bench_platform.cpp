@@ -42,10 +42,8 @@ void BM_DisplayShow(benchmark::State& state) {
     DisplayDriver display;
     display.open(512, 384, 1, 32);
     Bitmap* frame = display.frameBitmap();
-    for (int i = 0; i < frame->width * frame->height; ++i)
-        frame->pixels[i] = uint32_t(i) * 2654435761u;
-    for (auto _ : state)
-        display.show();
+    for (int i = 0; i < frame->width * frame->height; ++i) frame->pixels[i] = uint32_t(i) * 2654435761u;
+    for (auto _ : state) display.show();
     display.close();
 }
 BENCHMARK(BM_DisplayShow)->Unit(benchmark::kMicrosecond);

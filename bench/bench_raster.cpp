@@ -80,7 +80,8 @@ BENCHMARK_CAPTURE(fillRate, flat_opaque, &NewRenderDriver::drawFlat, 0, 0.0f);
 BENCHMARK_CAPTURE(fillRate, flat_additive, &NewRenderDriver::drawFlat, kAdditive, 0.0f);
 BENCHMARK_CAPTURE(fillRate, textured_opaque, &NewRenderDriver::drawTextured, 0, 0.0f);
 BENCHMARK_CAPTURE(fillRate, textured_additive, &NewRenderDriver::drawTextured, kAdditive, 0.0f);
-BENCHMARK_CAPTURE(fillRate, textured_transparent_weighted, &NewRenderDriver::drawTextured, kTransparent, 100.0f);
+BENCHMARK_CAPTURE(fillRate, textured_transparent_weighted, &NewRenderDriver::drawTextured, kTransparent,
+                  100.0f);
 BENCHMARK_CAPTURE(fillRate, textured_transparent_half, &NewRenderDriver::drawTextured, kTransparent, 128.0f);
 BENCHMARK_CAPTURE(fillRate, bump_environment, &NewRenderDriver::drawBumpEnvironment, 0, 0.0f);
 BENCHMARK_CAPTURE(fillRate, two_textures_added, &NewRenderDriver::drawTwoTexturesAdded, 0, 0.0f);
@@ -109,7 +110,8 @@ void lines(benchmark::State& state) {
     std::fill_n(frame.pixels, kW * kH, 0u);
     const int64_t pixels = int64_t(64) * kW;
     for (auto _ : state) {
-        for (int i = 0; i < 64; ++i) LineSegment::drawLineAdditive(0, i * 4, 511, 255 - i * 4, 0x00010203, &frame);
+        for (int i = 0; i < 64; ++i)
+            LineSegment::drawLineAdditive(0, i * 4, 511, 255 - i * 4, 0x00010203, &frame);
         benchmark::DoNotOptimize(frame.pixels[0]);
     }
     state.SetItemsProcessed(state.iterations() * pixels);

@@ -28,8 +28,7 @@ int fuzzPcx(const uint8_t* data, size_t size) {
     const TargetSize t = kTargets[data[4] % 4];
     const bool resample = data[5] & 1;
     Bitmap target(t.width, t.height);
-    PcxLoader::decode(&target, data + kArgs, size - kArgs, sourceWidth, sourceHeight, resample,
-                      "fuzz.pcx");
+    PcxLoader::decode(&target, data + kArgs, size - kArgs, sourceWidth, sourceHeight, resample, "fuzz.pcx");
     return 0;
 }
 

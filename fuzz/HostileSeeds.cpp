@@ -108,10 +108,12 @@ Bytes withPrefix(Bytes prefix, const Bytes& file) {
 
 void pictures() {
     // JPEG: one leading byte, the target size index.
-    save("jpeg", "hostile-16384-square", withPrefix({0}, declaring(jpeg(16, 16, false, false, false), 16384, 16384)));
+    save("jpeg", "hostile-16384-square",
+         withPrefix({0}, declaring(jpeg(16, 16, false, false, false), 16384, 16384)));
     save("jpeg", "hostile-16384-square-progressive",
          withPrefix({0}, declaring(jpeg(16, 16, false, true, false), 16384, 16384)));
-    save("jpeg", "hostile-4097-wide", withPrefix({1}, declaring(jpeg(16, 16, true, false, false), 4097, 4096)));
+    save("jpeg", "hostile-4097-wide",
+         withPrefix({1}, declaring(jpeg(16, 16, true, false, false), 4097, 4096)));
     save("jpeg", "hostile-many-scans", withPrefix({0}, jpeg(64, 32, true, true, true)));
     save("jpeg", "hostile-no-size", withPrefix({2}, declaring(jpeg(16, 16, false, false, false), 0, 0)));
 
@@ -200,9 +202,9 @@ void objects() {
     save("lws", "hostile-counts",
          "LWSC\n1\n\nFirstFrame -2147483648\nLastFrame 2147483647\nFrameStep 0\n\n"
          "LoadObject ../../../../etc/passwd\nShowObject 0 0\nObjectMotion (unnamed)\n9\n"
-         "-2147483648\n" + keys +
-         "LoadObject /dev/zero\nShowObject 0 0\nObjectMotion (unnamed)\n9\n2147483647\n" + keys +
-         "ShowCamera 0 0\nCameraMotion (unnamed)\n9\n3\n" + keys + keys + keys);
+         "-2147483648\n" +
+             keys + "LoadObject /dev/zero\nShowObject 0 0\nObjectMotion (unnamed)\n9\n2147483647\n" + keys +
+             "ShowCamera 0 0\nCameraMotion (unnamed)\n9\n3\n" + keys + keys + keys);
     save("lws", "hostile-long-line", "LWSC\n1\n\n" + std::string(65536, '7') + "\nLoadObject x\n");
 }
 
@@ -233,9 +235,9 @@ void module() {
     put32(xm, 0xFFFFFFFF);  // header size
     put16(xm, 0xFFFF);      // song length
     put16(xm, 0);
-    put16(xm, 32);          // channels
-    put16(xm, 0xFFFF);      // patterns
-    put16(xm, 0xFFFF);      // instruments
+    put16(xm, 32);      // channels
+    put16(xm, 0xFFFF);  // patterns
+    put16(xm, 0xFFFF);  // instruments
     put16(xm, 1);
     put16(xm, 6);
     put16(xm, 125);

@@ -47,12 +47,9 @@ int main(int argc, char** argv) {
     const double fps = argc >= 3 ? std::atof(argv[2]) : 60.0;
     bool pathKnown = true;
     if (argc == 4) {
-        if (std::strcmp(argv[3], "sse2") == 0)
-            pathKnown = pixelops::useRowPath(pixelops::RowPath::Sse2);
-        else if (std::strcmp(argv[3], "avx2") == 0)
-            pathKnown = pixelops::useRowPath(pixelops::RowPath::Avx2);
-        else
-            pathKnown = false;
+        if (std::strcmp(argv[3], "sse2") == 0) pathKnown = pixelops::useRowPath(pixelops::RowPath::Sse2);
+        else if (std::strcmp(argv[3], "avx2") == 0) pathKnown = pixelops::useRowPath(pixelops::RowPath::Avx2);
+        else pathKnown = false;
     }
     if (argc < 2 || argc > 4 || !(fps > 0.0 && fps <= 1000.0) || !pathKnown) {
         std::fprintf(stderr,

@@ -35,9 +35,9 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 
 // Row names by show position (the parts' own labels are mostly unset), with their data folders.
-const char* const kPartNames[kShowParts] = {
-    "title (part1)",     "crater (part3)",  "particles (part2)", "greetings (part6)",
-    "credits (part4)",   "env object (part5)", "ending (part7)"};
+const char* const kPartNames[kShowParts] = {"title (part1)",     "crater (part3)",  "particles (part2)",
+                                            "greetings (part6)", "credits (part4)", "env object (part5)",
+                                            "ending (part7)"};
 
 using Clock = std::chrono::steady_clock;
 
@@ -109,8 +109,8 @@ struct FrameTimes {
 };
 
 void printHeader() {
-    say("%-26s %8s %8s %7s %8s %8s %8s %8s %8s\n", "part / transition", "start s", "end s",
-        "frames", "median", "x memcpy", "p99 ms", "worst ms", "fps");
+    say("%-26s %8s %8s %7s %8s %8s %8s %8s %8s\n", "part / transition", "start s", "end s", "frames",
+        "median", "x memcpy", "p99 ms", "worst ms", "fps");
 }
 
 void printRow(const char* name, double start, double end, const FrameTimes& times) {
@@ -119,9 +119,8 @@ void printRow(const char* name, double start, double end, const FrameTimes& time
         return;
     }
     const double worst = *std::max_element(times.ms.begin(), times.ms.end());
-    say("%-26s %8.2f %8.2f %7zu %8.3f %8.1f %8.3f %8.3f %8.0f\n", name, start, end,
-        times.ms.size(), times.percentile(0.5), times.percentile(0.5) / frameMemcpyMs,
-        times.percentile(0.99), worst,
+    say("%-26s %8.2f %8.2f %7zu %8.3f %8.1f %8.3f %8.3f %8.0f\n", name, start, end, times.ms.size(),
+        times.percentile(0.5), times.percentile(0.5) / frameMemcpyMs, times.percentile(0.99), worst,
         1000.0 * double(times.ms.size()) / times.total());
 }
 
@@ -174,7 +173,8 @@ int run(const char* dataDirectory, int only) {
 
     Demo* demo = buildShow();
     if (demo->partCount != kShowParts) {
-        std::fprintf(stderr, "vellatrox-bench-show: the show has %d parts, not %d\n", demo->partCount, kShowParts);
+        std::fprintf(stderr, "vellatrox-bench-show: the show has %d parts, not %d\n", demo->partCount,
+                     kShowParts);
         return 1;
     }
     demo->loadTimeScript(kTimeScriptPath);

@@ -26,20 +26,13 @@ namespace {
 //   6  ending                       (part7)
 DemoPart* createPart(int position) {
     switch (position) {
-        case 0:
-            return new TitlePart;
-        case 1:
-            return new CraterPart;
-        case 2:
-            return new ParticleScenesPart;
-        case 3:
-            return new GreetingsPart;
-        case 4:
-            return new CreditsPart;
-        case 5:
-            return new EnvironmentObjectPart;
-        case 6:
-            return new EndingPart;
+        case 0: return new TitlePart;
+        case 1: return new CraterPart;
+        case 2: return new ParticleScenesPart;
+        case 3: return new GreetingsPart;
+        case 4: return new CreditsPart;
+        case 5: return new EnvironmentObjectPart;
+        case 6: return new EndingPart;
     }
     return nullptr;
 }
@@ -70,8 +63,7 @@ Transition* createTransition(int gap) {
             t = new CrossFade;
             seconds = 4.0f;
             break;
-        default:
-            return nullptr;
+        default: return nullptr;
     }
     t->duration = seconds;
     return t;
@@ -81,9 +73,7 @@ Transition* createTransition(int gap) {
 
 Demo* buildShow() {
     Demo* demo = new Demo(512, 256, 32, 0);  // windowed 0: the show runs full screen
-    for (int i = 0; i < kShowParts; ++i)
-        demo->addPart(createPart(i));
-    for (int gap = 0; Transition* t = createTransition(gap); ++gap)
-        demo->addTransition(t);
+    for (int i = 0; i < kShowParts; ++i) demo->addPart(createPart(i));
+    for (int gap = 0; Transition* t = createTransition(gap); ++gap) demo->addTransition(t);
     return demo;
 }

@@ -142,11 +142,8 @@ bool Viewer::handleKeys() {
         int part = std::max(runner_->part(), 0);
         switch (key.code) {
             case ptc::vk::Escape:
-            case 'Q':
-                return false;
-            case ptc::vk::Space:
-                togglePause();
-                break;
+            case 'Q': return false;
+            case ptc::vk::Space: togglePause(); break;
             case ptc::vk::Left:
             case ptc::vk::Right: {
                 int order = music_->currentOrder() + (key.code == ptc::vk::Left ? -1 : 1);
@@ -156,9 +153,7 @@ bool Viewer::handleKeys() {
                 seekTo(order < 0 ? 0.0 : t, key.code == ptc::vk::Right);
                 break;
             }
-            case ptc::vk::Prior:
-                seekTo(aloneStart(part - 1));
-                break;
+            case ptc::vk::Prior: seekTo(aloneStart(part - 1)); break;
             case ptc::vk::Next:
                 if (part + 1 < demo_->partCount) seekTo(aloneStart(part + 1));
                 break;
@@ -169,8 +164,7 @@ bool Viewer::handleKeys() {
             case 'M':
                 if (sound_) sound_->setSilent(!sound_->silent());
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return true;
@@ -184,8 +178,9 @@ void Viewer::drawStatus() {
     double t = std::max(0.0, clock_.seconds());
     int minutes = int(t / 60.0);
     int part = runner_->part();
-    std::string where = part < 0 ? "intro" : part >= demo_->partCount ? "end"
-                                                                       : "part " + std::to_string(part + 1);
+    std::string where = part < 0                   ? "intro"
+                        : part >= demo_->partCount ? "end"
+                                                   : "part " + std::to_string(part + 1);
     if (part >= 0 && runner_->inTransition() && part + 1 < demo_->partCount)
         where += "-" + std::to_string(part + 2);
     char text[160];

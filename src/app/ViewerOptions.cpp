@@ -89,12 +89,8 @@ ViewerOptions parseViewerOptions(int argc, char* const* argv) {
         int c = getopt_long(argc, argv, ":h", kOptions, &longIndex);
         if (c == -1) break;
         switch (c) {
-            case 'h':
-                o.action = ViewerOptions::Action::Help;
-                return o;
-            case 'V':
-                o.action = ViewerOptions::Action::Version;
-                return o;
+            case 'h': o.action = ViewerOptions::Action::Help; return o;
+            case 'V': o.action = ViewerOptions::Action::Version; return o;
             case kWindow: o.window = true; break;
             case kFullscreen: o.window = false; break;
             case kScale: {
@@ -105,8 +101,8 @@ ViewerOptions parseViewerOptions(int argc, char* const* argv) {
                     o.scale = int(n);
                     o.fit = false;
                 } else {
-                    return failed("--scale wants a whole number from 1 to " +
-                                  std::to_string(kMaxScale) + " or 'fit', not '" + optarg + "'");
+                    return failed("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) +
+                                  " or 'fit', not '" + optarg + "'");
                 }
                 break;
             }
@@ -119,8 +115,8 @@ ViewerOptions parseViewerOptions(int argc, char* const* argv) {
             case kPart: {
                 long n = 0;
                 if (!readInteger(optarg, 1, kShowParts, n))
-                    return failed("--part wants a part from 1 to " + std::to_string(kShowParts) +
-                                  ", not '" + optarg + "'");
+                    return failed("--part wants a part from 1 to " + std::to_string(kShowParts) + ", not '" +
+                                  optarg + "'");
                 o.part = int(n);
                 break;
             }
@@ -131,8 +127,7 @@ ViewerOptions parseViewerOptions(int argc, char* const* argv) {
                 if (!*optarg) return failed("--data wants a folder");
                 o.data = optarg;
                 break;
-            case ':':
-                return failed(std::string("option '") + argv[optind - 1] + "' needs a value");
+            case ':': return failed(std::string("option '") + argv[optind - 1] + "' needs a value");
             default: {
                 // An unknown long option is in argv[optind - 1]; a short one in optopt.
                 std::string name = optopt ? std::string("-") + char(optopt) : argv[optind - 1];

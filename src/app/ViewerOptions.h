@@ -11,12 +11,12 @@ struct ViewerOptions {
     int scale = 0;        // the window in whole times 512 x 384; 0: the largest that fits
     bool fit = false;     // the largest size that fits, sharp, in either mode
     bool mute = false;
-    double from = 0.0;    // seconds into the show to start at
-    int part = 0;         // 1-7: start at that part in show order; 0: not asked
+    double from = 0.0;  // seconds into the show to start at
+    int part = 0;       // 1-7: start at that part in show order; 0: not asked
     bool loop = false;
     bool status = false;
     bool controls = false;
-    std::string data;     // --data DIR; empty: the usual search
+    std::string data;  // --data DIR; empty: the usual search
 };
 
 // Reads argv with getopt_long. Never prints and never exits: the caller reports.

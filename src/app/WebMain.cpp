@@ -44,7 +44,7 @@ struct FrameTimes {
 
 struct WebShow {
     Mode mode = Mode::Play;
-    double target = 0.0;   // the still's time, or the live start time
+    double target = 0.0;  // the still's time, or the live start time
     int64_t stillFrame = 0;
     Demo* demo = nullptr;
     CanvasDisplay display;
@@ -113,7 +113,9 @@ void printBench() {
         char name[32];
         if (k == 0) std::snprintf(name, sizeof name, "intro");
         else if (k <= Demo::kMaxParts) std::snprintf(name, sizeof name, "part %d", k - 1);
-        else std::snprintf(name, sizeof name, "transition %d -> %d", k - 1 - Demo::kMaxParts, k - Demo::kMaxParts);
+        else
+            std::snprintf(name, sizeof name, "transition %d -> %d", k - 1 - Demo::kMaxParts,
+                          k - Demo::kMaxParts);
         std::printf("bench %-18s %7.2f %7.2f %7.2f %6zu\n", name, double(v[v.size() / 2]),
                     double(v[std::min(v.size() - 1, v.size() * 99 / 100)]), double(v.back()), v.size());
     }

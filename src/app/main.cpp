@@ -21,22 +21,17 @@
 int main(int argc, char** argv) {
     ViewerOptions options = parseViewerOptions(argc, argv);
     switch (options.action) {
-        case ViewerOptions::Action::Help:
-            std::fputs(viewerUsage(), stdout);
-            return 0;
-        case ViewerOptions::Action::Version:
-            std::printf("vellatrox %s\n", VT_VERSION);
-            return 0;
+        case ViewerOptions::Action::Help: std::fputs(viewerUsage(), stdout); return 0;
+        case ViewerOptions::Action::Version: std::printf("vellatrox %s\n", VT_VERSION); return 0;
         case ViewerOptions::Action::Error:
             std::fprintf(stderr, "vellatrox: %s\n%s", options.error.c_str(), viewerUsage());
             return 2;
-        case ViewerOptions::Action::Play:
-            break;
+        case ViewerOptions::Action::Play: break;
     }
 
     std::string folder, error;
-    if (!findDataFolder(options.data.empty() ? nullptr : options.data.c_str(), kTimeScriptPath,
-                        folder, error)) {
+    if (!findDataFolder(options.data.empty() ? nullptr : options.data.c_str(), kTimeScriptPath, folder,
+                        error)) {
         std::fprintf(stderr, "vellatrox: %s\n", error.c_str());
         return 1;
     }

@@ -9,9 +9,7 @@
 namespace {
 
 // Pixel count of a block; a negative size counts as empty so no operation walks it.
-int64_t area(int32_t w, int32_t h) {
-    return (w > 0 && h > 0) ? int64_t(w) * h : 0;
-}
+int64_t area(int32_t w, int32_t h) { return (w > 0 && h > 0) ? int64_t(w) * h : 0; }
 
 }  // namespace
 

@@ -57,8 +57,7 @@ std::string resolveDataPath(const char* name) {
         if (!exists(candidate)) {
             std::string match = findEntry(resolved, component);
             if (match.empty()) return path;  // nothing matches: keep the name as given
-            candidate = resolved.empty() || resolved == "/" ? resolved + match
-                                                            : resolved + "/" + match;
+            candidate = resolved.empty() || resolved == "/" ? resolved + match : resolved + "/" + match;
         }
         resolved = candidate;
     }
@@ -171,8 +170,7 @@ bool readDataFile(const char* name, std::vector<unsigned char>& bytes, std::stri
         bytes.shrink_to_fit();
         if (error)
             *error = tooLarge ? "it is larger than " + std::to_string(maxBytes) + " bytes"
-                              : std::string("it could not be read to its end: ") +
-                                    std::strerror(readError);
+                              : std::string("it could not be read to its end: ") + std::strerror(readError);
         errno = tooLarge ? EFBIG : readError;
         return false;
     }

@@ -10,8 +10,7 @@ void addSaturateRowReference(uint32_t* dst, const uint32_t* src, size_t count) {
     for (size_t i = 0; i < count; ++i) dst[i] = addSaturateReference(dst[i], src[i]);
 }
 
-void addSaturateSteppedRowReference(uint32_t* dst, const uint32_t* src, size_t count, int64_t u,
-                                    int64_t du) {
+void addSaturateSteppedRowReference(uint32_t* dst, const uint32_t* src, size_t count, int64_t u, int64_t du) {
     for (size_t i = 0; i < count; ++i, u += du) dst[i] = addSaturateReference(dst[i], src[u >> 16]);
 }
 
@@ -20,33 +19,31 @@ void addSaturateIndexedRowReference(uint32_t* dst, const uint32_t* src, const in
     for (size_t i = 0; i < count; ++i) dst[i] = addSaturateReference(dst[i], src[columns[i]]);
 }
 
-void addSaturateIndexedBlockReference(uint32_t* dst, size_t dstStride, const uint32_t* src,
-                                      size_t srcStride, int64_t v, int64_t dv, size_t rows,
-                                      const int32_t* columns, size_t count) {
+void addSaturateIndexedBlockReference(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride,
+                                      int64_t v, int64_t dv, size_t rows, const int32_t* columns,
+                                      size_t count) {
     for (size_t r = 0; r < rows; ++r, v += dv)
-        addSaturateIndexedRowReference(dst + r * dstStride, src + size_t(v >> 16) * srcStride,
-                                       columns, count);
+        addSaturateIndexedRowReference(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns,
+                                       count);
 }
 
-uint32_t decayRowReference(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry,
-                           int shift) {
+uint32_t decayRowReference(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry, int shift) {
     const uint32_t keep = shift == 1 ? 0x7F7F7F7Fu : 0x3F3F3F3Fu;
     for (size_t i = 0; i < count; ++i) out[i] = carry = add[i] + ((carry >> shift) & keep);
     return carry;
 }
 
-void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
-                           int f) {
+void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f) {
     for (size_t i = 0; i < count; ++i) out[i] = crossFadeReference(a[i], b[i], f);
 }
 
-void tileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
-                      uint32_t du, uint32_t dv) {
+void tileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v, uint32_t du,
+                      uint32_t dv) {
     for (size_t i = 0; i < count; ++i, u += du, v += dv) out[i] = tileTexel(tile, u, v);
 }
 
-void addTileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u,
-                         uint32_t v, uint32_t du, uint32_t dv) {
+void addTileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
+                         uint32_t du, uint32_t dv) {
     for (size_t i = 0; i < count; ++i, u += du, v += dv)
         out[i] = addSaturateReference(out[i], tileTexel(tile, u, v));
 }
@@ -67,8 +64,7 @@ void addSaturateRowSse2(uint32_t* dst, const uint32_t* src, size_t count) {
 
 // The four texels are gathered into one register (SSE2 has no gather; four scalar loads and
 // three unpacks), then one paddusb adds them to four target pixels.
-void addSaturateSteppedRowSse2(uint32_t* dst, const uint32_t* src, size_t count, int64_t u,
-                               int64_t du) {
+void addSaturateSteppedRowSse2(uint32_t* dst, const uint32_t* src, size_t count, int64_t u, int64_t du) {
     size_t i = 0;
     for (; i + 4 <= count; i += 4, u += 4 * du) {
         const __m128i texels = _mm_setr_epi32(int(src[u >> 16]), int(src[(u + du) >> 16]),
@@ -79,8 +75,7 @@ void addSaturateSteppedRowSse2(uint32_t* dst, const uint32_t* src, size_t count,
     for (; i < count; ++i, u += du) dst[i] = addSaturate(dst[i], src[u >> 16]);
 }
 
-void addSaturateIndexedRowSse2(uint32_t* dst, const uint32_t* src, const int32_t* columns,
-                               size_t count) {
+void addSaturateIndexedRowSse2(uint32_t* dst, const uint32_t* src, const int32_t* columns, size_t count) {
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i texels = _mm_setr_epi32(int(src[columns[i]]), int(src[columns[i + 1]]),
@@ -91,12 +86,10 @@ void addSaturateIndexedRowSse2(uint32_t* dst, const uint32_t* src, const int32_t
     for (; i < count; ++i) dst[i] = addSaturate(dst[i], src[columns[i]]);
 }
 
-void addSaturateIndexedBlockSse2(uint32_t* dst, size_t dstStride, const uint32_t* src,
-                                 size_t srcStride, int64_t v, int64_t dv, size_t rows,
-                                 const int32_t* columns, size_t count) {
+void addSaturateIndexedBlockSse2(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride,
+                                 int64_t v, int64_t dv, size_t rows, const int32_t* columns, size_t count) {
     for (size_t r = 0; r < rows; ++r, v += dv)
-        addSaturateIndexedRowSse2(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns,
-                                  count);
+        addSaturateIndexedRowSse2(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns, count);
 }
 
 // The fading sum, two words a step. Per byte (the add words leave no carry between bytes),
@@ -111,10 +104,13 @@ uint32_t decayRowSse2(uint32_t* out, const uint32_t* add, size_t count, uint32_t
     for (; i < count && i < 2; ++i) out[i] = carry = add[i] + ((carry >> S) & keep);
     if (i + 2 <= count) {
         const __m128i zero = _mm_setzero_si128();
-        __m128i before = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i - 2)), zero);
+        __m128i before = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i - 2)),
+                                           zero);
         for (; i + 2 <= count; i += 2) {
-            const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + i)), zero);
-            const __m128i a1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + i - 1)), zero);
+            const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + i)),
+                                                zero);
+            const __m128i a1 = _mm_unpacklo_epi8(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + i - 1)), zero);
             const __m128i sum = _mm_add_epi16(_mm_slli_epi16(a1, S), before);
             before = _mm_add_epi16(a, _mm_srli_epi16(sum, 2 * S));
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(before, before));
@@ -155,13 +151,13 @@ void crossFadeRowSse2(uint32_t* out, const uint32_t* a, const uint32_t* b, size_
 
 // The rotozoomer's rows: SSE2 has no gather either, so the texels are read one by one; the
 // additive form adds four at a time.
-void tileRowSse2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
-                 uint32_t du, uint32_t dv) {
+void tileRowSse2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v, uint32_t du,
+                 uint32_t dv) {
     for (size_t i = 0; i < count; ++i, u += du, v += dv) out[i] = tileTexel(tile, u, v);
 }
 
-void addTileRowSse2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
-                    uint32_t du, uint32_t dv) {
+void addTileRowSse2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v, uint32_t du,
+                    uint32_t dv) {
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const uint32_t t0 = tileTexel(tile, u, v);
@@ -197,13 +193,14 @@ VT_AVX2 void addSaturateRowAvx2(uint32_t* dst, const uint32_t* src, size_t count
     }
     for (; i + 8 <= count; i += 8) {
         __m256i* d = reinterpret_cast<__m256i*>(dst + i);
-        _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d),
-                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i))));
+        _mm256_storeu_si256(d,
+                            _mm256_adds_epu8(_mm256_loadu_si256(d),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i))));
     }
     for (; i + 4 <= count; i += 4) {
         __m128i* d = reinterpret_cast<__m128i*>(dst + i);
-        _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d),
-                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
+        _mm_storeu_si128(
+            d, _mm_adds_epu8(_mm_loadu_si128(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
     }
     for (; i < count; ++i) dst[i] = addSaturate(dst[i], src[i]);
 }
@@ -232,8 +229,7 @@ VT_AVX2 void addSaturateIndexedBlockAvx2(uint32_t* dst, size_t dstStride, const 
                                          size_t srcStride, int64_t v, int64_t dv, size_t rows,
                                          const int32_t* columns, size_t count) {
     for (size_t r = 0; r < rows; ++r, v += dv)
-        addSaturateIndexedRowAvx2(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns,
-                                  count);
+        addSaturateIndexedRowAvx2(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns, count);
 }
 
 // Four words' bytes in 16-bit lanes.
@@ -281,9 +277,9 @@ VT_AVX2 void addSaturateSteppedRowAvx2(uint32_t* dst, const uint32_t* src, size_
     }
     const int* base = reinterpret_cast<const int*>(src);
     const int32_t step = int32_t(du);
-    __m256i at = _mm256_add_epi32(_mm256_set1_epi32(int32_t(u)),
-                                  _mm256_mullo_epi32(_mm256_set1_epi32(step),
-                                                     _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    __m256i at = _mm256_add_epi32(
+        _mm256_set1_epi32(int32_t(u)),
+        _mm256_mullo_epi32(_mm256_set1_epi32(step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
     const __m256i eight = _mm256_set1_epi32(8 * step);
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -311,8 +307,7 @@ VT_AVX2 inline __m256i crossFade8(__m256i a, __m256i b, __m256i weights) {
     return _mm256_add_epi8(_mm256_packs_epi16(lo, hi), _mm256_set1_epi8(127));
 }
 
-VT_AVX2 void crossFadeRowAvx2(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
-                              int f) {
+VT_AVX2 void crossFadeRowAvx2(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f) {
     const __m256i weights = _mm256_set1_epi16(short((255 - f) << 8 | f));
     size_t i = 0;
     for (; i + 16 <= count; i += 16) {
@@ -339,9 +334,9 @@ VT_AVX2 inline __m256i tileIndex8(__m256i u, __m256i v) {
 }
 
 VT_AVX2 inline __m256i lanesOf(uint32_t start, uint32_t step) {
-    return _mm256_add_epi32(_mm256_set1_epi32(int(start)),
-                            _mm256_mullo_epi32(_mm256_set1_epi32(int(step)),
-                                               _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    return _mm256_add_epi32(
+        _mm256_set1_epi32(int(start)),
+        _mm256_mullo_epi32(_mm256_set1_epi32(int(step)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
 }
 
 VT_AVX2 void tileRowAvx2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
@@ -361,8 +356,8 @@ VT_AVX2 void tileRowAvx2(uint32_t* out, const uint32_t* tile, size_t count, uint
     for (; i < count; ++i, u += du, v += dv) out[i] = tileTexel(tile, u, v);
 }
 
-VT_AVX2 void addTileRowAvx2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u,
-                            uint32_t v, uint32_t du, uint32_t dv) {
+VT_AVX2 void addTileRowAvx2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
+                            uint32_t du, uint32_t dv) {
     const int* base = reinterpret_cast<const int*>(tile);
     __m256i vu = lanesOf(u, du), vv = lanesOf(v, dv);
     const __m256i stepU = _mm256_set1_epi32(int(8 * du)), stepV = _mm256_set1_epi32(int(8 * dv));
@@ -386,8 +381,8 @@ struct RowOps {
     void (*addSaturateRow)(uint32_t*, const uint32_t*, size_t);
     void (*addSaturateSteppedRow)(uint32_t*, const uint32_t*, size_t, int64_t, int64_t);
     void (*addSaturateIndexedRow)(uint32_t*, const uint32_t*, const int32_t*, size_t);
-    void (*addSaturateIndexedBlock)(uint32_t*, size_t, const uint32_t*, size_t, int64_t, int64_t,
-                                    size_t, const int32_t*, size_t);
+    void (*addSaturateIndexedBlock)(uint32_t*, size_t, const uint32_t*, size_t, int64_t, int64_t, size_t,
+                                    const int32_t*, size_t);
     void (*crossFadeRow)(uint32_t*, const uint32_t*, const uint32_t*, size_t, int);
     uint32_t (*decayRowHalf)(uint32_t*, const uint32_t*, size_t, uint32_t);
     uint32_t (*decayRowQuarter)(uint32_t*, const uint32_t*, size_t, uint32_t);
@@ -395,17 +390,15 @@ struct RowOps {
     void (*addTileRow)(uint32_t*, const uint32_t*, size_t, uint32_t, uint32_t, uint32_t, uint32_t);
 };
 
-constexpr RowOps kSse2{addSaturateRowSse2,          addSaturateSteppedRowSse2,
-                       addSaturateIndexedRowSse2,   addSaturateIndexedBlockSse2,
-                       crossFadeRowSse2,            decayRowSse2<1>,
-                       decayRowSse2<2>,             tileRowSse2,
-                       addTileRowSse2};
+constexpr RowOps kSse2{
+    addSaturateRowSse2, addSaturateSteppedRowSse2, addSaturateIndexedRowSse2, addSaturateIndexedBlockSse2,
+    crossFadeRowSse2,   decayRowSse2<1>,           decayRowSse2<2>,           tileRowSse2,
+    addTileRowSse2};
 #ifdef VT_HAVE_AVX2
-constexpr RowOps kAvx2{addSaturateRowAvx2,          addSaturateSteppedRowAvx2,
-                       addSaturateIndexedRowAvx2,   addSaturateIndexedBlockAvx2,
-                       crossFadeRowAvx2,            decayRowAvx2<1>,
-                       decayRowAvx2<2>,             tileRowAvx2,
-                       addTileRowAvx2};
+constexpr RowOps kAvx2{
+    addSaturateRowAvx2, addSaturateSteppedRowAvx2, addSaturateIndexedRowAvx2, addSaturateIndexedBlockAvx2,
+    crossFadeRowAvx2,   decayRowAvx2<1>,           decayRowAvx2<2>,           tileRowAvx2,
+    addTileRowAvx2};
 
 bool cpuHasAvx2() {
     static const bool has = [] {
@@ -474,13 +467,13 @@ void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t co
     active().ops->crossFadeRow(out, a, b, count, f);
 }
 
-void tileRow(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
-             uint32_t du, uint32_t dv) {
+void tileRow(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v, uint32_t du,
+             uint32_t dv) {
     active().ops->tileRow(out, tile, count, u, v, du, dv);
 }
 
-void addTileRow(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
-                uint32_t du, uint32_t dv) {
+void addTileRow(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v, uint32_t du,
+                uint32_t dv) {
     active().ops->addTileRow(out, tile, count, u, v, du, dv);
 }
 

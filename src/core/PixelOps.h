@@ -40,8 +40,7 @@ inline uint32_t crossFadeReference(uint32_t a, uint32_t b, int f) {
 // One saturating add with a packed byte add (paddusb): cheaper than four compares where a
 // caller has a single pixel at hand (the rotozoomer's additive mode).
 inline uint32_t addSaturate(uint32_t d, uint32_t s) {
-    return uint32_t(_mm_cvtsi128_si32(
-        _mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_cvtsi32_si128(int(s)))));
+    return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_cvtsi32_si128(int(s)))));
 }
 
 // Red, green and blue each times b (0..255), shifted down by 8; the top byte comes out 0 (the
@@ -70,21 +69,17 @@ inline uint32_t tileTexel(const uint32_t* tile, uint32_t u, uint32_t v) {
 }
 
 void addSaturateRowReference(uint32_t* dst, const uint32_t* src, size_t count);
-void addSaturateSteppedRowReference(uint32_t* dst, const uint32_t* src, size_t count, int64_t u,
-                                    int64_t du);
-void addSaturateIndexedRowReference(uint32_t* dst, const uint32_t* src, const int32_t* columns,
-                                    size_t count);
-void addSaturateIndexedBlockReference(uint32_t* dst, size_t dstStride, const uint32_t* src,
-                                      size_t srcStride, int64_t v, int64_t dv, size_t rows,
-                                      const int32_t* columns, size_t count);
-uint32_t decayRowReference(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry,
-                           int shift);
-void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count,
-                           int f);
-void tileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
-                      uint32_t du, uint32_t dv);
-void addTileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u,
-                         uint32_t v, uint32_t du, uint32_t dv);
+void addSaturateSteppedRowReference(uint32_t* dst, const uint32_t* src, size_t count, int64_t u, int64_t du);
+void addSaturateIndexedRowReference(uint32_t* dst, const uint32_t* src, const int32_t* columns, size_t count);
+void addSaturateIndexedBlockReference(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride,
+                                      int64_t v, int64_t dv, size_t rows, const int32_t* columns,
+                                      size_t count);
+uint32_t decayRowReference(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry, int shift);
+void crossFadeRowReference(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f);
+void tileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v, uint32_t du,
+                      uint32_t dv);
+void addTileRowReference(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
+                         uint32_t du, uint32_t dv);
 
 // dst[i] = addSaturate(dst[i], src[i]) for count words.
 void addSaturateRow(uint32_t* dst, const uint32_t* src, size_t count);
@@ -110,10 +105,10 @@ uint32_t decayRow(uint32_t* out, const uint32_t* add, size_t count, uint32_t car
 void crossFadeRow(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f);
 // out[i] = tileTexel(tile, u + i * du, v + i * dv) for count words (the walk wraps modulo 2^32):
 // a straight line through a wrapping texture tile, the rotozoomer's row.
-void tileRow(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
-             uint32_t du, uint32_t dv);
+void tileRow(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v, uint32_t du,
+             uint32_t dv);
 // The same texels added onto out with per-byte saturation.
-void addTileRow(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
-                uint32_t du, uint32_t dv);
+void addTileRow(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v, uint32_t du,
+                uint32_t dv);
 
 }  // namespace pixelops

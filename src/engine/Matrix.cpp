@@ -10,19 +10,19 @@ void Matrix::set(const double values[16]) { std::copy_n(values, 16, m); }
 
 void Matrix::setRotationX(double angle) {
     const double co = std::cos(angle), si = std::sin(angle);
-    const double rows[16] = {1, 0, 0, 0,  0, co, -si, 0,  0, si, co, 0,  0, 0, 0, 1};
+    const double rows[16] = {1, 0, 0, 0, 0, co, -si, 0, 0, si, co, 0, 0, 0, 0, 1};
     set(rows);
 }
 
 void Matrix::setRotationY(double angle) {
     const double co = std::cos(angle), si = std::sin(angle);
-    const double rows[16] = {co, 0, si, 0,  0, 1, 0, 0,  -si, 0, co, 0,  0, 0, 0, 1};
+    const double rows[16] = {co, 0, si, 0, 0, 1, 0, 0, -si, 0, co, 0, 0, 0, 0, 1};
     set(rows);
 }
 
 void Matrix::setRotationZ(double angle) {
     const double co = std::cos(angle), si = std::sin(angle);
-    const double rows[16] = {co, -si, 0, 0,  si, co, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1};
+    const double rows[16] = {co, -si, 0, 0, si, co, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     set(rows);
 }
 
@@ -57,8 +57,28 @@ Matrix Matrix::operator*=(const Matrix& b) {
     return *this;
 }
 
-Matrix Matrix::rotationX(double angle) { Matrix r; r.setRotationX(angle); return r; }
-Matrix Matrix::rotationY(double angle) { Matrix r; r.setRotationY(angle); return r; }
-Matrix Matrix::rotationZ(double angle) { Matrix r; r.setRotationZ(angle); return r; }
-Matrix Matrix::translation(double tx, double ty, double tz) { Matrix r; r.setTranslation(tx, ty, tz); return r; }
-Matrix Matrix::scale(double sx, double sy, double sz) { Matrix r; r.setScale(sx, sy, sz); return r; }
+Matrix Matrix::rotationX(double angle) {
+    Matrix r;
+    r.setRotationX(angle);
+    return r;
+}
+Matrix Matrix::rotationY(double angle) {
+    Matrix r;
+    r.setRotationY(angle);
+    return r;
+}
+Matrix Matrix::rotationZ(double angle) {
+    Matrix r;
+    r.setRotationZ(angle);
+    return r;
+}
+Matrix Matrix::translation(double tx, double ty, double tz) {
+    Matrix r;
+    r.setTranslation(tx, ty, tz);
+    return r;
+}
+Matrix Matrix::scale(double sx, double sy, double sz) {
+    Matrix r;
+    r.setScale(sx, sy, sz);
+    return r;
+}

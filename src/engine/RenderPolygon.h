@@ -29,15 +29,15 @@ struct ScreenPoint {
 struct RenderPolygon {
     int32_t vertexCount = 3;
     Vertex* vertices[3] = {nullptr, nullptr, nullptr};  // camera-space positions; not owned
-    TexCoord uv[3] = {};   // first texture
-    TexCoord uv2[3] = {};  // second texture (bump gradient or added texture)
+    TexCoord uv[3] = {};                                // first texture
+    TexCoord uv2[3] = {};                               // second texture (bump gradient or added texture)
     TexCoord uv3[3] = {};  // bump or transparency map coordinates; no draw slot reads them
     uint32_t colour = 0;   // 0xAARRGGBB for flat filling
     Vector faceNormal;     // normalised cross(Q - P, R - Q), made at construction
     int32_t blendFlags = 0;
-    float transparency = 0.0f;  // 0 to 255
-    Bitmap* texture = nullptr;   // not owned
-    Bitmap* texture2 = nullptr;  // not owned
+    float transparency = 0.0f;          // 0 to 255
+    Bitmap* texture = nullptr;          // not owned
+    Bitmap* texture2 = nullptr;         // not owned
     Bitmap* transparencyMap = nullptr;  // carried for the mesh renderer; no draw slot reads it
     Bitmap* bumpMap = nullptr;          // likewise
     // When set (all three or none), each corner's projection, exactly what the slot would work

@@ -17,9 +17,13 @@ Camera* Scene::camera(int32_t i) {
     return static_cast<uint32_t>(i) < static_cast<uint32_t>(cameraCount) ? &cameras[i] : nullptr;
 }
 
-void Scene::setCameraRotation(double x, double y, double z) { cameras[currentCamera].rotation.setValue(Vector(x, y, z)); }
+void Scene::setCameraRotation(double x, double y, double z) {
+    cameras[currentCamera].rotation.setValue(Vector(x, y, z));
+}
 
-void Scene::setCameraPosition(double x, double y, double z) { cameras[currentCamera].position.setValue(Vector(x, y, z)); }
+void Scene::setCameraPosition(double x, double y, double z) {
+    cameras[currentCamera].position.setValue(Vector(x, y, z));
+}
 
 int32_t Scene::render(Bitmap* target, RenderDriver* driver, double time) {
     Camera* cam = camera(currentCamera);

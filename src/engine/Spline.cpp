@@ -34,7 +34,8 @@ Vector Spline::evaluate(double t) const {
     const Key& end = neighbour(start, +1);
     if (end.linear == 1) return linear(neighbour(start, 0), end, t);
     if (end.linear != 0) return Vector(0.0, 0.0, 0.0);
-    return hermite(neighbour(start, -1), neighbour(start, 0), end, neighbour(start, +2), t, Vector(0.0, 0.0, 0.0));
+    return hermite(neighbour(start, -1), neighbour(start, 0), end, neighbour(start, +2), t,
+                   Vector(0.0, 0.0, 0.0));
 }
 
 namespace {
@@ -61,7 +62,8 @@ Vector Spline::linear(const Key& s0, const Key& s1, double t) {
     return s0.value + (s1.value - s0.value) * static_cast<double>(u);
 }
 
-Vector Spline::hermite(const Key& pm, const Key& p0, const Key& p1, const Key& p2, double t, const Vector& tcb) {
+Vector Spline::hermite(const Key& pm, const Key& p0, const Key& p1, const Key& p2, double t,
+                       const Vector& tcb) {
     const double span = p1.time - p0.time;
     // Two keys at the same time: the segment has no length and t sits on both.
     if (span == 0.0) return p1.value;

@@ -19,7 +19,8 @@ public:
 
     // Kochanek-Bartels interpolation of the segment P0..P1 with neighbours Pm and P2 and
     // tcb = (tension, continuity, bias). Tangents are not rescaled for unequal key spacing.
-    static Vector hermite(const Key& pm, const Key& p0, const Key& p1, const Key& p2, double t, const Vector& tcb);
+    static Vector hermite(const Key& pm, const Key& p0, const Key& p1, const Key& p2, double t,
+                          const Vector& tcb);
 
     // The straight segment S0..S1 at whole frames: t, the span and the elapsed time are
     // truncated to integers and the fraction is single precision, so the value holds between

@@ -16,8 +16,8 @@ VOR_ImageFactory::~VOR_ImageFactory() {
     for (ImageLoader* loader : loaders_) delete loader;
 }
 
-void VOR_ImageFactory::loadInto(Bitmap* target, const char* path, int sourceWidth,
-                                int sourceHeight, bool resample) {
+void VOR_ImageFactory::loadInto(Bitmap* target, const char* path, int sourceWidth, int sourceHeight,
+                                bool resample) {
     for (int i = 0; i < loaderCount_; ++i) {
         if (!loaders_[i]->canLoad(path)) continue;
         std::printf("trying to load %s with loader number %i. \n", path, i);

@@ -17,8 +17,7 @@ public:
 
     // Hands the arguments to the first loader whose canLoad(path) is true, after tracing which
     // one it is. A name no loader takes loads nothing and prints nothing.
-    void loadInto(Bitmap* target, const char* path, int sourceWidth, int sourceHeight,
-                  bool resample);
+    void loadInto(Bitmap* target, const char* path, int sourceWidth, int sourceHeight, bool resample);
 
 private:
     ImageLoader* loaders_[kLoaderCount];

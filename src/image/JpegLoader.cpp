@@ -51,8 +51,8 @@ void limitScans(j_common_ptr cinfo) {
     const auto* decompressor = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (decompressor->input_scan_number > kMaxScans) {
         ErrorManager& manager = managerOf(cinfo);
-        std::snprintf(manager.message, sizeof manager.message,
-                      "more than %d scans in a progressive picture", kMaxScans);
+        std::snprintf(manager.message, sizeof manager.message, "more than %d scans in a progressive picture",
+                      kMaxScans);
         std::longjmp(manager.escape, 1);
     }
 }
@@ -61,8 +61,7 @@ void limitScans(j_common_ptr cinfo) {
 
 bool JpegLoader::canLoad(const char* path) { return hasExtension(path, "jpg"); }
 
-int JpegLoader::load(Bitmap* target, const char* path, int sourceWidth, int sourceHeight,
-                     bool resample) {
+int JpegLoader::load(Bitmap* target, const char* path, int sourceWidth, int sourceHeight, bool resample) {
     std::vector<unsigned char> bytes;
     std::string error;
     if (!readDataFile(path, bytes, &error, kMaxPictureFileBytes)) {
@@ -74,8 +73,7 @@ int JpegLoader::load(Bitmap* target, const char* path, int sourceWidth, int sour
     return decode(target, bytes.data(), bytes.size(), path);
 }
 
-int JpegLoader::decode(Bitmap* target, const unsigned char* data, std::size_t size,
-                       const char* name) {
+int JpegLoader::decode(Bitmap* target, const unsigned char* data, std::size_t size, const char* name) {
     if (!target || !target->pixels) {
         std::fprintf(stderr, "%s: no target bitmap for the JPEG picture\n", name);
         return -1;
@@ -116,8 +114,8 @@ int JpegLoader::decode(Bitmap* target, const unsigned char* data, std::size_t si
 
     const JDIMENSION width = cinfo.output_width, height = cinfo.output_height;
     const std::size_t rowBytes = std::size_t(width) * 3;
-    JSAMPARRAY picture = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
-                                                    JPOOL_PERMANENT, JDIMENSION(rowBytes), height);
+    JSAMPARRAY picture = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_PERMANENT,
+                                                    JDIMENSION(rowBytes), height);
     while (cinfo.output_scanline < height) {
         jpeg_read_scanlines(&cinfo, picture + cinfo.output_scanline, height - cinfo.output_scanline);
     }

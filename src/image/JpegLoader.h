@@ -11,11 +11,9 @@ public:
     bool canLoad(const char* path) override;
     // Ignores the source size and resample. A file that cannot be opened is fatal: it prints
     // a message naming the file on standard error and throws FatalError.
-    int load(Bitmap* target, const char* path, int sourceWidth, int sourceHeight,
-             bool resample) override;
+    int load(Bitmap* target, const char* path, int sourceWidth, int sourceHeight, bool resample) override;
 
     // Decodes a whole JPEG file held in memory; name is used only in messages. Returns 0, or
     // -1 with target unchanged after printing the library's message on standard error.
-    static int decode(Bitmap* target, const unsigned char* data, std::size_t size,
-                      const char* name);
+    static int decode(Bitmap* target, const unsigned char* data, std::size_t size, const char* name);
 };

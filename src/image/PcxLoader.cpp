@@ -14,9 +14,9 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 128;
 // Header fields, little-endian.
-constexpr std::size_t kManufacturerOffset = 0;   // 10 in every PCX file
-constexpr std::size_t kBitsOffset = 3;           // bits per pixel of a plane
-constexpr std::size_t kWindowOffset = 4;         // u16 xmin, ymin, xmax, ymax
+constexpr std::size_t kManufacturerOffset = 0;  // 10 in every PCX file
+constexpr std::size_t kBitsOffset = 3;          // bits per pixel of a plane
+constexpr std::size_t kWindowOffset = 4;        // u16 xmin, ymin, xmax, ymax
 constexpr std::size_t kPlanesOffset = 65;
 constexpr std::size_t kBytesPerLineOffset = 66;  // u16
 // The longest run one code can hold (count in the low six bits).
@@ -28,7 +28,10 @@ constexpr std::size_t kMaxRun = 0x3F;
 class PlaneWriter {
 public:
     PlaneWriter(uint8_t* work, int width, int height, int lineLength)
-        : work_(work), width_(width), height_(height), lineLength_(lineLength),
+        : work_(work),
+          width_(width),
+          height_(height),
+          lineLength_(lineLength),
           planeSize_(static_cast<std::size_t>(width) * height) {}
 
     bool done() const { return row_ == height_; }
@@ -77,7 +80,8 @@ void warnAboutHeader(const ByteReader& header, int sw, int sh, const char* name)
     const int width = u16At(header, kWindowOffset + 4) - u16At(header, kWindowOffset) + 1;
     const int height = u16At(header, kWindowOffset + 6) - u16At(header, kWindowOffset + 2) + 1;
     if (width != sw || height != sh) {
-        std::fprintf(stderr, "%s: the PCX header says %d x %d, read as %d x %d\n", name, width, height, sw, sh);
+        std::fprintf(stderr, "%s: the PCX header says %d x %d, read as %d x %d\n", name, width, height, sw,
+                     sh);
     }
 }
 
@@ -120,8 +124,7 @@ void copyToTarget(Bitmap& target, const uint8_t* work, int sw, int sh, bool resa
 
 bool PcxLoader::canLoad(const char* path) { return hasExtension(path, "pcx"); }
 
-int PcxLoader::load(Bitmap* target, const char* path, int sourceWidth, int sourceHeight,
-                    bool resample) {
+int PcxLoader::load(Bitmap* target, const char* path, int sourceWidth, int sourceHeight, bool resample) {
     std::vector<unsigned char> bytes;
     std::string error;
     if (!readDataFile(path, bytes, &error, kMaxPictureFileBytes)) {
@@ -140,8 +143,8 @@ Bitmap* PcxLoader::loadNew(const char* path, int width, int height, bool resampl
     return bitmap;
 }
 
-int PcxLoader::decode(Bitmap* target, const unsigned char* data, std::size_t size,
-                      int sourceWidth, int sourceHeight, bool resample, const char* name) {
+int PcxLoader::decode(Bitmap* target, const unsigned char* data, std::size_t size, int sourceWidth,
+                      int sourceHeight, bool resample, const char* name) {
     if (!target || !target->pixels || target->width < 0 || target->height < 0) {
         std::fprintf(stderr, "%s: no target bitmap for the PCX picture\n", name);
         return -1;

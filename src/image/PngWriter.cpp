@@ -72,8 +72,8 @@ void rgbRow(const void* pixels, int y, int width, png_byte* row) {
 
 // Writes the rows; kept apart from writeImage so that no C++ object with a destructor lives in
 // the frame that setjmp returns to twice.
-bool writeRows(png_structp png, png_infop info, PngOutput* out, const void* pixels,
-               RowFiller fill, int width, int height, std::vector<png_byte>& row) {
+bool writeRows(png_structp png, png_infop info, PngOutput* out, const void* pixels, RowFiller fill, int width,
+               int height, std::vector<png_byte>& row) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, writeBytes, flushBytes);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
@@ -95,8 +95,7 @@ bool writeImage(const char* path, const void* pixels, RowFiller fill, int width,
     if (!path || !*path) return fail(error, path, "no file name given");
     if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         return fail(error, path,
-                    "cannot write a " + std::to_string(width) + " x " + std::to_string(height) +
-                        " image");
+                    "cannot write a " + std::to_string(width) + " x " + std::to_string(height) + " image");
 
     // A truncated PNG must not pass for a picture, nor replace the one that was there.
     OutputFile output;
@@ -107,8 +106,7 @@ bool writeImage(const char* path, const void* pixels, RowFiller fill, int width,
     }
     PngFailure failure;
     PngOutput out{output.stream(), &failure};
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     const bool started = info != nullptr;
     std::vector<png_byte> row(3 * size_t(width));
@@ -128,12 +126,10 @@ bool writeImage(const char* path, const void* pixels, RowFiller fill, int width,
 
 }  // namespace
 
-bool writePng(const char* path, const uint32_t* pixels, int width, int height,
-              std::string* error) {
+bool writePng(const char* path, const uint32_t* pixels, int width, int height, std::string* error) {
     return writeImage(path, pixels, wordRow, width, height, error);
 }
 
-bool writePngRgb(const char* path, const uint8_t* rgb, int width, int height,
-                 std::string* error) {
+bool writePngRgb(const char* path, const uint8_t* rgb, int width, int height, std::string* error) {
     return writeImage(path, rgb, rgbRow, width, height, error);
 }

@@ -18,8 +18,8 @@ public:
     void count() { ++count_; }
     ~FaultOnce() {
         if (count_)
-            std::fprintf(stderr, "%s: %d polygon(s) %s: left out of the mesh\n", source_.c_str(),
-                         count_, what_);
+            std::fprintf(stderr, "%s: %d polygon(s) %s: left out of the mesh\n", source_.c_str(), count_,
+                         what_);
     }
 
 private:
@@ -100,10 +100,8 @@ meshSurfaceObject* LwoLoader::createMesh() {
                        surface->map(PolygonSurface::kTransparencyMap));
         if (surface->textureMask & PolygonSurface::kBumpBit)
             setCorners(*polygon, SurfacePolygon::kBumpCoords, surface->map(PolygonSurface::kBumpMap));
-        if (mesh->addPolygon(polygon) < 0)
-            delete polygon;  // the mesh is full
-        else
-            unused[size_t(number - 1)].release();
+        if (mesh->addPolygon(polygon) < 0) delete polygon;  // the mesh is full
+        else unused[size_t(number - 1)].release();
     }
 
     object_.reset();

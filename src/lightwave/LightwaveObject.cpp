@@ -79,8 +79,7 @@ bool LightwaveObject::parsePolygons(ByteReader body) {
 
 bool LightwaveObject::parseSurface(ByteReader body) {
     if (surfaceCount_ == kMaxSurfaces) {
-        if (!toldSurfacesDropped_)
-            fault("more than 32 SURF chunks: the further surfaces are dropped");
+        if (!toldSurfacesDropped_) fault("more than 32 SURF chunks: the further surfaces are dropped");
         toldSurfacesDropped_ = true;
         return true;
     }

@@ -23,12 +23,10 @@ bool LightwaveSurface::parse(ByteReader body) {
     while (!body.atEnd()) {
         char tag[5];
         uint16_t word;
-        if (!body.readTag(tag) || !body.readWord16(word))
-            return fail("sub-chunk header runs past the chunk");
+        if (!body.readTag(tag) || !body.readWord16(word)) return fail("sub-chunk header runs past the chunk");
         int16_t size = int16_t(word);
         ByteReader value(nullptr, 0);
-        if (size < 0 || !body.take(size_t(size), value))
-            return fail("sub-chunk runs past the chunk");
+        if (size < 0 || !body.take(size_t(size), value)) return fail("sub-chunk runs past the chunk");
 
         ChunkValue* target = nullptr;
         if (strcasecmp(tag, "COLR") == 0) {
@@ -49,9 +47,8 @@ bool LightwaveSurface::parse(ByteReader body) {
                 std::printf("current texture is null, but texture def chunk found \n");
                 continue;
             }
-            ChunkValue* fields[] = {&currentTexture->flags, &currentTexture->size,
-                                    &currentTexture->centre, &currentTexture->colour,
-                                    &currentTexture->imageName};
+            ChunkValue* fields[] = {&currentTexture->flags, &currentTexture->size, &currentTexture->centre,
+                                    &currentTexture->colour, &currentTexture->imageName};
             target = fields[which];
             if (which == 4) currentTexture->hasImage = 1;
         }

@@ -115,11 +115,10 @@ void LwsLoader::readBlocks(Lines& lines, const char* name) {
             std::printf("reading object data for  %s \n", object.file.c_str());
             lines.skip(3);  // show line, motion name, channel count
             readKeys(lines, object.keys, name);
-            if (int(objects_.size()) < objectCapacity_)
-                objects_.push_back(std::move(object));
+            if (int(objects_.size()) < objectCapacity_) objects_.push_back(std::move(object));
             else
-                std::fprintf(stderr, "%s: more than %d objects: %s is ignored\n", name,
-                             objectCapacity_, object.file.c_str());
+                std::fprintf(stderr, "%s: more than %d objects: %s is ignored\n", name, objectCapacity_,
+                             object.file.c_str());
         } else if (keyword == "AddLight") {
             LwsLight light;
             lines.skip(4);  // light name, show line, motion name, channel count
@@ -129,19 +128,17 @@ void LwsLoader::readBlocks(Lines& lines, const char* name) {
             light.intensity = single(lines.read(), 2);
             lines.skip(1);  // light type
             light.value = single(lines.read(), 2);
-            if (int(lights_.size()) < lightCapacity_)
-                lights_.push_back(std::move(light));
+            if (int(lights_.size()) < lightCapacity_) lights_.push_back(std::move(light));
             else
-                std::fprintf(stderr, "%s: more than %d lights: the further ones are ignored\n",
-                             name, lightCapacity_);
+                std::fprintf(stderr, "%s: more than %d lights: the further ones are ignored\n", name,
+                             lightCapacity_);
         } else if (keyword == "ShowCamera") {
             lines.skip(2);  // motion name, channel count
             readKeys(lines, cameraKeys_, name);
         }
     }
     if (lines.ranOut())
-        std::fprintf(stderr, "%s: the file ends inside a block; missing numbers read as 0\n",
-                     name);
+        std::fprintf(stderr, "%s: the file ends inside a block; missing numbers read as 0\n", name);
 }
 
 // A key count line, then two lines per key. Keys are read only while the file lasts, so a
@@ -171,6 +168,6 @@ void LwsLoader::readKeys(Lines& lines, std::vector<LwsKey>& keys, const char* na
         keys.push_back(k);
     }
     if (int32_t(keys.size()) < count)
-        std::fprintf(stderr, "%s: a block promises %d keys but the file ends after %d\n", name,
-                     int(count), int(keys.size()));
+        std::fprintf(stderr, "%s: a block promises %d keys but the file ends after %d\n", name, int(count),
+                     int(keys.size()));
 }

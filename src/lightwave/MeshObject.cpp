@@ -8,8 +8,7 @@
 #include "lightwave/PolygonSurface.h"
 #include "core/ConsoleKey.h"
 
-MeshObject::MeshObject()
-    : polygons_(new SurfacePolygon*[maxPolygons]()), enabled_(new uint8_t[maxPolygons]) {
+MeshObject::MeshObject() : polygons_(new SurfacePolygon*[maxPolygons]()), enabled_(new uint8_t[maxPolygons]) {
     std::memset(enabled_.get(), 255, maxPolygons);
 }
 
@@ -43,7 +42,6 @@ int32_t MeshObject::addVertex(double x, double y, double z) {
     localVertices_.push_back(std::move(v));
     return 0;
 }
-
 
 int32_t MeshObject::addPolygon(SurfacePolygon* polygon) {
     if (count_ >= maxPolygons) return -1;

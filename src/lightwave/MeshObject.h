@@ -55,8 +55,7 @@ public:
     // The point index of corner k of polygon p at [3 p + k] (-1 for a corner the polygon lacks
     // or that is no point of this mesh), or null while the corner index is out of date.
     const int32_t* cornerPoints() const {
-        return indexedPolygons_ == count_ && indexedPoints_ == pointCount() ? cornerPoint_.data()
-                                                                             : nullptr;
+        return indexedPolygons_ == count_ && indexedPoints_ == pointCount() ? cornerPoint_.data() : nullptr;
     }
     // One screen point per point, for the renderer's per-frame projections; sized with the
     // corner index (valid while cornerPoints() is not null).

@@ -24,8 +24,8 @@ using DrawSlot = void (RenderDriver::*)(RenderPolygon*, Bitmap*, int32_t);
 // The record as it stands when all its corners may be drawn as they are (the near-plane
 // clipper would hand it back untouched), otherwise its near-plane pieces, each drawn once
 // through the same slot.
-void clipAndDraw(RenderDriver* driver, DrawSlot slot, RenderPolygon* record, Bitmap* target,
-                 int32_t bias, bool allDrawable) {
+void clipAndDraw(RenderDriver* driver, DrawSlot slot, RenderPolygon* record, Bitmap* target, int32_t bias,
+                 bool allDrawable) {
     if (allDrawable) {
         (driver->*slot)(record, target, bias);
         // The screen points belong to this draw: a record kept past it projects afresh.
@@ -45,10 +45,8 @@ void projectPoints(const Vertex* const* points, int32_t count, ScreenPoint* scre
                    int32_t height) {
     for (int32_t i = 0; i < count; ++i) {
         const Vector& p = points[i]->position;
-        if (drawableCorner(p))
-            screen[i] = screenPointOf(p, width, height);
-        else
-            screen[i].row = kNotDrawable;
+        if (drawableCorner(p)) screen[i] = screenPointOf(p, width, height);
+        else screen[i].row = kNotDrawable;
     }
 }
 
@@ -70,8 +68,7 @@ bool takeScreenPoints(RenderPolygon& record, const int32_t* corners, const Scree
         if (all) return true;
     }
     for (const ScreenPoint*& s : record.screen) s = nullptr;
-    return drawableCorner(record.vertices[0]->position) &&
-           drawableCorner(record.vertices[1]->position) &&
+    return drawableCorner(record.vertices[0]->position) && drawableCorner(record.vertices[1]->position) &&
            drawableCorner(record.vertices[2]->position);
 }
 
@@ -106,8 +103,7 @@ uint32_t shadeFrom(const Vector& d, const SurfacePolygon& polygon, uint32_t colo
     if (!(s > 0.0)) s = 0.0;
     uint32_t k = std::min(uint32_t(255.0 * s), 255u);
     uint32_t out = colour & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8)
-        out |= ((((colour >> shift) & 0xFF) * k) >> 8) << shift;
+    for (int shift = 0; shift < 24; shift += 8) out |= ((((colour >> shift) & 0xFF) * k) >> 8) << shift;
     return out;
 }
 
@@ -130,8 +126,7 @@ void meshSurfaceObject::fillRecord(SurfacePolygon& polygon, const Vector* fromLi
     if (m & PolygonSurface::kImageBit) {
         record.texture = imageOf(s, PolygonSurface::kImageMap);
         for (int k = 0; k < 3; ++k)
-            record.uv[k] = TexCoord{wholePart(polygon.imageCoords[k].u),
-                                    wholePart(polygon.imageCoords[k].v)};
+            record.uv[k] = TexCoord{wholePart(polygon.imageCoords[k].u), wholePart(polygon.imageCoords[k].v)};
         if (m & PolygonSurface::kEnvironmentBit)
             record.texture2 = imageOf(s, PolygonSurface::kEnvironmentMap);
     } else if (m & PolygonSurface::kEnvironmentBit) {
@@ -151,8 +146,7 @@ void meshSurfaceObject::fillRecord(SurfacePolygon& polygon, const Vector* fromLi
     for (int k = 0; k < 3; ++k) record.vertices[k] = polygon.vertices[k];
 }
 
-void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* camera, double,
-                               int32_t bias) {
+void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* camera, double, int32_t bias) {
     Matrix toCamera = world;
     toCamera *= camera->computeView();
     const Matrix& turn = rotationMatrix;
@@ -223,12 +217,8 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
                                                points.get());
 
         switch (mask) {
-            case 0:
-                clipAndDraw(driver, &RenderDriver::drawFlat, record, target, bias, drawable);
-                break;
-            case 1:
-                clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias, drawable);
-                break;
+            case 0: clipAndDraw(driver, &RenderDriver::drawFlat, record, target, bias, drawable); break;
+            case 1: clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias, drawable); break;
             case 2:
                 for (int k = 0; k < 3; ++k) record->uv[k] = environmentOf(*record, i, k);
                 clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias, drawable);
@@ -238,8 +228,7 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
                 record->blendFlags = 0;  // the record already holds both pictures
                 clipAndDraw(driver, &RenderDriver::drawBumpEnvironment, record, target, bias, drawable);
                 break;
-            default:
-                break;  // transparency and bump-only masks have no draw slot
+            default: break;  // transparency and bump-only masks have no draw slot
         }
     }
 }

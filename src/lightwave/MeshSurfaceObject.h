@@ -17,8 +17,7 @@ public:
     // Pauses for a key (only on a terminal) before the mesh is taken apart.
     ~meshSurfaceObject() override;
 
-    void render(Bitmap* target, RenderDriver* driver, Camera* camera, double time,
-                int32_t bias) override;
+    void render(Bitmap* target, RenderDriver* driver, Camera* camera, double time, int32_t bias) override;
     uint8_t isMarked() const override { return 0; }
 
     // The draw record being filled and drawn; the mesh's own empty record until the first draw.

@@ -62,7 +62,8 @@ void addGridPoints(meshSurfaceObject* mesh, const GridParameters& g, int32_t& ro
     columns = int32_t(g.resolution.x);
     rows = int32_t(wall ? g.resolution.y : g.resolution.z);
     const double rowSize = wall ? g.size.y : g.size.z;
-    const float rowHalf = float(rowSize / 2), rowStep = float(rowSize / (wall ? g.resolution.y : g.resolution.z));
+    const float rowHalf = float(rowSize / 2),
+                rowStep = float(rowSize / (wall ? g.resolution.y : g.resolution.z));
     const float columnHalf = float(g.size.x / 2), columnStep = float(g.size.x / g.resolution.x);
 
     float r = -rowHalf;

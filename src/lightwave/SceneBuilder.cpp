@@ -18,8 +18,7 @@ double keyTime(const LwsKey& k) { return double(uint32_t(k.frame)); }
 Vector positionOf(const LwsKey& k) { return Vector(k.positionX, k.positionY, k.positionZ); }
 // Rotation channels hold (pitch, heading, bank) in radians.
 Vector rotationOf(const LwsKey& k) {
-    return Vector(k.pitch * kDegreesToRadians, k.heading * kDegreesToRadians,
-                  k.bank * kDegreesToRadians);
+    return Vector(k.pitch * kDegreesToRadians, k.heading * kDegreesToRadians, k.bank * kDegreesToRadians);
 }
 Vector scaleOf(const LwsKey& k) { return Vector(k.scaleX, k.scaleY, k.scaleZ); }
 
@@ -42,10 +41,8 @@ Scene* LwsLoader::buildScene() const {
     for (int i = 0; i < objectCount(); ++i) {
         const LwsObject& record = object(i);
         std::printf("iterating iteration %i \n", i);
-        if (record.refused)
-            lwo.loadFromMemory(nullptr, 0, record.file.c_str(), /*quiet=*/true);
-        else
-            lwo.load(record.file.c_str());
+        if (record.refused) lwo.loadFromMemory(nullptr, 0, record.file.c_str(), /*quiet=*/true);
+        else lwo.load(record.file.c_str());
         std::printf("loaded object \n");
         meshSurfaceObject* mesh = lwo.createMesh();
         std::printf("created meshsurfaceobject \n");

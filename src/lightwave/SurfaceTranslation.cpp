@@ -36,8 +36,7 @@ PolygonSurface* translateSurface(const LightwaveSurface* surface) {
     if (surface->colourTexture.hasImage)
         result->setMap(PolygonSurface::kImageMap, buildTextureMap(surface->colourTexture));
     if (surface->transparencyTexture.hasImage)
-        result->setMap(PolygonSurface::kTransparencyMap,
-                       buildTextureMap(surface->transparencyTexture));
+        result->setMap(PolygonSurface::kTransparencyMap, buildTextureMap(surface->transparencyTexture));
     result->blendFlags = surfaceModes(*surface).blendFlags;
     return result.release();
 }
@@ -73,9 +72,18 @@ void textureCoordinates(const PolygonTexture* map, float x, float y, float z, fl
     double rz = (z - map->centre.z) / map->size.z + 0.5;
     double pu, pv;
     switch (map->axis) {
-        case 0: pu = rz; pv = ry; break;
-        case 1: pu = rx; pv = rz; break;
-        case 2: pu = rx; pv = ry; break;
+        case 0:
+            pu = rz;
+            pv = ry;
+            break;
+        case 1:
+            pu = rx;
+            pv = rz;
+            break;
+        case 2:
+            pu = rx;
+            pv = ry;
+            break;
         default: return;
     }
     // A map of size 0 along a used axis would give infinities or NaN, which no filler can turn

@@ -150,8 +150,8 @@ void CreditsPart::init(Bitmap* frame) {
     }
 
     // The files fill the top half of each bitmap; the rest is cleared so it adds nothing.
-    const char* picturePaths[kPictureCount] = {"part4/dunholt.jpg", "part4/salmira.jpg",
-                                               "part4/porvex.jpg", "part4/ivena.jpg"};
+    const char* picturePaths[kPictureCount] = {"part4/dunholt.jpg", "part4/salmira.jpg", "part4/porvex.jpg",
+                                               "part4/ivena.jpg"};
     for (int p = 0; p < kPictureCount; ++p) {
         pictures_[p].reset(new Bitmap(W, W / 4));
         std::fill_n(pictures_[p]->pixels, size_t(W) * size_t(W / 4), 0u);
@@ -216,7 +216,8 @@ void CreditsPart::drawCaption(Bitmap* target, Caption caption, int32_t sweepValu
         const uint32_t g = ramp_->pixels[d] & 0xFFu;
         const uint32_t* src = image.pixels + size_t(i) * image.width;
         uint32_t* dst = target->pixels + size_t(y) * target->width;
-        for (int32_t x = x0; x < x1; ++x) dst[left + x] = pixelops::addSaturate(dst[left + x], pixelops::scaleRgb(src[x], g));
+        for (int32_t x = x0; x < x1; ++x)
+            dst[left + x] = pixelops::addSaturate(dst[left + x], pixelops::scaleRgb(src[x], g));
     }
 }
 
@@ -237,10 +238,8 @@ void CreditsPart::drawCredits(Bitmap* target, float T) {
     constexpr float sixth = 1.0471976f;  // ... in six
     if (T < 12.0f) {
         drawCaption(target, kCoding, sweep(T));
-        if (T >= 9.0f)
-            drawPicture(target, kPorvex, pulse((T - 9.0f) * third));
-        else if (T >= 6.0f)
-            drawPicture(target, kDunholt, pulse((T - 6.0f) * third));
+        if (T >= 9.0f) drawPicture(target, kPorvex, pulse((T - 9.0f) * third));
+        else if (T >= 6.0f) drawPicture(target, kDunholt, pulse((T - 6.0f) * third));
     } else if (T < 24.0f) {
         drawCaption(target, kMusic, sweep(T - 12.0f));
         if (T >= 18.0f) drawPicture(target, kSalmira, pulse((T - 18.0f) * sixth));

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // Each angular wave runs three times round the blob.
 constexpr int32_t kWavesPerTurn = 3;
 
@@ -61,7 +60,8 @@ void GreetingsPart::init(Bitmap* frame) {
     // position and a zero normal.
     for (int32_t i = 0; i < points; ++i) {
         const Vertex* local = object_->localVertex(i);
-        rest_[i] = local ? *local : Vertex(object_->source(i)->x, object_->source(i)->y, object_->source(i)->z);
+        rest_[i] = local ? *local
+                         : Vertex(object_->source(i)->x, object_->source(i)->y, object_->source(i)->z);
     }
     restAngles_.reset(new RestAngles[size_t(points)]);
     for (int32_t i = 0; i < points; ++i) restAngles_[i] = restAnglesOf(rest_[i].position);
@@ -102,8 +102,8 @@ GreetingsPart::RestAngles GreetingsPart::restAnglesOf(const Vector& p) {
 namespace {
 
 // Point i of the deformed blob at time T from its rest position and rest angles.
-inline Vector deformedPoint(const Vector& rest, const GreetingsPart::RestAngles& angle, double t,
-                            float t3, int32_t a, int32_t b, int32_t c) {
+inline Vector deformedPoint(const Vector& rest, const GreetingsPart::RestAngles& angle, double t, float t3,
+                            int32_t a, int32_t b, int32_t c) {
     const double x = rest.x;
     const double y = rest.y;
     const double z = rest.z;
@@ -122,15 +122,15 @@ inline Vector deformedPoint(const Vector& rest, const GreetingsPart::RestAngles&
 void GreetingsPart::deform(MeshObject* mesh, const Vertex* rest, float T, int32_t a, int32_t b, int32_t c) {
     const int32_t points = mesh->pointCount();
     for (int32_t i = 0; i < points; ++i)
-        *mesh->source(i) = deformedPoint(rest[i].position, restAnglesOf(rest[i].position), T,
-                                         3.0f * T, a, b, c);
+        *mesh->source(i) = deformedPoint(rest[i].position, restAnglesOf(rest[i].position), T, 3.0f * T, a, b,
+                                         c);
     // The corners are the camera-space points of the last draw, so these normals belong to the
     // shape of the previous frame (the loaded shape before the first draw).
     mesh->computeVertexNormals();
 }
 
-void GreetingsPart::deform(MeshObject* mesh, const Vertex* rest, const RestAngles* angles, float T,
-                           int32_t a, int32_t b, int32_t c) {
+void GreetingsPart::deform(MeshObject* mesh, const Vertex* rest, const RestAngles* angles, float T, int32_t a,
+                           int32_t b, int32_t c) {
     const int32_t points = mesh->pointCount();
     for (int32_t i = 0; i < points; ++i)
         *mesh->source(i) = deformedPoint(rest[i].position, angles[i], T, 3.0f * T, a, b, c);

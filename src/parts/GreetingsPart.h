@@ -48,8 +48,8 @@ public:
     static RestAngles restAnglesOf(const Vector& p);
     // deform with the rest points' angles given (angles[i] = restAnglesOf(rest[i].position)):
     // the same points, without three atan2 a point each frame.
-    static void deform(MeshObject* mesh, const Vertex* rest, const RestAngles* angles, float T,
-                       int32_t a, int32_t b, int32_t c);
+    static void deform(MeshObject* mesh, const Vertex* rest, const RestAngles* angles, float T, int32_t a,
+                       int32_t b, int32_t c);
 
     // Adds the strip onto target, its columns at 95% of the free width: target row r gets
     // strip row (trunc(70 u) + r) modulo the strip's height, so the text scrolls up and wraps.
@@ -64,7 +64,7 @@ public:
 private:
     std::unique_ptr<ActionTable> actionTable_;
     std::unique_ptr<meshSurfaceObject> object_;
-    std::unique_ptr<Vertex[]> rest_;  // the blob's points (and normals) as loaded
+    std::unique_ptr<Vertex[]> rest_;            // the blob's points (and normals) as loaded
     std::unique_ptr<RestAngles[]> restAngles_;  // restAnglesOf each of rest_
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<NewRenderDriver> driver_;

@@ -12,16 +12,16 @@ class NewRenderDriver;
 
 // How a particle ring tunnel is laid out; copied whole by the ring.
 struct ParticleRingParameters {
-    Bitmap* frame = nullptr;     // the ring's own render driver is sized after it
-    float depthSpan = 0.0f;      // rings are placed for k from 1 up to depthSpan + 1 ...
-    int32_t ringCount = 0;       // ... in steps of depthSpan / ringCount
-    int32_t spritesPerRing = 0;  // flares around one ring
-    const char* image = nullptr; // the 64 x 64 flare picture, read once at construction
-    float radiusBase = 0.0f;     // radius of the path the ring centres follow, at depth 0
-    float swirlByDepth = 0.0f;   // how far the centre's angle turns per unit of depth
-    float swirlByTime = 0.0f;    // how fast it turns with time
-    float depthSpeed = 0.0f;     // how fast the rings travel away from the eye
-    float spin = 0.0f;           // how fast each ring turns about its centre
+    Bitmap* frame = nullptr;      // the ring's own render driver is sized after it
+    float depthSpan = 0.0f;       // rings are placed for k from 1 up to depthSpan + 1 ...
+    int32_t ringCount = 0;        // ... in steps of depthSpan / ringCount
+    int32_t spritesPerRing = 0;   // flares around one ring
+    const char* image = nullptr;  // the 64 x 64 flare picture, read once at construction
+    float radiusBase = 0.0f;      // radius of the path the ring centres follow, at depth 0
+    float swirlByDepth = 0.0f;    // how far the centre's angle turns per unit of depth
+    float swirlByTime = 0.0f;     // how fast it turns with time
+    float depthSpeed = 0.0f;      // how fast the rings travel away from the eye
+    float spin = 0.0f;            // how fast each ring turns about its centre
 };
 
 // A tunnel of glowing rings of flare sprites that swirl and recede. The rings sit at depths

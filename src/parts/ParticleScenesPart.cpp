@@ -44,8 +44,8 @@ struct ShellLayer {
     double radius;
 };
 constexpr ShellLayer kShellLayers[] = {
-    {kBlue, 200, 22.0},       {kGreenSmall, 100, 14.0}, {kGreenSmall, 100, 18.0},
-    {kBlue, 100, 22.0},       {kGreenLarge, 700, 100.0}, {kGreenLarge, 800, 160.0},
+    {kBlue, 200, 22.0},        {kGreenSmall, 100, 14.0},  {kGreenSmall, 100, 18.0},
+    {kBlue, 100, 22.0},        {kGreenLarge, 700, 100.0}, {kGreenLarge, 800, 160.0},
     {kGreenLarge, 200, 220.0}, {kGreenLarge, 500, 240.0}, {kGreenLarge, 1200, 280.0},
 };
 
@@ -142,7 +142,8 @@ void ParticleScenesPart::fillKnot() {
     knotPoints_.reserve(kKnotPoints);
     for (double s = 0.0; s < kTwoPi; s += kKnotStep) {
         const double e = 1.0 + 0.3 * std::cos(3.0 * s);
-        knotPoints_.emplace_back(6.0 * e * std::cos(2.0 * s), 6.0 * e * std::sin(2.0 * s), 3.84 * std::sin(3.0 * s));
+        knotPoints_.emplace_back(6.0 * e * std::cos(2.0 * s), 6.0 * e * std::sin(2.0 * s),
+                                 3.84 * std::sin(3.0 * s));
     }
     for (Vector& p : knotPoints_) knot_->addPoint(&p);
 }
@@ -223,7 +224,8 @@ void ParticleScenesPart::render(Bitmap* target, float t) {
     if (state_.eventSeen) {
         const float sinceFlash = l - float(state_.flashTime);
         if (sinceFlash < kFlashSeconds) target->crossFade(*target, *flash_, int32_t(63.0f * sinceFlash));
-        if (l - float(state_.swellTime) < kSwellSeconds) knot_->scale.setValue(Vector(kSwellScale, kSwellScale, kSwellScale));
+        if (l - float(state_.swellTime) < kSwellSeconds)
+            knot_->scale.setValue(Vector(kSwellScale, kSwellScale, kSwellScale));
     }
 
     // The shrink runs until the first frame at which x is back at 1 or below; y and z shrink

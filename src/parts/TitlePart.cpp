@@ -14,9 +14,8 @@
 #include "script/ActionTable.h"
 
 const float TitlePart::kLetterEnd[kLetterCount][3] = {
-    {-5.6f, 0.32f, 0.0f}, {-4.0f, 0.0f, 0.0f}, {-2.2f, -0.32f, 0.0f},
-    {-0.6f, 0.0f, 0.0f},  {0.8f, 0.0f, 0.0f},  {1.8f, 0.1f, 0.0f},
-    {3.0f, -0.1f, 0.0f},  {4.2f, 0.0f, 0.0f},  {5.6f, 0.0f, 0.0f},
+    {-5.6f, 0.32f, 0.0f}, {-4.0f, 0.0f, 0.0f}, {-2.2f, -0.32f, 0.0f}, {-0.6f, 0.0f, 0.0f}, {0.8f, 0.0f, 0.0f},
+    {1.8f, 0.1f, 0.0f},   {3.0f, -0.1f, 0.0f}, {4.2f, 0.0f, 0.0f},    {5.6f, 0.0f, 0.0f},
 };
 
 namespace {
@@ -65,10 +64,8 @@ TitlePart::~TitlePart() {
     const int32_t objects = scene_ ? scene_->objectCount() : 0;
     for (int32_t j = 0; j < objects; ++j) {
         std::printf("deleting object %i \n", j);
-        if (j < kLetterCount)
-            letters_[j].reset();
-        else
-            flare_.reset();
+        if (j < kLetterCount) letters_[j].reset();
+        else flare_.reset();
     }
     flareImage_.reset();
     driver_.reset();
@@ -122,8 +119,7 @@ void TitlePart::placeLetters(float t) {
     for (int i = 0; i < kLetterCount; ++i) {
         const Vector& from = letterStart_[i];
         const float* to = kLetterEnd[i];
-        letters_[i]->position.setValue(Vector(from.x + (to[0] - from.x) * d,
-                                              from.y + (to[1] - from.y) * d,
+        letters_[i]->position.setValue(Vector(from.x + (to[0] - from.x) * d, from.y + (to[1] - from.y) * d,
                                               from.z + (to[2] - from.z) * d));
     }
 }

@@ -36,17 +36,13 @@ int DisplayDriver::open(int width, int height, int windowed, int bits) {
     return 1;
 }
 
-void DisplayDriver::reopen() {
-    console_.open(kTitle, width_, height_, format_, 0);
-}
+void DisplayDriver::reopen() { console_.open(kTitle, width_, height_, format_, 0); }
 
 void DisplayDriver::idle() {
     if (console_.isOpen()) console_.waitEvent(kIdleMilliseconds);
 }
 
-bool DisplayDriver::keyPressed() {
-    return console_.key();
-}
+bool DisplayDriver::keyPressed() { return console_.key(); }
 
 KeyState DisplayDriver::readKey() {
     int code = console_.read().code;
@@ -59,6 +55,4 @@ KeyState DisplayDriver::readKey() {
     return k;
 }
 
-void DisplayDriver::close() {
-    console_.close();
-}
+void DisplayDriver::close() { console_.close(); }

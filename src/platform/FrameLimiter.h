@@ -11,8 +11,8 @@
 // The clock and the sleep are given, so a test can drive the limiter without waiting.
 class FrameLimiter {
 public:
-    using Now = int64_t (*)();         // nanoseconds on a monotonic clock
-    using Sleep = void (*)(int64_t);   // sleeps that many nanoseconds
+    using Now = int64_t (*)();        // nanoseconds on a monotonic clock
+    using Sleep = void (*)(int64_t);  // sleeps that many nanoseconds
 
     // hz: the display's refresh rate; 0 or less (unknown) counts as 60.
     FrameLimiter(double hz, bool vsync, Now now = monotonicNanoseconds, Sleep sleep = sleepFor);
@@ -31,7 +31,7 @@ private:
     Sleep sleep_;
     int64_t period_;
     bool limiting_;
-    bool watching_;   // vsync claimed: counting presents over the first second
+    bool watching_;      // vsync claimed: counting presents over the first second
     int64_t tolerance_;  // per cent of the refresh allowed while watching
     int64_t last_ = -1;
     int64_t watchStart_ = 0;

@@ -41,10 +41,8 @@ void HeadlessDisplay::show() {
     if (keep_ != Keep::None) {
         const uint32_t* p = surface_->pixels;
         const size_t count = size_t(surface_->width) * size_t(surface_->height);
-        if (keep_ == Keep::All || frames_.empty())
-            frames_.emplace_back(p, p + count);
-        else
-            frames_.back().assign(p, p + count);
+        if (keep_ == Keep::All || frames_.empty()) frames_.emplace_back(p, p + count);
+        else frames_.back().assign(p, p + count);
     }
     if (clock_) {
         clock_->step();

@@ -17,7 +17,6 @@ void HeardPosition::rendered(int64_t endFrame, int order, int row) {
 
 HeardPosition::Position HeardPosition::at(int64_t frame) const {
     int i = newest_;
-    for (int n = 1; n < count_ && ring_[i].frame > frame; ++n)
-        i = (i + kSize - 1) % kSize;
+    for (int n = 1; n < count_ && ring_[i].frame > frame; ++n) i = (i + kSize - 1) % kSize;
     return ring_[i].position;
 }

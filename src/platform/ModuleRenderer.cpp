@@ -45,9 +45,8 @@ std::unique_ptr<ModuleRenderer> ModuleRenderer::fromMemory(const void* data, siz
     // dither is chosen when the module is made; setting it later does not take.
     const openmpt_module_initial_ctl initial[] = {{"dither", "0"}, {nullptr, nullptr}};
     std::string log;
-    openmpt_module* module = openmpt_module_create_from_memory2(data, size, collectLog,
-                                                                &log, openmpt_error_func_store,
-                                                                nullptr, &code, &message, initial);
+    openmpt_module* module = openmpt_module_create_from_memory2(
+        data, size, collectLog, &log, openmpt_error_func_store, nullptr, &code, &message, initial);
     if (!module) {
         error = message && *message ? message : "not a module libopenmpt can read";
         if (message) openmpt_free_string(message);
@@ -57,17 +56,14 @@ std::unique_ptr<ModuleRenderer> ModuleRenderer::fromMemory(const void* data, siz
 
     openmpt_module_ctl_set_text(module, "play.at_end", "stop");
     openmpt_module_set_repeat_count(module, 0);
-    openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL,
-                                    kMasterGainMillibel);
+    openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL, kMasterGainMillibel);
     std::unique_ptr<ModuleRenderer> renderer(new ModuleRenderer(module));
     renderer->loadLog_ = std::move(log);
     renderer->setPosition(0, 0);
     return renderer;
 }
 
-ModuleRenderer::~ModuleRenderer() {
-    openmpt_module_destroy(module_);
-}
+ModuleRenderer::~ModuleRenderer() { openmpt_module_destroy(module_); }
 
 size_t ModuleRenderer::render(int16_t* out, size_t frames) {
     size_t done = 0;

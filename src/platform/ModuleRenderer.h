@@ -18,8 +18,7 @@ public:
     static constexpr int kRate = 44100;
 
     // Loads a module from memory; on failure returns null and sets error to libopenmpt's reason.
-    static std::unique_ptr<ModuleRenderer> fromMemory(const void* data, size_t size,
-                                                      std::string& error);
+    static std::unique_ptr<ModuleRenderer> fromMemory(const void* data, size_t size, std::string& error);
     ~ModuleRenderer();
 
     ModuleRenderer(const ModuleRenderer&) = delete;
@@ -48,7 +47,7 @@ public:
     int channels() const;
     int orders() const;
     int patterns() const;
-    int orderPattern(int order) const;  // -1 outside the song
+    int orderPattern(int order) const;   // -1 outside the song
     int patternRows(int pattern) const;  // 0 for a pattern that does not exist
     int instruments() const;
     int samples() const;

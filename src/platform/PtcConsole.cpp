@@ -31,9 +31,7 @@ void pumpKeyEvents() {
 
 Console::Console() = default;
 
-Console::~Console() {
-    close();
-}
+Console::~Console() { close(); }
 
 bool Console::option(const std::string& text) {
     if (text == "synchronized update") {
@@ -50,8 +48,7 @@ bool Console::option(const std::string& text) {
     return true;
 }
 
-void Console::open(const std::string& title, int width, int height, const Format& format,
-                   int pages) {
+void Console::open(const std::string& title, int width, int height, const Format& format, int pages) {
     if (width <= 0 || height <= 0)
         throw DynamicError("console open: invalid size " + std::to_string(width) + " x " +
                            std::to_string(height));
@@ -76,8 +73,8 @@ void Console::open(const std::string& title, int width, int height, const Format
     int windowW = width, windowH = height;
     windowPixels(width, height, windowW, windowH);
     Uint32 windowFlags = windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               windowW, windowH, windowFlags);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW,
+                               windowH, windowFlags);
     if (!window_) {
         DynamicError error = sdlError("console open (window)");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -92,8 +89,8 @@ void Console::open(const std::string& title, int width, int height, const Format
     renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) failOpen("console open (renderer)");
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
+                                 height);
     // The show's pixels carry no alpha (the top byte is often 0): the texture replaces what is
     // under it instead of blending, or most frames would come out transparent.
     if (!texture_ || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0)
@@ -106,9 +103,7 @@ void Console::open(const std::string& title, int width, int height, const Format
                    (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_DisplayMode mode{};
     int display = SDL_GetWindowDisplayIndex(window_);
-    refreshRate_ = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0
-                       ? mode.refresh_rate
-                       : 0;
+    refreshRate_ = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
     limiter_ = std::make_unique<FrameLimiter>(refreshRate_, vsyncActive_);
     // X11 and Wayland sleep on their connection until an event comes; the others only poll.
     waitsOnQueue_ = driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0);
@@ -139,8 +134,7 @@ void Console::windowPixels(int width, int height, int& windowW, int& windowH) co
 
 void Console::layout() {
     int outputW = 0, outputH = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) != 0)
-        failOpen("console open (output size)");
+    if (SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) != 0) failOpen("console open (output size)");
     if (outputW == outputW_ && outputH == outputH_) return;
     outputW_ = outputW;
     outputH_ = outputH;
@@ -150,8 +144,8 @@ void Console::layout() {
         int k = std::max(1, std::min(outputW / width_, outputH / height_));
         if (k != fitScale_ && SDL_RenderTargetSupported(renderer_)) {
             if (enlarged_) SDL_DestroyTexture(enlarged_);
-            enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, width_ * k, height_ * k);
+            enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                          width_ * k, height_ * k);
             if (!enlarged_ || SDL_SetTextureBlendMode(enlarged_, SDL_BLENDMODE_NONE) != 0 ||
                 SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear) != 0)
                 failOpen("console layout (enlarged picture)");
@@ -196,8 +190,7 @@ void Console::update() {
     // Clearing first keeps the bars black whatever the renderer left in its back buffer.
     if (SDL_RenderClear(renderer_) != 0) throwSdlError("console update");
     if (!fit_) {
-        if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0)
-            throwSdlError("console update");
+        if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) throwSdlError("console update");
     } else {
         double s = std::min(double(outputW_) / width_, double(outputH_) / height_);
         int w = std::max(1, int(width_ * s)), h = std::max(1, int(height_ * s));
@@ -220,11 +213,10 @@ void Console::update() {
 void Console::load(const uint32_t* pixels, int width, int height, int stride) {
     requireOpen("console load");
     if (width != width_ || height != height_)
-        throw DynamicError("console load: a " + std::to_string(width) + " x " +
-                           std::to_string(height) + " surface does not fit a " +
-                           std::to_string(width_) + " x " + std::to_string(height_) + " console");
-    if (SDL_UpdateTexture(texture_, nullptr, pixels, stride * 4) != 0)
-        throwSdlError("console load");
+        throw DynamicError("console load: a " + std::to_string(width) + " x " + std::to_string(height) +
+                           " surface does not fit a " + std::to_string(width_) + " x " +
+                           std::to_string(height_) + " console");
+    if (SDL_UpdateTexture(texture_, nullptr, pixels, stride * 4) != 0) throwSdlError("console load");
 }
 
 bool Console::key() {
@@ -263,10 +255,8 @@ bool Console::nextKey(Key& key) {
 void Console::waitEvent(int milliseconds) {
     requireOpen("console wait");
     if (milliseconds <= 0) return;
-    if (waitsOnQueue_)
-        SDL_WaitEventTimeout(nullptr, milliseconds);
-    else
-        SDL_Delay(Uint32(milliseconds));
+    if (waitsOnQueue_) SDL_WaitEventTimeout(nullptr, milliseconds);
+    else SDL_Delay(Uint32(milliseconds));
 }
 
 void Console::setFullscreen(bool fullscreen) {
@@ -281,13 +271,11 @@ void Console::windowSize(int& width, int& height) const {
     if (window_) SDL_GetWindowSize(window_, &width, &height);
 }
 
-std::string Console::title() const {
-    return window_ ? SDL_GetWindowTitle(window_) : "";
-}
+std::string Console::title() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
 
 bool Console::fullscreen() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                          SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return window_ &&
+           (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void Console::requireOpen(const char* operation) const {

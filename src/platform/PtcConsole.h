@@ -98,7 +98,7 @@ private:
     int windowScale_ = 1;
     int refreshRate_ = 0;
     bool vsyncActive_ = false;
-    bool waitsOnQueue_ = false;  // the video driver can sleep on its event queue
+    bool waitsOnQueue_ = false;      // the video driver can sleep on its event queue
     int outputW_ = 0, outputH_ = 0;  // the output size layout() last fitted to
     int fitScale_ = 0;               // whole-pixel factor of the fit's intermediate picture
     std::unique_ptr<FrameLimiter> limiter_;

@@ -6,9 +6,7 @@
 
 namespace ptc {
 
-void DynamicError::report() const {
-    std::fprintf(stderr, "display error: %s\n", message_.c_str());
-}
+void DynamicError::report() const { std::fprintf(stderr, "display error: %s\n", message_.c_str()); }
 
 DynamicError sdlError(const char* operation) {
     return DynamicError(std::string(operation) + ": " + SDL_GetError());

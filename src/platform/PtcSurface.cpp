@@ -16,10 +16,8 @@ constexpr int kMaxSide = 16384;
 
 Surface::Surface(int width, int height, const Format& format) : width_(width), height_(height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-        throw DynamicError("surface: invalid size " + std::to_string(width) + " x " +
-                           std::to_string(height));
-    if (!format.isArgb32())
-        throw DynamicError("surface: only the 32-bit 0x00RRGGBB format is supported");
+        throw DynamicError("surface: invalid size " + std::to_string(width) + " x " + std::to_string(height));
+    if (!format.isArgb32()) throw DynamicError("surface: only the 32-bit 0x00RRGGBB format is supported");
     // Black, so whatever the show never draws (the letterbox rows) stays black.
     pixels_.assign(size_t(width) * size_t(height), 0u);
 }

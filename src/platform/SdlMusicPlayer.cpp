@@ -33,9 +33,7 @@ private:
 
 }  // namespace
 
-SdlMusicPlayer::~SdlMusicPlayer() {
-    release();
-}
+SdlMusicPlayer::~SdlMusicPlayer() { release(); }
 
 bool SdlMusicPlayer::load(const char* path) {
     std::printf("bass used for module replaying\n");
@@ -43,8 +41,7 @@ bool SdlMusicPlayer::load(const char* path) {
 
     if (!device_) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            fail(MusicError::NoDevice, kCantInitDevice,
-                 std::string("no audio output: ") + SDL_GetError());
+            fail(MusicError::NoDevice, kCantInitDevice, std::string("no audio output: ") + SDL_GetError());
         audioStarted_ = true;
         SDL_AudioSpec want{};
         want.freq = ModuleRenderer::kRate;
@@ -58,16 +55,14 @@ bool SdlMusicPlayer::load(const char* path) {
         // callback always renders 44100 Hz stereo int16.
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (!device_)
-            fail(MusicError::NoDevice, kCantInitDevice,
-                 std::string("no audio output: ") + SDL_GetError());
+            fail(MusicError::NoDevice, kCantInitDevice, std::string("no audio output: ") + SDL_GetError());
     }
 
     std::vector<uint8_t> bytes;
     std::string error;
     if (!readMusicFile(path, bytes, error))
         fail(MusicError::FileOpen, kCantPlayFile, "music file " + name + ": " + error);
-    std::unique_ptr<ModuleRenderer> module =
-        ModuleRenderer::fromMemory(bytes.data(), bytes.size(), error);
+    std::unique_ptr<ModuleRenderer> module = ModuleRenderer::fromMemory(bytes.data(), bytes.size(), error);
     if (!module) fail(MusicError::FileFormat, kCantPlayFile, "music file " + name + ": " + error);
     reportLoadWarnings("music file " + name, module->loadLog());
 
@@ -171,8 +166,7 @@ int64_t SdlMusicPlayer::queuedFramesLocked() const {
     // SDL does not report how much more the device itself buffers; it is about one chunk at
     // most, a fraction of a row, and left out.
     uint64_t elapsed = SDL_GetPerformanceCounter() - lastCallbackTicks_;
-    double playedFrames =
-        double(elapsed) * ModuleRenderer::kRate / double(SDL_GetPerformanceFrequency());
+    double playedFrames = double(elapsed) * ModuleRenderer::kRate / double(SDL_GetPerformanceFrequency());
     int64_t played = std::min<int64_t>(int64_t(playedFrames), lastChunkFrames_);
     return std::min<int64_t>(lastChunkFrames_ - played, rendered_);
 }

@@ -12,8 +12,7 @@ constexpr size_t kPatternCountOffset = 70;
 constexpr size_t kInstrumentCountOffset = 72;
 
 std::string missing(const std::string& where, uint64_t end, size_t size) {
-    return "the file ends inside " + where + ": " + std::to_string(end - size) +
-           " bytes are missing";
+    return "the file ends inside " + where + ": " + std::to_string(end - size) + " bytes are missing";
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr double kIntLimit = 1073741824.0;         // 2^30
 inline int64_t saturatingTrunc(double value, double limit) {
     // One test for the common case (false for NaN as well as for the far values).
     if (std::fabs(value) < limit) return static_cast<int64_t>(value);  // truncates toward zero
-    if (!(value == value)) return 0;  // NaN
+    if (!(value == value)) return 0;                                   // NaN
     return value > 0.0 ? static_cast<int64_t>(limit) : -static_cast<int64_t>(limit);
 }
 
@@ -32,9 +32,7 @@ inline int64_t saturatingTrunc(double value, double limit) {
 inline Fixed toFixed(double value) { return saturatingTrunc(value * 65536.0, kFixedLimit); }
 
 // Truncation toward zero to a plain integer (rows, columns, blend weights).
-inline int32_t truncToInt(double value) {
-    return static_cast<int32_t>(saturatingTrunc(value, kIntLimit));
-}
+inline int32_t truncToInt(double value) { return static_cast<int32_t>(saturatingTrunc(value, kIntLimit)); }
 
 // a / b truncated toward zero (b != 0), in a 32-bit division where both sides fit one: the
 // same quotient, a good deal cheaper than the 64-bit one on most CPUs.

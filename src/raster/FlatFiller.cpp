@@ -35,8 +35,6 @@ void NewRenderDriver::drawFlat(RenderPolygon* polygon, Bitmap* target, int32_t b
     RasterVertex<Fixed, 0> vertices[3];
     projectVertices(*polygon, vertices, [](int, FlatValues&) {});
     const SpanTarget span = spanTarget(target, bias);
-    if (kind == BlendKind::Opaque)
-        fillTriangle(vertices, span, FlatOpaque{polygon->colour});
-    else
-        fillTriangle(vertices, span, FlatAdditive{polygon->colour});
+    if (kind == BlendKind::Opaque) fillTriangle(vertices, span, FlatOpaque{polygon->colour});
+    else fillTriangle(vertices, span, FlatAdditive{polygon->colour});
 }

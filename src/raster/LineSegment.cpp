@@ -9,7 +9,8 @@ int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
-void LineSegment::drawLineAdditive(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, Bitmap* target) {
+void LineSegment::drawLineAdditive(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour,
+                                   Bitmap* target) {
     // 64-bit differences: the ends may lie anywhere in the int32 range.
     const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
     const int64_t sx = sign(dx), sy = sign(dy);

@@ -24,7 +24,8 @@ public:
     // Adds colour (per byte, saturating) to every pixel of the line from (x0, y0) to (x1, y1),
     // both ends included, walked with Bresenham's integer steps. Pixels off the target are
     // skipped one by one while the walk goes on. Uses none of a segment's fields.
-    static void drawLineAdditive(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, Bitmap* target);
+    static void drawLineAdditive(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour,
+                                 Bitmap* target);
 
 private:
     Vector start_{0.0, 0.0, 0.0};

@@ -19,10 +19,8 @@ void NewRenderDriver::setPerspectiveCorrection(uint8_t flag) { perspectiveFlag =
 bool NewRenderDriver::facesAway(const RenderPolygon& polygon) const {
     Vector p[3];
     for (int i = 0; i < 3; ++i) {
-        if (const ScreenPoint* s = polygon.screen[i])
-            p[i] = Vector(s->x, s->y, 0.0);
-        else
-            p[i] = project(polygon.vertices[i]->position).position;
+        if (const ScreenPoint* s = polygon.screen[i]) p[i] = Vector(s->x, s->y, 0.0);
+        else p[i] = project(polygon.vertices[i]->position).position;
     }
     const double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y;
     const double bx = p[2].x - p[1].x, by = p[2].y - p[1].y;
@@ -44,11 +42,13 @@ void NewRenderDriver::checkPolygon(const RenderPolygon* polygon, const Bitmap* t
     }
 }
 
-void NewRenderDriver::checkTextured(const RenderPolygon* polygon, const Bitmap* target, bool twoTextures) const {
+void NewRenderDriver::checkTextured(const RenderPolygon* polygon, const Bitmap* target,
+                                    bool twoTextures) const {
     checkPolygon(polygon, target);
     const Bitmap* textures[2] = {polygon->texture, twoTextures ? polygon->texture2 : polygon->texture};
     for (const Bitmap* texture : textures) {
         VT_ASSERT(texture != nullptr && texture->pixels != nullptr, "textured slot needs a texture");
-        VT_ASSERT(texture->width >= kTextureSize && texture->height >= kTextureSize, "textures are read as 256 x 256 tiles");
+        VT_ASSERT(texture->width >= kTextureSize && texture->height >= kTextureSize,
+                  "textures are read as 256 x 256 tiles");
     }
 }

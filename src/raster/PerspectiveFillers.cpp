@@ -18,8 +18,12 @@ struct Homogeneous {
     float vz;
 };
 
-Homogeneous operator+(const Homogeneous& a, const Homogeneous& b) { return {a.w + b.w, a.uz + b.uz, a.vz + b.vz}; }
-Homogeneous operator-(const Homogeneous& a, const Homogeneous& b) { return {a.w - b.w, a.uz - b.uz, a.vz - b.vz}; }
+Homogeneous operator+(const Homogeneous& a, const Homogeneous& b) {
+    return {a.w + b.w, a.uz + b.uz, a.vz + b.vz};
+}
+Homogeneous operator-(const Homogeneous& a, const Homogeneous& b) {
+    return {a.w - b.w, a.uz - b.uz, a.vz - b.vz};
+}
 Homogeneous operator*(const Homogeneous& a, float s) { return {a.w * s, a.uz * s, a.vz * s}; }
 
 // The 16.16 texture coordinates at a point, from one division: Z = 65536 / w.
@@ -47,7 +51,8 @@ struct PerspectiveSetup {
 
 // count pixels with linearly stepped 16.16 coordinates; 1/z is exactly linear along the row,
 // so the depth value steps by dw/dx.
-void drawRun(const PerspectiveSetup& s, int64_t offset, int count, TexturePoint at, Fixed du, Fixed dv, float w) {
+void drawRun(const PerspectiveSetup& s, int64_t offset, int count, TexturePoint at, Fixed du, Fixed dv,
+             float w) {
     uint32_t* pixels = s.pixels + offset;
     float* depth = s.depth + offset;
     for (int i = 0; i < count; ++i) {
@@ -124,7 +129,8 @@ void NewRenderDriver::drawPerspective(RenderPolygon* polygon, Bitmap* target, in
         const Vector& camera = polygon->vertices[i]->position;
         const Vector screen = project(camera).position;
         const float w = 1.0f / static_cast<float>(camera.z);
-        c[i] = {static_cast<float>(screen.x) + 0.5f, static_cast<float>(screen.y) + 0.5f,
+        c[i] = {static_cast<float>(screen.x) + 0.5f,
+                static_cast<float>(screen.y) + 0.5f,
                 {w, w * polygon->uv[i].u, w * polygon->uv[i].v}};
     }
     auto exchangeIfBelow = [&c](int a, int b) {
@@ -147,8 +153,9 @@ void NewRenderDriver::drawPerspective(RenderPolygon* polygon, Bitmap* target, in
     const Homogeneous dqdx = (dq2 * dy1 - dq1 * dy2) * (1.0f / area);
     const Homogeneous dqdy = (dq1 * dx2 - dq2 * dx1) * (1.0f / area);
 
-    const PerspectiveSetup s{target->pixels, depthBuffer.data(), polygon->texture->pixels, width, height,
-                             static_cast<float>(bias), dqdx, dqdx * 16.0f};
+    const PerspectiveSetup s{
+        target->pixels, depthBuffer.data(), polygon->texture->pixels, width, height, static_cast<float>(bias),
+        dqdx,           dqdx * 16.0f};
 
     const float s01 = c[1].y > c[0].y ? (c[1].x - c[0].x) / (c[1].y - c[0].y) : 0.0f;
     const float s02 = c[2].y > c[0].y ? (c[2].x - c[0].x) / (c[2].y - c[0].y) : 0.0f;

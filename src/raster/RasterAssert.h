@@ -11,9 +11,9 @@
 #else
 #include <cstdio>
 #include <cstdlib>
-#define VT_ASSERT(condition, what)                                                           \
-    ((condition) ? (void)0                                                                   \
-                 : (std::fprintf(stderr, "%s:%d: raster contract broken: %s (%s)\n", __FILE__, \
-                                 __LINE__, what, #condition),                                \
+#define VT_ASSERT(condition, what)                                                                       \
+    ((condition) ? (void)0                                                                               \
+                 : (std::fprintf(stderr, "%s:%d: raster contract broken: %s (%s)\n", __FILE__, __LINE__, \
+                                 what, #condition),                                                      \
                     std::abort()))
 #endif

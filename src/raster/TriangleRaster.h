@@ -156,8 +156,9 @@ void fillTriangle(const RasterVertex<Attr, N> (&vertices)[3], const SpanTarget& 
     auto makeEdge = [&](int from, int to) {
         Edge e{corner[from], {0, {}}};
         const int64_t rows = int64_t(row[to]) - row[from];
-        if (rows != 0) e.slope = {slopeOver(corner[to].x - corner[from].x, rows),
-                                  slopeBetween(corner[from].values, corner[to].values, rows)};
+        if (rows != 0)
+            e.slope = {slopeOver(corner[to].x - corner[from].x, rows),
+                       slopeBetween(corner[from].values, corner[to].values, rows)};
         return e;
     };
     Edge upper = makeEdge(0, 1);

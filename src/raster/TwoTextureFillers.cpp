@@ -50,7 +50,8 @@ void NewRenderDriver::fillTwoTextures(RenderPolygon* polygon, Bitmap* target, in
         values.a = {toFixed(polygon->uv[i].u), toFixed(polygon->uv[i].v), toFixed(polygon->uv2[i].u),
                     toFixed(polygon->uv2[i].v)};
     });
-    fillTriangle(vertices, spanTarget(target, bias), Rule{polygon->texture->pixels, polygon->texture2->pixels});
+    fillTriangle(vertices, spanTarget(target, bias),
+                 Rule{polygon->texture->pixels, polygon->texture2->pixels});
 }
 
 void NewRenderDriver::drawBumpEnvironment(RenderPolygon* polygon, Bitmap* target, int32_t bias) {

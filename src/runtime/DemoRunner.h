@@ -50,8 +50,8 @@ public:
     // A frame is drawn only when it involves a part that draws at `until` (alone, in its
     // transition or in the intro); the other frames only deliver their events. Returns the
     // frames replayed; the last one drawn is left in frame().
-    int64_t replay(FrameClock& clock, MusicPlayer& positions,
-                   const std::function<void(double)>& follow, double until);
+    int64_t replay(FrameClock& clock, MusicPlayer& positions, const std::function<void(double)>& follow,
+                   double until);
 
     // The show position: -1 while the intro draws, then the part whose time it is (partCount
     // once the show is over).

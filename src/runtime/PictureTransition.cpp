@@ -7,8 +7,7 @@
 #include "runtime/FadeFactor.h"
 
 PictureTransition::PictureTransition(const char* picturePath, int pictureWidth, int pictureHeight)
-    : path_(picturePath ? picturePath : ""), pictureWidth_(pictureWidth),
-      pictureHeight_(pictureHeight) {}
+    : path_(picturePath ? picturePath : ""), pictureWidth_(pictureWidth), pictureHeight_(pictureHeight) {}
 
 PictureTransition::~PictureTransition() {
     releaseBuffers();

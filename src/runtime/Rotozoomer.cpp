@@ -23,18 +23,14 @@ int32_t toFixed(int32_t whole) { return int32_t(uint32_t(whole) << 16); }
 
 // trunc(radius * cos(...)) as an int. Absurd radii are held to +-2^29 so that corner
 // differences still fit an int32 (any radius below 2^14 is untouched and exact).
-int32_t truncateCoordinate(double x) {
-    return int32_t(std::clamp(std::trunc(x), -536870912.0, 536870912.0));
-}
+int32_t truncateCoordinate(double x) { return int32_t(std::clamp(std::trunc(x), -536870912.0, 536870912.0)); }
 
 }  // namespace
 
-const float Rotozoomer::kCornerAngles[4] = {
-    std::atan2(-160.0f, -80.0f), std::atan2(160.0f, -80.0f),
-    std::atan2(-160.0f, 80.0f), std::atan2(160.0f, 80.0f)};
+const float Rotozoomer::kCornerAngles[4] = {std::atan2(-160.0f, -80.0f), std::atan2(160.0f, -80.0f),
+                                            std::atan2(-160.0f, 80.0f), std::atan2(160.0f, 80.0f)};
 
-Rotozoomer::Rotozoomer(const RotozoomerParameters* parameters)
-    : texture(kTextureSize, kTextureSize) {
+Rotozoomer::Rotozoomer(const RotozoomerParameters* parameters) : texture(kTextureSize, kTextureSize) {
     // Black first, so a texture that fails to load draws black rather than stale memory.
     std::fill_n(texture.pixels, kTextureSize * kTextureSize, 0u);
     VOR_ImageFactory factory;
@@ -42,10 +38,8 @@ Rotozoomer::Rotozoomer(const RotozoomerParameters* parameters)
 }
 
 void Rotozoomer::setParameter(const char* name, float* value) {
-    if (::strcasecmp(name, "radius") == 0)
-        radius = *value;
-    else if (::strcasecmp(name, "angle") == 0)
-        angle = *value;
+    if (::strcasecmp(name, "radius") == 0) radius = *value;
+    else if (::strcasecmp(name, "angle") == 0) angle = *value;
 }
 
 void Rotozoomer::render(Bitmap* target, float, int mode) {
@@ -71,10 +65,8 @@ void Rotozoomer::render(Bitmap* target, float, int mode) {
         int32_t du = int32_t(rightU - leftU) / w;
         int32_t dv = int32_t(rightV - leftV) / w;
         uint32_t* row = target->pixels + int64_t(y) * w;
-        if (mode == 1)
-            pixelops::addTileRow(row, texels, size_t(w), leftU, leftV, Fixed(du), Fixed(dv));
-        else
-            pixelops::tileRow(row, texels, size_t(w), leftU, leftV, Fixed(du), Fixed(dv));
+        if (mode == 1) pixelops::addTileRow(row, texels, size_t(w), leftU, leftV, Fixed(du), Fixed(dv));
+        else pixelops::tileRow(row, texels, size_t(w), leftU, leftV, Fixed(du), Fixed(dv));
         leftU += Fixed(leftDu);
         leftV += Fixed(leftDv);
         rightU += Fixed(rightDu);

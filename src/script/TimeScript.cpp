@@ -28,8 +28,8 @@ namespace {
 float checkedTime(const char* line, const char* name, int entry, const char* which) {
     const float t = parseScriptFloat(line);
     if (std::isfinite(t) && t >= 0.0f && double(t) <= TimeScript::kMaxSeconds) return t;
-    std::fprintf(stderr, "%s: entry %d: %s time \"%s\" is outside 0 to %.0f s; read as 0\n", name,
-                 entry, which, line, TimeScript::kMaxSeconds);
+    std::fprintf(stderr, "%s: entry %d: %s time \"%s\" is outside 0 to %.0f s; read as 0\n", name, entry,
+                 which, line, TimeScript::kMaxSeconds);
     return 0.0f;
 }
 

@@ -31,7 +31,7 @@
 namespace {
 
 constexpr int kFps = 10;
-const char* const kPartNames[kShowParts] = {"title",   "crater",      "particles",         "greetings",
+const char* const kPartNames[kShowParts] = {"title",   "crater",      "particles", "greetings",
                                             "credits", "environment", "ending"};
 
 struct Moment {
@@ -172,9 +172,9 @@ TEST(FrameHashes, TheShowDrawsTheFramesOfTheCommittedTable) {
         expected = readTable(VT_GOLDEN_TABLE, error);
         ASSERT_TRUE(error.empty()) << error;
         ASSERT_FALSE(expected.empty()) << VT_GOLDEN_TABLE << " holds no moments";
-        ASSERT_TRUE(std::is_sorted(expected.begin(), expected.end(),
-                                   [](const Moment& a, const Moment& b) { return a.time < b.time; }))
-            << "the table's times must rise";
+        ASSERT_TRUE(std::is_sorted(expected.begin(), expected.end(), [](const Moment& a, const Moment& b) {
+            return a.time < b.time;
+        })) << "the table's times must rise";
     }
     Demo* demo = buildShow();  // lives until the process ends, as in the program
     std::vector<Moment> drawn = expected;
@@ -203,8 +203,8 @@ TEST(FrameHashes, TheShowDrawsTheFramesOfTheCommittedTable) {
         char hashes[64];
         std::snprintf(hashes, sizeof hashes, "%016" PRIx64 " drawn, %016" PRIx64 " expected",
                       drawn[&m - expected.data()].hash, m.hash);
-        EXPECT_EQ(drawn[&m - expected.data()].hash, m.hash) << "frame at " << m.time << " s (" << m.what
-                                                            << "): " << hashes;
+        EXPECT_EQ(drawn[&m - expected.data()].hash, m.hash)
+            << "frame at " << m.time << " s (" << m.what << "): " << hashes;
     }
 }
 

@@ -11,9 +11,7 @@ constexpr uint32_t kShow = 0x12345678, kInk = 0x00A0A0A0;
 
 // The status goes in the band under the show's frame and nowhere else, cut off at the edges.
 TEST(StatusLine, WritesOnlyItsBandAndCutsWhatDoesNotFit) {
-    const struct {
-        int top, height;
-    } bands[] = {{320, 64}, {380, 64}, {-3, 5}, {384, 10}};
+    const struct { int top, height; } bands[] = {{320, 64}, {380, 64}, {-3, 5}, {384, 10}};
     for (const auto& b : bands) {
         Bitmap display(512, 384);
         std::fill_n(display.pixels, 512 * 384, kShow);

@@ -26,8 +26,8 @@ TEST(ViewerOptions, ReadsEachOptionAndKeepsTheDefaultsOtherwise) {
     EXPECT_EQ(none.from, 0.0);
     EXPECT_EQ(none.part, 0);
 
-    ViewerOptions all = parse({"--window", "--scale", "3", "--mute", "--from", "12.5", "--loop",
-                               "--status", "--controls", "--data", "some/dir"});
+    ViewerOptions all = parse({"--window", "--scale", "3", "--mute", "--from", "12.5", "--loop", "--status",
+                               "--controls", "--data", "some/dir"});
     ASSERT_EQ(all.action, Action::Play) << all.error;
     EXPECT_TRUE(all.window && all.mute && all.loop && all.status && all.controls);
     EXPECT_EQ(all.scale, 3);

@@ -13,31 +13,59 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::map<std::string, std::string> readTree(const std::string& root)
-{
+std::map<std::string, std::string> readTree(const std::string& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        files[fs::relative(entry.path(), root).string()] =
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        files[fs::relative(entry.path(), root).string()] = std::string(std::istreambuf_iterator<char>(in),
+                                                                       std::istreambuf_iterator<char>());
     }
     return files;
 }
 
-} // namespace
+}  // namespace
 
-TEST(DataTree, HoldsEveryFileTheShowOpens)
-{
-    const char* expected[] = {
-        "transitions/vellatrox512x256.pcx", "part1/rotomap.pcx", "part1/v.pcx", "part1/e.pcx", "part1/l.pcx",
-        "part1/a.pcx", "part1/t.pcx", "part1/r.pcx", "part1/o.pcx", "part1/x.pcx", "part1/flare.pcx",
-        "part1/presents.jpg", "part2/purpfla64.pcx", "part2/grfla32.pcx", "part2/bluefla32.pcx",
-        "part2/bollscene1.lws", "part2/bollscene2.lws", "part2/bollscene3.lws", "part2/bumpbull.lwo",
-        "part2/gulbull.lwo", "part3/land.pcx", "part3/moln2.jpg", "part3/moln.pcx", "part3/fong.pcx",
-        "part3/partFlare.jpg", "part4/coding.pcx", "part4/music.pcx", "part4/design.pcx", "part4/dunholt.jpg",
-        "part4/porvex.jpg", "part4/salmira.jpg", "part4/ivena.jpg", "part5/burk.lwo", "part5/envTex.jpg",
-        "part6/envmap.jpg", "part6/particle.jpg", "part6/greets.pcx", "part7/end.pcx", "part7/fong.jpg"};
+TEST(DataTree, HoldsEveryFileTheShowOpens) {
+    const char* expected[] = {"transitions/vellatrox512x256.pcx",
+                              "part1/rotomap.pcx",
+                              "part1/v.pcx",
+                              "part1/e.pcx",
+                              "part1/l.pcx",
+                              "part1/a.pcx",
+                              "part1/t.pcx",
+                              "part1/r.pcx",
+                              "part1/o.pcx",
+                              "part1/x.pcx",
+                              "part1/flare.pcx",
+                              "part1/presents.jpg",
+                              "part2/purpfla64.pcx",
+                              "part2/grfla32.pcx",
+                              "part2/bluefla32.pcx",
+                              "part2/bollscene1.lws",
+                              "part2/bollscene2.lws",
+                              "part2/bollscene3.lws",
+                              "part2/bumpbull.lwo",
+                              "part2/gulbull.lwo",
+                              "part3/land.pcx",
+                              "part3/moln2.jpg",
+                              "part3/moln.pcx",
+                              "part3/fong.pcx",
+                              "part3/partFlare.jpg",
+                              "part4/coding.pcx",
+                              "part4/music.pcx",
+                              "part4/design.pcx",
+                              "part4/dunholt.jpg",
+                              "part4/porvex.jpg",
+                              "part4/salmira.jpg",
+                              "part4/ivena.jpg",
+                              "part5/burk.lwo",
+                              "part5/envTex.jpg",
+                              "part6/envmap.jpg",
+                              "part6/particle.jpg",
+                              "part6/greets.pcx",
+                              "part7/end.pcx",
+                              "part7/fong.jpg"};
     const auto files = readTree(generatedTreeDir());
     for (const char* path : expected) {
         auto found = files.find(path);
@@ -46,8 +74,7 @@ TEST(DataTree, HoldsEveryFileTheShowOpens)
     }
 }
 
-TEST(DataTree, TwoRunsWriteTheSameBytes)
-{
+TEST(DataTree, TwoRunsWriteTheSameBytes) {
     // A second tree computed from scratch into a folder that does not exist yet (the writer
     // makes every folder it needs).
     const std::string second = makeTempDir() + "/nested/data";
@@ -62,8 +89,7 @@ TEST(DataTree, TwoRunsWriteTheSameBytes)
     }
 }
 
-TEST(DataTree, ReportsAFolderItCannotWrite)
-{
+TEST(DataTree, ReportsAFolderItCannotWrite) {
     // A plain file where a folder should be: the message names the path.
     const std::string dir = makeTempDir();
     std::ofstream(dir + "/part1") << "in the way";
@@ -75,15 +101,16 @@ TEST(DataTree, ReportsAFolderItCannotWrite)
     }
 }
 
-TEST(Generator, WritesTheTreeAndTheContactSheet)
-{
+TEST(Generator, WritesTheTreeAndTheContactSheet) {
     const std::string exe = std::string(VT_BUILD_DIR) + "/bin/vellatrox-assets";
     if (!fs::exists(exe)) GTEST_SKIP() << exe << " is not built";
     const std::string dir = makeTempDir();
-    const std::string run = "'" + exe + "' '" + dir + "/data' --sheet '" + dir + "/sheet.png' >/dev/null 2>&1";
+    const std::string run = "'" + exe + "' '" + dir + "/data' --sheet '" + dir +
+                            "/sheet.png' >/dev/null 2>&1";
     ASSERT_EQ(std::system(run.c_str()), 0);
     const auto written = readTree(dir + "/data"), reference = readTree(generatedTreeDir());
-    for (const auto& [path, bytes] : reference) EXPECT_TRUE(written.count(path) && written.at(path) == bytes) << path;
+    for (const auto& [path, bytes] : reference)
+        EXPECT_TRUE(written.count(path) && written.at(path) == bytes) << path;
     std::ifstream sheet(dir + "/sheet.png", std::ios::binary);
     char magic[8] = {};
     sheet.read(magic, 8);

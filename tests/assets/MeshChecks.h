@@ -8,8 +8,7 @@
 
 // A closed, consistently wound surface uses every edge once in each direction.
 // Returns "" when that holds, otherwise a description of the first fault.
-inline std::string closedSurfaceFault(const std::vector<std::array<int, 3>>& triangles)
-{
+inline std::string closedSurfaceFault(const std::vector<std::array<int, 3>>& triangles) {
     std::map<std::pair<int, int>, int> directed;
     for (const auto& t : triangles)
         for (int k = 0; k < 3; ++k) ++directed[{t[k], t[(k + 1) % 3]}];

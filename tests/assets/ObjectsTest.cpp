@@ -18,9 +18,9 @@ namespace {
 struct ShowObject {
     const char* path;
     int minTriangles, maxTriangles;
-    int lengthAxis;   // 0 x, 1 y, 2 z: the axis whose extent is `length`
-    double length;    // 0: not checked
-    bool textured;    // a planar image map, else one flat colour
+    int lengthAxis;      // 0 x, 1 y, 2 z: the axis whose extent is `length`
+    double length;       // 0: not checked
+    bool textured;       // a planar image map, else one flat colour
     double centreY = 0;  // where the bounding box's centre lies on y
 };
 
@@ -36,10 +36,9 @@ const ShowObject kObjects[] = {
     {"part5\\burk.lwo", 300, 15000, 1, 2 * (0.5 + 0.3), false},
 };
 
-} // namespace
+}  // namespace
 
-TEST(Objects, ReadAndBuildAsClosedMeshes)
-{
+TEST(Objects, ReadAndBuildAsClosedMeshes) {
     InDirectory inTree(generatedTreeDir());
     for (const ShowObject& o : kObjects) {
         SCOPED_TRACE(o.path);
@@ -77,7 +76,8 @@ TEST(Objects, ReadAndBuildAsClosedMeshes)
         }
         const double centre[3] = {0.0, o.centreY, 0.0};
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR((lo[k] + hi[k]) / 2, centre[k], 0.01 * (hi[k] - lo[k])) << "not centred on axis " << k;
+            EXPECT_NEAR((lo[k] + hi[k]) / 2, centre[k], 0.01 * (hi[k] - lo[k]))
+                << "not centred on axis " << k;
         EXPECT_NEAR(hi[o.lengthAxis] - lo[o.lengthAxis], o.length, 0.03 * o.length);
 
         const int polygons = lwo.polygonCount(), points = lwo.vertexCount();
@@ -90,7 +90,8 @@ TEST(Objects, ReadAndBuildAsClosedMeshes)
             const PolygonTexture* map = surface->map(PolygonSurface::kImageMap);
             ASSERT_NE(map->image, nullptr);
             const uint32_t* px = map->image->pixels;
-            EXPECT_GT(std::count_if(px, px + 256 * 256, [](uint32_t c) { return (c & 0xFFFFFF) != 0; }), 256 * 256 / 2)
+            EXPECT_GT(std::count_if(px, px + 256 * 256, [](uint32_t c) { return (c & 0xFFFFFF) != 0; }),
+                      256 * 256 / 2)
                 << "the texture did not load";
         } else {
             EXPECT_EQ(surface->textureMask, 0u);
@@ -98,8 +99,10 @@ TEST(Objects, ReadAndBuildAsClosedMeshes)
         }
         // Smooth shading needs every point on some triangle and no face without area.
         mesh->computeVertexNormals();
-        for (int i = 0; i < polygons; ++i) ASSERT_NEAR(mesh->polygon(i)->faceNormal.length(), 1.0, 1e-6) << "polygon " << i;
-        for (int i = 0; i < points; ++i) ASSERT_NEAR(mesh->localVertex(i)->normal.length(), 1.0, 1e-6) << "point " << i;
+        for (int i = 0; i < polygons; ++i)
+            ASSERT_NEAR(mesh->polygon(i)->faceNormal.length(), 1.0, 1e-6) << "polygon " << i;
+        for (int i = 0; i < points; ++i)
+            ASSERT_NEAR(mesh->localVertex(i)->normal.length(), 1.0, 1e-6) << "point " << i;
         // Kept, as the show keeps its meshes: their destructor waits for a key on a terminal.
     }
 }

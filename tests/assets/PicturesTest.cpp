@@ -15,19 +15,19 @@
 namespace {
 
 enum class Use {
-    Additive, // added to the frame: every edge pixel black
-    Strip,    // added, and scrolled round top to bottom: black left and right columns
-    Opaque,   // drawn over or blended: only not blank
-    Height,   // a height image: the relief is in the blue channel
-    Tiling,   // the rotozoom map: seamless both ways, and two layers must not saturate
-    Highlight, // an environment map of a shiny surface: bright centre, dark rim
-    Feedback   // added every frame onto a blur of the last frame: dim, its light in small shapes
+    Additive,   // added to the frame: every edge pixel black
+    Strip,      // added, and scrolled round top to bottom: black left and right columns
+    Opaque,     // drawn over or blended: only not blank
+    Height,     // a height image: the relief is in the blue channel
+    Tiling,     // the rotozoom map: seamless both ways, and two layers must not saturate
+    Highlight,  // an environment map of a shiny surface: bright centre, dark rim
+    Feedback    // added every frame onto a blur of the last frame: dim, its light in small shapes
 };
 
 struct ShowPicture {
     const char* path;
-    int width, height;             // the Bitmap the show loads it into
-    int sourceWidth, sourceHeight; // what the show passes to loadInto
+    int width, height;              // the Bitmap the show loads it into
+    int sourceWidth, sourceHeight;  // what the show passes to loadInto
     bool resample;
     Use use;
 };
@@ -75,8 +75,7 @@ int channel(uint32_t p, int shift) { return int((p >> shift) & 0xFF); }
 int brightest(uint32_t p) { return std::max({channel(p, 16), channel(p, 8), channel(p, 0)}); }
 
 // The picture as the show gets it: through the factory, from inside the data tree.
-std::vector<uint32_t> loadAsTheShowDoes(const ShowPicture& p)
-{
+std::vector<uint32_t> loadAsTheShowDoes(const ShowPicture& p) {
     InDirectory inTree(generatedTreeDir());
     Bitmap bitmap(p.width, p.height);
     std::fill(bitmap.pixels, bitmap.pixels + p.width * p.height, kUntouched);
@@ -86,11 +85,12 @@ std::vector<uint32_t> loadAsTheShowDoes(const ShowPicture& p)
 }
 
 // Mean difference between neighbouring pixels across a seam against inside the picture.
-double seamRatio(const std::vector<uint32_t>& px, int w, int h, bool acrossColumns)
-{
+double seamRatio(const std::vector<uint32_t>& px, int w, int h, bool acrossColumns) {
     double seam = 0, inside = 0;
     for (int i = 0; i < (acrossColumns ? h : w); ++i) {
-        auto at = [&](int along) { return acrossColumns ? px[size_t(i) * w + along] : px[size_t(along) * w + i]; };
+        auto at = [&](int along) {
+            return acrossColumns ? px[size_t(i) * w + along] : px[size_t(along) * w + i];
+        };
         const int n = acrossColumns ? w : h;
         for (int shift : {0, 8, 16}) {
             seam += std::abs(channel(at(n - 1), shift) - channel(at(0), shift));
@@ -100,16 +100,17 @@ double seamRatio(const std::vector<uint32_t>& px, int w, int h, bool acrossColum
     return seam / std::max(1.0, inside);
 }
 
-} // namespace
+}  // namespace
 
-TEST(Pictures, LoadThroughTheShowsFactoryAndLookTheirPart)
-{
+TEST(Pictures, LoadThroughTheShowsFactoryAndLookTheirPart) {
     for (const ShowPicture& p : kPictures) {
         SCOPED_TRACE(p.path);
         const std::vector<uint32_t> px = loadAsTheShowDoes(p);
         ASSERT_EQ(std::count(px.begin(), px.end(), kUntouched), 0) << "the file does not fill its bitmap";
-        const size_t lit = size_t(std::count_if(px.begin(), px.end(), [](uint32_t c) { return brightest(c) > 24; }));
-        const int peak = brightest(*std::max_element(px.begin(), px.end(), [](uint32_t a, uint32_t b) { return brightest(a) < brightest(b); }));
+        const size_t lit = size_t(
+            std::count_if(px.begin(), px.end(), [](uint32_t c) { return brightest(c) > 24; }));
+        const int peak = brightest(*std::max_element(
+            px.begin(), px.end(), [](uint32_t a, uint32_t b) { return brightest(a) < brightest(b); }));
         const int w = p.width, h = p.height;
         if (p.use == Use::Feedback) {
             // The blur loses a few levels a frame: a pixel that keeps getting more than that
@@ -125,53 +126,60 @@ TEST(Pictures, LoadThroughTheShowsFactoryAndLookTheirPart)
         EXPECT_GE(peak, 64) << "too dark to show";
 
         switch (p.use) {
-        case Use::Additive:
-        case Use::Strip: {
-            // JPEG's blocks may leave a trace of a level or two; PCX keeps exact black.
-            const int allowed = std::string(p.path).find(".jpg") != std::string::npos ? 2 : 0;
-            int worst = 0;
-            if (p.use == Use::Additive)
-                for (int x = 0; x < w; ++x) worst = std::max({worst, brightest(px[size_t(x)]), brightest(px[size_t(h - 1) * w + x])});
-            for (int y = 0; y < h; ++y) worst = std::max({worst, brightest(px[size_t(y) * w]), brightest(px[size_t(y) * w + w - 1])});
-            EXPECT_LE(worst, allowed) << "an additive picture needs black edges";
-            break;
-        }
-        case Use::Height: {
-            int lo = 255, hi = 0;
-            for (uint32_t c : px) {
-                lo = std::min(lo, channel(c, 0));
-                hi = std::max(hi, channel(c, 0));
-                ASSERT_GE(channel(c, 0), std::max(channel(c, 16), channel(c, 8))) << "the height lives in blue";
+            case Use::Additive:
+            case Use::Strip: {
+                // JPEG's blocks may leave a trace of a level or two; PCX keeps exact black.
+                const int allowed = std::string(p.path).find(".jpg") != std::string::npos ? 2 : 0;
+                int worst = 0;
+                if (p.use == Use::Additive)
+                    for (int x = 0; x < w; ++x)
+                        worst = std::max(
+                            {worst, brightest(px[size_t(x)]), brightest(px[size_t(h - 1) * w + x])});
+                for (int y = 0; y < h; ++y)
+                    worst = std::max(
+                        {worst, brightest(px[size_t(y) * w]), brightest(px[size_t(y) * w + w - 1])});
+                EXPECT_LE(worst, allowed) << "an additive picture needs black edges";
+                break;
             }
-            EXPECT_GE(hi - lo, 160) << "a flat relief";
-            break;
-        }
-        case Use::Tiling:
-            // Two layers are added with saturation: each must stay at or below half.
-            EXPECT_LE(peak, 127);
-            EXPECT_LT(seamRatio(px, w, h, true), 2.0) << "visible seam left to right";
-            EXPECT_LT(seamRatio(px, w, h, false), 2.0) << "visible seam top to bottom";
-            break;
-        case Use::Highlight:
-            EXPECT_GE(peak, 240) << "no highlight";
-            EXPECT_LE(brightest(px[size_t(h / 2) * w + 1]), 40) << "the rim is not dark";
-            break;
-        case Use::Opaque:
-        case Use::Feedback:
-            break;
+            case Use::Height: {
+                int lo = 255, hi = 0;
+                for (uint32_t c : px) {
+                    lo = std::min(lo, channel(c, 0));
+                    hi = std::max(hi, channel(c, 0));
+                    ASSERT_GE(channel(c, 0), std::max(channel(c, 16), channel(c, 8)))
+                        << "the height lives in blue";
+                }
+                EXPECT_GE(hi - lo, 160) << "a flat relief";
+                break;
+            }
+            case Use::Tiling:
+                // Two layers are added with saturation: each must stay at or below half.
+                EXPECT_LE(peak, 127);
+                EXPECT_LT(seamRatio(px, w, h, true), 2.0) << "visible seam left to right";
+                EXPECT_LT(seamRatio(px, w, h, false), 2.0) << "visible seam top to bottom";
+                break;
+            case Use::Highlight:
+                EXPECT_GE(peak, 240) << "no highlight";
+                EXPECT_LE(brightest(px[size_t(h / 2) * w + 1]), 40) << "the rim is not dark";
+                break;
+            case Use::Opaque:
+            case Use::Feedback: break;
         }
     }
 }
 
-TEST(Pictures, ImageMagickReadsTheSamePixelsAsTheShow)
-{
-    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's convert is not installed";
+TEST(Pictures, ImageMagickReadsTheSamePixelsAsTheShow) {
+    if (std::system("command -v convert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
     const std::string scratch = makeTempDir() + "/pixels.rgb";
     for (const ShowPicture& p : kPictures) {
         // Their own size, without resampling: the file's pixels as they are.
         if (p.sourceWidth != p.width || p.sourceHeight != p.height) continue;
         SCOPED_TRACE(p.path);
-        const std::string file = generatedTreeDir() + "/" + std::string(p.path == std::string("Part6/particle.jpg") ? "part6/particle.jpg" : p.path);
+        const std::string file = generatedTreeDir() + "/" +
+                                 std::string(p.path == std::string("Part6/particle.jpg")
+                                                 ? "part6/particle.jpg"
+                                                 : p.path);
         const std::string command = "convert '" + file + "' -depth 8 rgb:'" + scratch + "' 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::ifstream in(scratch, std::ios::binary);
@@ -180,7 +188,8 @@ TEST(Pictures, ImageMagickReadsTheSamePixelsAsTheShow)
         const std::vector<uint32_t> px = loadAsTheShowDoes(p);
         size_t differing = 0;
         for (size_t i = 0; i < px.size(); ++i) {
-            const uint32_t theirs = uint32_t(uint8_t(rgb[i * 3])) << 16 | uint32_t(uint8_t(rgb[i * 3 + 1])) << 8 | uint8_t(rgb[i * 3 + 2]);
+            const uint32_t theirs = uint32_t(uint8_t(rgb[i * 3])) << 16 |
+                                    uint32_t(uint8_t(rgb[i * 3 + 1])) << 8 | uint8_t(rgb[i * 3 + 2]);
             if ((px[i] & 0xFFFFFFu) != theirs) ++differing;
         }
         EXPECT_EQ(differing, 0u);

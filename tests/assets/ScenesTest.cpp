@@ -15,16 +15,16 @@ namespace {
 
 struct ShowScene {
     const char* path;
-    int framesPerSecond; // as part two plays it
+    int framesPerSecond;  // as part two plays it
 };
 
-const ShowScene kScenes[] = {{"part2/bollscene1.lws", 40}, {"part2/bollscene2.lws", 25}, {"part2/bollscene3.lws", 25}};
+const ShowScene kScenes[] = {
+    {"part2/bollscene1.lws", 40}, {"part2/bollscene2.lws", 25}, {"part2/bollscene3.lws", 25}};
 
 // A scene can play for up to 50 s of part time after it was chosen.
 const double kPlaySeconds = 50.0;
 
-void expectKeysCover(const std::vector<LwsKey>& keys, int fps, const std::string& what)
-{
+void expectKeysCover(const std::vector<LwsKey>& keys, int fps, const std::string& what) {
     ASSERT_GE(keys.size(), 2u) << what;
     ASSERT_LE(keys.size(), 100u) << what << ": a channel keeps 100 keys";
     EXPECT_EQ(keys.front().frame, 0) << what;
@@ -32,10 +32,9 @@ void expectKeysCover(const std::vector<LwsKey>& keys, int fps, const std::string
     for (size_t i = 1; i < keys.size(); ++i) ASSERT_GT(keys[i].frame, keys[i - 1].frame) << what;
 }
 
-} // namespace
+}  // namespace
 
-TEST(Scenes, KeysCoverTheTimeEachSceneCanPlay)
-{
+TEST(Scenes, KeysCoverTheTimeEachSceneCanPlay) {
     InDirectory inTree(generatedTreeDir());
     for (const ShowScene& s : kScenes) {
         SCOPED_TRACE(s.path);
@@ -54,8 +53,7 @@ TEST(Scenes, KeysCoverTheTimeEachSceneCanPlay)
     }
 }
 
-TEST(Scenes, BuiltScenesHaveATexturedAndAnUntexturedObject)
-{
+TEST(Scenes, BuiltScenesHaveATexturedAndAnUntexturedObject) {
     // Part two's scenes show at least one planar-mapped object and one plain coloured one.
     InDirectory inTree(generatedTreeDir());
     bool textured = false, coloured = false;
@@ -73,8 +71,7 @@ TEST(Scenes, BuiltScenesHaveATexturedAndAnUntexturedObject)
     EXPECT_TRUE(coloured);
 }
 
-TEST(Scenes, CameraStaysAimedAtTheOriginFromFortyToNinetyUnits)
-{
+TEST(Scenes, CameraStaysAimedAtTheOriginFromFortyToNinetyUnits) {
     // The knot and the small particle shells sit at the origin: through the engine's own
     // channels (spline between keys), view matrix and projection, the origin stays in the frame
     // at every tenth of a second of the time a scene can play, keys and the spans between them.

@@ -18,8 +18,7 @@ namespace {
 // A strict reader: takes width, height and bytes per line from the header and requires every
 // run to end inside its own plane line, which the show's decoder does not need but other
 // readers do.
-RgbImage strictPcxDecode(const std::vector<uint8_t>& file)
-{
+RgbImage strictPcxDecode(const std::vector<uint8_t>& file) {
     auto u16 = [&](size_t at) { return int(file[at] | (file[at + 1] << 8)); };
     EXPECT_EQ(file[0], 10);
     EXPECT_EQ(file[1], 5);
@@ -35,7 +34,10 @@ RgbImage strictPcxDecode(const std::vector<uint8_t>& file)
         for (int plane = 0; plane < 3; ++plane) {
             int x = 0;
             while (x < bpl) {
-                if (pos >= file.size()) { ADD_FAILURE() << "file ends inside row " << y; return out; }
+                if (pos >= file.size()) {
+                    ADD_FAILURE() << "file ends inside row " << y;
+                    return out;
+                }
                 uint8_t b = file[pos++];
                 int count = 1;
                 if ((b & 0xC0) == 0xC0) {
@@ -54,25 +56,26 @@ RgbImage strictPcxDecode(const std::vector<uint8_t>& file)
     return out;
 }
 
-RgbImage filled(int w, int h, uint8_t r, uint8_t g, uint8_t b)
-{
+RgbImage filled(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     RgbImage image{w, h, {}};
     for (int i = 0; i < w * h; ++i) image.rgb.insert(image.rgb.end(), {r, g, b});
     return image;
 }
 
-std::vector<std::array<int, 3>> corners(const Mesh& m)
-{
+std::vector<std::array<int, 3>> corners(const Mesh& m) {
     std::vector<std::array<int, 3>> out;
     for (const Triangle& t : m.triangles) out.push_back({t.a, t.b, t.c});
     return out;
 }
 
-} // namespace
+}  // namespace
 
-TEST(PcxWriter, RunsLiteralsAndPaddingFollowTheFormat)
-{
-    struct Case { const char* what; RgbImage image; std::vector<uint8_t> redLine; };
+TEST(PcxWriter, RunsLiteralsAndPaddingFollowTheFormat) {
+    struct Case {
+        const char* what;
+        RgbImage image;
+        std::vector<uint8_t> redLine;
+    };
     const Case cases[] = {
         // A lone byte with both top bits set would read as a run marker: it becomes a run of one.
         {"high literal, odd width padded", filled(1, 1, 0xC5, 0x10, 0x3F), {0xC1, 0xC5, 0x00}},
@@ -83,13 +86,14 @@ TEST(PcxWriter, RunsLiteralsAndPaddingFollowTheFormat)
     for (const Case& c : cases) {
         const std::vector<uint8_t> file = encodePcx(c.image);
         ASSERT_GE(file.size(), 128 + c.redLine.size()) << c.what;
-        EXPECT_EQ(std::vector<uint8_t>(file.begin() + 128, file.begin() + 128 + long(c.redLine.size())), c.redLine) << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(file.begin() + 128, file.begin() + 128 + long(c.redLine.size())),
+                  c.redLine)
+            << c.what;
         EXPECT_EQ(strictPcxDecode(file).rgb, c.image.rgb) << c.what;
     }
 }
 
-TEST(PcxWriter, NoisyOddSizedPictureRoundTrips)
-{
+TEST(PcxWriter, NoisyOddSizedPictureRoundTrips) {
     RgbImage image{37, 5, {}};
     uint32_t s = 12345;
     for (int i = 0; i < 37 * 5 * 3; ++i) {
@@ -100,8 +104,7 @@ TEST(PcxWriter, NoisyOddSizedPictureRoundTrips)
     EXPECT_EQ(strictPcxDecode(encodePcx(image)).rgb, image.rgb);
 }
 
-TEST(LwoWriter, RefusesMeshesTheFormatCannotHold)
-{
+TEST(LwoWriter, RefusesMeshesTheFormatCannotHold) {
     Mesh base;
     base.surfaces.push_back({});
     for (int i = 0; i < 3; ++i) base.addPoint({float(i), 0, 0});
@@ -109,21 +112,23 @@ TEST(LwoWriter, RefusesMeshesTheFormatCannotHold)
     missingPoint.addTriangle(0, 1, 3);
     missingSurface.addTriangle(0, 1, 2, 1);
     noSurface.surfaces.clear();
-    for (const Mesh* m : {&missingPoint, &missingSurface, &noSurface}) EXPECT_THROW(encodeLwo(*m), std::invalid_argument);
+    for (const Mesh* m : {&missingPoint, &missingSurface, &noSurface})
+        EXPECT_THROW(encodeLwo(*m), std::invalid_argument);
 }
 
-TEST(LwoWriter, ChunkSizesAddUpAndStayEven)
-{
+TEST(LwoWriter, ChunkSizesAddUpAndStayEven) {
     Mesh m;
     Surface s;
-    s.name = "Odd"; // 3 letters + NUL: even as it is
+    s.name = "Odd";  // 3 letters + NUL: even as it is
     s.textured = true;
-    s.map.image = "part2/xy.pcx"; // 12 letters + NUL: padded to 14
+    s.map.image = "part2/xy.pcx";  // 12 letters + NUL: padded to 14
     s.map.axis = 1;
     m.surfaces.push_back(s);
     addSphere(m, 1, 0, 0);
     const std::vector<uint8_t> f = encodeLwo(m);
-    auto u32 = [&](size_t at) { return uint32_t(f[at]) << 24 | uint32_t(f[at + 1]) << 16 | uint32_t(f[at + 2]) << 8 | f[at + 3]; };
+    auto u32 = [&](size_t at) {
+        return uint32_t(f[at]) << 24 | uint32_t(f[at + 1]) << 16 | uint32_t(f[at + 2]) << 8 | f[at + 3];
+    };
     ASSERT_EQ(std::memcmp(f.data(), "FORM", 4), 0);
     EXPECT_EQ(u32(4), f.size() - 8);
     EXPECT_EQ(std::memcmp(f.data() + 8, "LWOB", 4), 0);
@@ -135,7 +140,7 @@ TEST(LwoWriter, ChunkSizesAddUpAndStayEven)
         tags.push_back(tag);
         EXPECT_EQ(size % 2, 0u) << tag;
         if (tag == "SURF") {
-            size_t sub = at + 8 + 4; // "Odd" + NUL
+            size_t sub = at + 8 + 4;  // "Odd" + NUL
             while (sub < at + 8 + size) {
                 subTags.emplace_back(reinterpret_cast<const char*>(&f[sub]), 4);
                 const int subSize = f[sub + 4] << 8 | f[sub + 5];
@@ -154,9 +159,12 @@ TEST(LwoWriter, ChunkSizesAddUpAndStayEven)
     EXPECT_EQ(subTags, (std::vector<std::string>{"COLR", "CTEX", "TFLG", "TSIZ", "TCTR", "TIMG"}));
 }
 
-TEST(Geometry, SolidsAreClosedAndWoundOutward)
-{
-    struct Case { const char* what; Mesh mesh; float volume; };
+TEST(Geometry, SolidsAreClosedAndWoundOutward) {
+    struct Case {
+        const char* what;
+        Mesh mesh;
+        float volume;
+    };
     std::vector<Case> cases;
     auto add = [&](const char* what, float volume, auto build) {
         Mesh m;
@@ -169,7 +177,8 @@ TEST(Geometry, SolidsAreClosedAndWoundOutward)
     add("torus", 2 * pi * pi * 1.0f * 0.3f * 0.3f, [](Mesh& m) { addTorus(m, 1, 0.3f, 64, 24, 0); });
     add("can", 0, [](Mesh& m) { addCan(m, 32, 0); });
     add("marching sphere", 4.0f / 3 * pi * 0.8f * 0.8f * 0.8f, [](Mesh& m) {
-        polygonise(m, [](Vec3 p) { return 0.8f - length(p); }, {-1, -1, -1}, {1, 1, 1}, 24, 0);
+        polygonise(
+            m, [](Vec3 p) { return 0.8f - length(p); }, {-1, -1, -1}, {1, 1, 1}, 24, 0);
     });
     add("simplified sphere", 4.0f / 3 * pi * 0.8f * 0.8f * 0.8f, [](Mesh& m) {
         const Field f = [](Vec3 p) { return 0.8f - length(p); };

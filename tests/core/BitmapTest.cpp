@@ -186,8 +186,7 @@ TEST(PixelOps, PackedRowsMatchTheReferenceBitForBit) {
         pixelops::addSaturateRow(fast.data(), b.data(), count);
         ASSERT_EQ(ref, fast) << "count " << count;
         for (int i = 0; i < count; ++i)
-            ASSERT_EQ(pixelops::addSaturate(a[i], b[i]),
-                      pixelops::addSaturateReference(a[i], b[i]));
+            ASSERT_EQ(pixelops::addSaturate(a[i], b[i]), pixelops::addSaturateReference(a[i], b[i]));
     }
 }
 

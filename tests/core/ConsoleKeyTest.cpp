@@ -56,8 +56,8 @@ TEST(ConsoleKey, ReadsOneKeyWithoutWaitingForALineAndRestoresTheTerminal) {
         std::thread typist([&] {
             auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             termios now;
-            while (std::chrono::steady_clock::now() < giveUp &&
-                   ::tcgetattr(pty.slave, &now) == 0 && (now.c_lflag & ICANON))
+            while (std::chrono::steady_clock::now() < giveUp && ::tcgetattr(pty.slave, &now) == 0 &&
+                   (now.c_lflag & ICANON))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ASSERT_EQ(::write(pty.master, &key, 1), 1);
         });

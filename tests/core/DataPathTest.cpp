@@ -74,7 +74,10 @@ TEST(DataPath, RefusesWhatIsNotARegularFile) {
 }
 
 TEST(DataPath, NamesGivenByDataFilesStayInsideTheFolder) {
-    const struct { const char* name; bool inside; } cases[] = {
+    const struct {
+        const char* name;
+        bool inside;
+    } cases[] = {
         {"part5/burk.lwo", true},
         {"part5\\burk.lwo", true},
         {"./part5/../part6/x.jpg", true},

@@ -50,7 +50,11 @@ std::string contents(const std::string& path) {
 TEST(OutputFile, ReplacesTheTargetOnlyOnCommitAndKeepsItsMode) {
     Folder folder;
     const std::string target = folder.file("out.png");
-    { std::FILE* f = std::fopen(target.c_str(), "wb"); std::fputs("old", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(target.c_str(), "wb");
+        std::fputs("old", f);
+        std::fclose(f);
+    }
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
 
     OutputFile output;
@@ -76,7 +80,11 @@ TEST(OutputFile, ReplacesTheTargetOnlyOnCommitAndKeepsItsMode) {
     EXPECT_EQ(folder.entries(), "out.png ");
 
     // So does an output dropped without commit.
-    { OutputFile dropped; ASSERT_TRUE(dropped.open(target, error)); std::fputs("x", dropped.stream()); }
+    {
+        OutputFile dropped;
+        ASSERT_TRUE(dropped.open(target, error));
+        std::fputs("x", dropped.stream());
+    }
     EXPECT_EQ(contents(target), "new");
     EXPECT_EQ(folder.entries(), "out.png ");
 }
@@ -91,7 +99,11 @@ TEST(OutputFile, AFolderIsRefusedAndALinkStaysALink) {
     EXPECT_EQ(::stat(folder.path.c_str(), &st), 0);
 
     const std::string real = folder.file("real.txt"), link = folder.file("link.txt");
-    { std::FILE* f = std::fopen(real.c_str(), "wb"); std::fputs("old", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(real.c_str(), "wb");
+        std::fputs("old", f);
+        std::fclose(f);
+    }
     ASSERT_EQ(::symlink("real.txt", link.c_str()), 0);
     ASSERT_TRUE(output.open(link, error)) << error;
     std::fputs("new", output.stream());

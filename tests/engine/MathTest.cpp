@@ -21,9 +21,8 @@ struct RotationCase {
 TEST(Matrix, RotationSignPlacements) {
     const double a = 0.3, co = std::cos(a), si = std::sin(a);
     const RotationCase cases[] = {
-        {'x', {0, 1, 0}, {0, co, -si}}, {'x', {0, 0, 1}, {0, si, co}},
-        {'y', {1, 0, 0}, {co, 0, si}},  {'y', {0, 0, 1}, {-si, 0, co}},
-        {'z', {1, 0, 0}, {co, -si, 0}}, {'z', {0, 1, 0}, {si, co, 0}},
+        {'x', {0, 1, 0}, {0, co, -si}}, {'x', {0, 0, 1}, {0, si, co}},  {'y', {1, 0, 0}, {co, 0, si}},
+        {'y', {0, 0, 1}, {-si, 0, co}}, {'z', {1, 0, 0}, {co, -si, 0}}, {'z', {0, 1, 0}, {si, co, 0}},
     };
     for (const RotationCase& c : cases) {
         SCOPED_TRACE(std::string(1, c.axis) + " axis");

@@ -15,11 +15,8 @@ struct ProjectionCase {
 
 TEST(Projection, ScalesBothAxesByWidth) {
     const ProjectionCase cases[] = {
-        {512, 256, {0, 0, 10}, 256, 128},
-        {512, 256, {5, 0, 10}, 512, 128},
-        {512, 256, {0, 2.5, 10}, 256, 0},
-        {512, 256, {-1, -1, 4}, 128, 256},
-        {5, 3, {0, 0, 1}, 2, 1},  // integer halves of an odd size
+        {512, 256, {0, 0, 10}, 256, 128},  {512, 256, {5, 0, 10}, 512, 128}, {512, 256, {0, 2.5, 10}, 256, 0},
+        {512, 256, {-1, -1, 4}, 128, 256}, {5, 3, {0, 0, 1}, 2, 1},  // integer halves of an odd size
     };
     for (const ProjectionCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.camera.x << " " << c.camera.y << " " << c.camera.z);

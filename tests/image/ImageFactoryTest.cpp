@@ -23,7 +23,11 @@ TEST(ImageFactory, ChoosesTheLoaderByTheLastThreeLetters) {
     VOR_ImageFactory factory;
     EXPECT_EQ(GetCapturedStdout(), "VOR_ImageFactory constructor gets called \n ");
 
-    const struct { std::string name; int loader; uint32_t firstPixel; } cases[] = {
+    const struct {
+        std::string name;
+        int loader;
+        uint32_t firstPixel;
+    } cases[] = {
         {"flare.pcx", 0, picture.pixels[0]},
         {"FLARE.PCX", 0, picture.pixels[0]},  // the data path finds flare.pcx
         {"presents.jpg", 1, 0xFF123456u},
@@ -37,8 +41,9 @@ TEST(ImageFactory, ChoosesTheLoaderByTheLastThreeLetters) {
         GuardedTarget target(16, 8);
         CaptureStdout();
         factory.loadInto(&target.bitmap, path.c_str(), 16, 8, false);
-        const std::string expected = c.loader < 0 ? "" : "trying to load " + path + " with loader number " +
-                                                             std::to_string(c.loader) + ". \n";
+        const std::string expected = c.loader < 0 ? ""
+                                                  : "trying to load " + path + " with loader number " +
+                                                        std::to_string(c.loader) + ". \n";
         EXPECT_EQ(GetCapturedStdout(), expected);
         EXPECT_EQ(target.bitmap.pixels[0], c.firstPixel) << c.name;
     }

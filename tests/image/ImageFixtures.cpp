@@ -12,8 +12,9 @@ Picture patternPicture(int width, int height) {
     p.pixels.resize(std::size_t(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            p.pixels[std::size_t(y) * width + x] =
-                uint32_t(x & 0xFF) << 16 | uint32_t((y * 7 + x) & 0xFF) << 8 | uint32_t((y & 0x0F) << 4 | (x >> 8 & 0x0F));
+            p.pixels[std::size_t(y) * width + x] = uint32_t(x & 0xFF) << 16 |
+                                                   uint32_t((y * 7 + x) & 0xFF) << 8 |
+                                                   uint32_t((y & 0x0F) << 4 | (x >> 8 & 0x0F));
     return p;
 }
 
@@ -80,9 +81,7 @@ Bytes encodeJpeg(const Picture& picture, const JpegOptions& options) {
     if (options.everyScanPossible) {
         // Successive approximation from bit 10 (the highest the library takes for 8-bit
         // samples) down to bit 0, DC first, then each AC band.
-        auto addBand = [&](int first, int last) {
-            scans.push_back({1, {0}, first, last, 0, 10});
-        };
+        auto addBand = [&](int first, int last) { scans.push_back({1, {0}, first, last, 0, 10}); };
         auto refineBand = [&](int first, int last, int bit) {
             scans.push_back({1, {0}, first, last, bit + 1, bit});
         };

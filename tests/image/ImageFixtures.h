@@ -27,7 +27,7 @@ Bytes encodePcx(const Picture& picture, int bytesPerLine = 0, uint8_t padValue =
 
 struct JpegOptions {
     int quality = 100;
-    bool grey = false;          // one component; the picture's green byte is the grey level
+    bool grey = false;            // one component; the picture's green byte is the grey level
     bool rgbColourSpace = false;  // stored as RGB without the YCbCr transform: decodes exactly
     bool progressive = false;
     // A valid progressive grey picture in 704 scans: every coefficient band alone, refined

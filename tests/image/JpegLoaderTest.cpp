@@ -100,7 +100,11 @@ TEST(JpegLoader, BrokenFilesPrintTheLibraryMessageAndLeaveTheTarget) {
     grey.grey = true;
     JpegOptions manyScans = grey;
     manyScans.everyScanPossible = true;
-    const struct { const char* what; Bytes file; const char* message; } cases[] = {
+    const struct {
+        const char* what;
+        Bytes file;
+        const char* message;
+    } cases[] = {
         {"empty", {}, "Empty input file"},
         {"not a JPEG", Bytes(200, 'x'), "Not a JPEG file"},
         {"cut inside the header", Bytes(whole.begin(), whole.begin() + 100), ""},

@@ -34,12 +34,12 @@ void expectOverlapCopied(const GuardedTarget& target, const Picture& picture) {
 TEST(PcxDecoder, RunLengthCodesMayCrossPlanesAndRows) {
     // A 3 x 2 picture: 18 bytes in planes red, green, blue of row 0, then of row 1.
     Bytes file(128, 0);
-    for (unsigned char code : {0xC5, 0x7F,         // a run of five 0x7F: red row 0, two greens
-                               0xC0, 0x99,         // a run of nothing
-                               0x3F,               // one literal: the last green of row 0
-                               0x01, 0x02, 0x03,   // blue of row 0
-                               0xC9, 0x10,         // all of row 1 in one run
-                               0xC5, 0xEE})        // surplus after the picture is ignored
+    for (unsigned char code : {0xC5, 0x7F,        // a run of five 0x7F: red row 0, two greens
+                               0xC0, 0x99,        // a run of nothing
+                               0x3F,              // one literal: the last green of row 0
+                               0x01, 0x02, 0x03,  // blue of row 0
+                               0xC9, 0x10,        // all of row 1 in one run
+                               0xC5, 0xEE})       // surplus after the picture is ignored
         file.push_back(code);
     GuardedTarget target(3, 2);
     ASSERT_EQ(decode(target.bitmap, file, 3, 2), 0);
@@ -52,7 +52,10 @@ TEST(PcxDecoder, ShortFilesFailAndLeaveTheTargetUnchanged) {
     const Bytes whole = encodePcx(patternPicture(9, 5));
     Bytes endsInRunCode(whole.begin(), whole.begin() + 128);
     endsInRunCode.push_back(0xC3);  // a run code whose value byte is missing
-    const struct { const char* what; Bytes file; } cases[] = {
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
         {"empty", {}},
         {"inside the header", Bytes(whole.begin(), whole.begin() + 100)},
         {"header only", Bytes(whole.begin(), whole.begin() + 128)},
@@ -64,7 +67,8 @@ TEST(PcxDecoder, ShortFilesFailAndLeaveTheTargetUnchanged) {
         GuardedTarget target(9, 5);
         CaptureStderr();
         EXPECT_EQ(decode(target.bitmap, c.file, 9, 5), -1) << c.what;
-        EXPECT_NE(GetCapturedStderr().find("test.pcx"), std::string::npos) << c.what << ": message names the file";
+        EXPECT_NE(GetCapturedStderr().find("test.pcx"), std::string::npos)
+            << c.what << ": message names the file";
         EXPECT_TRUE(target.untouched()) << c.what;
     }
 }
@@ -115,7 +119,11 @@ TEST(PcxDecoder, ResamplingTakesTheTopLeftSourcePixelOfEachCell) {
 
 TEST(PcxDecoder, PaddedPlaneLinesAreSkippedAsTheHeaderDeclares) {
     const Picture picture = patternPicture(7, 4);
-    const struct { const char* what; int lineLength; int declared; } cases[] = {
+    const struct {
+        const char* what;
+        int lineLength;
+        int declared;
+    } cases[] = {
         {"padded by one", 8, 8},
         {"padded by five", 12, 12},
         {"unpadded", 7, 7},
@@ -137,7 +145,12 @@ TEST(PcxDecoder, PaddedPlaneLinesAreSkippedAsTheHeaderDeclares) {
 
 TEST(PcxDecoder, AHeaderThatDisagreesIsReportedAndTheCallersSizeRead) {
     const Picture picture = patternPicture(6, 4);
-    const struct { const char* what; std::size_t at; uint8_t value; const char* message; } cases[] = {
+    const struct {
+        const char* what;
+        std::size_t at;
+        uint8_t value;
+        const char* message;
+    } cases[] = {
         {"agrees", 0, 10, ""},
         {"wider", 8, 9, "says 10 x 4, read as 6 x 4"},
         {"taller", 10, 5, "says 6 x 6, read as 6 x 4"},
@@ -184,7 +197,11 @@ TEST(PcxLoader, LoadNewMakesABitmapOfTheGivenSize) {
 // their pixels as R, G, B bytes row by row, as read by independent tools.
 TEST(PcxLoader, RealFilesDecodeToTheirPublishedDigests) {
     VT_NEEDS_SHARED_TESTDATA();
-    const struct { const char* file; int width, height; const char* md5; } cases[] = {
+    const struct {
+        const char* file;
+        int width, height;
+        const char* md5;
+    } cases[] = {
         {"allegro5_mask.pcx", 420, 300, "ea1032627a6b150df0719fd13acd41ce"},
         {"im_earth_512x256.pcx", 512, 256, "5eb408aa4a8329716e38eb7b26d1b8e7"},
         {"gimp_earth_257x129.pcx", 257, 129, "aa23926208882c30d1b5841fe974ee95"},
@@ -208,7 +225,8 @@ TEST(PcxLoader, RealFilesDecodeToTheirPublishedDigests) {
 // ImageMagick's encoder writes its own runs (one plane line at a time) and odd widths
 // unpadded: its files must decode to exactly the pixels it was given.
 TEST(PcxLoader, FilesWrittenByImageMagickDecodeExactly) {
-    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    if (std::system("command -v convert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
     ScratchFolder folder;
     for (auto [w, h] : {std::pair{37, 23}, {64, 48}}) {
         // Noise, so that the encoder neither makes a palette picture nor only long runs.

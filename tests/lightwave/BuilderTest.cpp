@@ -65,7 +65,8 @@ TEST(Builders, BumpWallGridPointsTrianglesAndTraces) {
     meshSurfaceObject* wall = nullptr;
     resetRandom();
     Captured c = capture([&] {
-        wall = buildBumpEnvironmentGrid(grid(2, Vector(4, 4, 4), pictures.heights, pictures.environment, &flat));
+        wall = buildBumpEnvironmentGrid(
+            grid(2, Vector(4, 4, 4), pictures.heights, pictures.environment, &flat));
     });
     ASSERT_EQ(wall->pointCount(), 16);
     const float expected[] = {-50, -25, 0, 25};
@@ -88,9 +89,9 @@ TEST(Builders, BumpWallGridPointsTrianglesAndTraces) {
     EXPECT_EQ(s->textureMask, 3u);
     for (int i = 1; i < 12; ++i) EXPECT_EQ(wall->polygon(i)->surface(), s);
     // Planar map over the wall: u from x, v from y.
-    EXPECT_EQ(wall->polygon(0)->imageCoords[0].u, 0.0f);    // (-50, -25)
+    EXPECT_EQ(wall->polygon(0)->imageCoords[0].u, 0.0f);  // (-50, -25)
     EXPECT_EQ(wall->polygon(0)->imageCoords[0].v, 63.0f);
-    EXPECT_EQ(wall->polygon(0)->imageCoords[2].u, 63.0f);   // (-25, -25)
+    EXPECT_EQ(wall->polygon(0)->imageCoords[2].u, 63.0f);  // (-25, -25)
     EXPECT_EQ(std::fabs(wall->point(5)->normal.z), 1.0);
     EXPECT_EQ(wall->scale.getValue().y, 1.0);
     // Each corner's coordinates drew two numbers from the program's sequence.
@@ -105,7 +106,8 @@ TEST(Builders, TexturedGroundGridRunsAlongXAndZ) {
     Pictures pictures;
     Constant seven(7);
     meshSurfaceObject* ground = nullptr;
-    Captured c = capture([&] { ground = buildTexturedGrid(grid(1, Vector(4, 99, 4), pictures.texture, "", &seven)); });
+    Captured c = capture(
+        [&] { ground = buildTexturedGrid(grid(1, Vector(4, 99, 4), pictures.texture, "", &seven)); });
     ASSERT_EQ(ground->pointCount(), 16);
     EXPECT_EQ(ground->localVertex(6)->position.x, 0.0);
     EXPECT_EQ(ground->localVertex(6)->position.y, 7.0);
@@ -138,28 +140,29 @@ TEST(Builders, GridsWithoutTrianglesOrGeometry) {
         SCOPED_TRACE(k.orientation);
         meshSurfaceObject* mesh = nullptr;
         Captured c = capture([&] {
-            mesh = buildBumpEnvironmentGrid(grid(k.orientation, k.resolution, pictures.heights,
-                                                 pictures.environment, &flat));
+            mesh = buildBumpEnvironmentGrid(
+                grid(k.orientation, k.resolution, pictures.heights, pictures.environment, &flat));
         });
         EXPECT_EQ(mesh->pointCount(), k.points);
         EXPECT_EQ(mesh->polygonCount(), 0);
-        EXPECT_NE(c.out.find("generated object with: \n" + std::to_string(k.points) +
-                             " vertices \n0 polygons \n"),
-                  std::string::npos);
+        EXPECT_NE(
+            c.out.find("generated object with: \n" + std::to_string(k.points) + " vertices \n0 polygons \n"),
+            std::string::npos);
         capture([&] { delete mesh; });
     }
 }
 
 TEST(Builders, BumpObjectWrapsTheGradientByDirection) {
     Pictures pictures;
-    std::string object = pictures.write(
-        "three.lwo", lwob(Bytes()
-                              .chunk("PNTS", points({0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1}))
-                              .chunk("POLS", polygons({{0, 1, 2}, {1, 0, 3}}))
-                              .chunk("SURF", Bytes().name("Own"))));
+    std::string object = pictures.write("three.lwo",
+                                        lwob(Bytes()
+                                                 .chunk("PNTS", points({0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1}))
+                                                 .chunk("POLS", polygons({{0, 1, 2}, {1, 0, 3}}))
+                                                 .chunk("SURF", Bytes().name("Own"))));
     meshSurfaceObject* mesh = nullptr;
     Captured c = capture([&] {
-        mesh = loadBumpEnvironmentObject(object.c_str(), pictures.heights.c_str(), pictures.environment.c_str());
+        mesh = loadBumpEnvironmentObject(object.c_str(), pictures.heights.c_str(),
+                                         pictures.environment.c_str());
     });
     ASSERT_EQ(mesh->polygonCount(), 2);
     const TexCoord* uv = mesh->polygon(0)->imageCoords;

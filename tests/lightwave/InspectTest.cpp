@@ -33,8 +33,8 @@ Inspection inspect(const std::string& args, const std::string& folder = VT_SHARE
                    const std::string& env = "") {
     TempDir streams;
     const std::string err = streams.file("stderr");
-    std::string command = "cd '" + folder + "' && unset VELLATROX_DATA && " + env + " '" VT_BUILD_DIR
-                          "/bin/vellatrox-inspect' " + args + " 2>'" + err + "'";
+    std::string command = "cd '" + folder + "' && unset VELLATROX_DATA && " + env +
+                          " '" VT_BUILD_DIR "/bin/vellatrox-inspect' " + args + " 2>'" + err + "'";
     Inspection r;
     std::FILE* p = popen(command.c_str(), "r");
     char buffer[4096];
@@ -102,10 +102,13 @@ TEST(Inspect, RelativeNamesAlsoInTheDataTree) {
         std::string out, err;
     } cases[] = {
         {"--data '" VT_SHARED_TESTDATA "' lightwave/redcone.lwo", "", 0, "format: lwob\npoints: 26\n", ""},
-        {"--data='" VT_SHARED_TESTDATA "' /nonexistent.lwo", "", 1, "", "vellatrox-inspect: /nonexistent.lwo: no such file\n"},
-        {"lightwave/redcone.lwo", "VELLATROX_DATA='" VT_SHARED_TESTDATA "'", 0, "format: lwob\npoints: 26\n", ""},
+        {"--data='" VT_SHARED_TESTDATA "' /nonexistent.lwo", "", 1, "",
+         "vellatrox-inspect: /nonexistent.lwo: no such file\n"},
+        {"lightwave/redcone.lwo", "VELLATROX_DATA='" VT_SHARED_TESTDATA "'", 0, "format: lwob\npoints: 26\n",
+         ""},
         {"lightwave/redcone.lwo", "", 1, "", "vellatrox-inspect: lightwave/redcone.lwo: no such file\n"},
-        {"--data /nonexistent lightwave/redcone.lwo", "", 1, "", "vellatrox-inspect: /nonexistent: no such data folder\n"},
+        {"--data /nonexistent lightwave/redcone.lwo", "", 1, "",
+         "vellatrox-inspect: /nonexistent: no such data folder\n"},
     };
     for (const Case& c : cases) {
         Inspection r = inspect(c.args, "/", c.env);
@@ -147,7 +150,8 @@ TEST(Inspect, UnreadableFilesAreNamedOnStandardErrorWithTheReason) {
     TempDir dir;
     std::string cut = dir.file("cut.lwo"), text = dir.file("notes.txt"), locked = dir.file("locked.lws");
     std::system(("head -c 300 '" VT_SHARED_TESTDATA "/lightwave/greenball.lwo' > '" + cut + "'").c_str());
-    std::system(("echo hello > '" + text + "' && echo LWSC > '" + locked + "' && chmod 000 '" + locked + "'").c_str());
+    std::system(("echo hello > '" + text + "' && echo LWSC > '" + locked + "' && chmod 000 '" + locked + "'")
+                    .c_str());
     struct Case {
         std::string file, reason;
     };
@@ -157,7 +161,8 @@ TEST(Inspect, UnreadableFilesAreNamedOnStandardErrorWithTheReason) {
         {text, "not a kind of file the show reads"},
         {cut, "chunk PNTS at offset 26 runs past the end of the file"},
     };
-    if (::geteuid() != 0) cases.push_back({locked, "cannot read it: Permission denied"});  // root reads anything
+    if (::geteuid() != 0)
+        cases.push_back({locked, "cannot read it: Permission denied"});  // root reads anything
     std::string args;
     for (const Case& c : cases) args += "'" + c.file + "' ";
     Inspection r = inspect(args + "lightwave/redcone.lwo");

@@ -8,7 +8,10 @@
 // Builds LWOB files byte by byte, so that each test shows exactly the structure it is about.
 class Bytes {
 public:
-    Bytes& u8(uint8_t v) { data.push_back(v); return *this; }
+    Bytes& u8(uint8_t v) {
+        data.push_back(v);
+        return *this;
+    }
     Bytes& u16(uint16_t v) { return u8(uint8_t(v >> 8)).u8(uint8_t(v)); }
     Bytes& u32(uint32_t v) { return u16(uint16_t(v >> 16)).u16(uint16_t(v)); }
     Bytes& f32(float f) {

@@ -104,7 +104,8 @@ TEST(LwoReader, PointsAreBigEndianFloatsAndRoundDown) {
 
 TEST(LwoReader, PolygonRecordsOfAnyLength) {
     Loaded l;
-    loadBytes(l, lwob(Bytes().chunk("PNTS", points({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}))
+    loadBytes(l, lwob(Bytes()
+                          .chunk("PNTS", points({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}))
                           .chunk("POLS", polygons({{0, 1, 2}, {0, 1, 2, 3}, {2, 1, 0}}, 2))));
     ASSERT_EQ(l.object().polygonCount(), 3);
     EXPECT_EQ(l.object().polygon(1)->vertexCount(), 4);
@@ -156,18 +157,15 @@ TEST(LwoReader, HostileStructureIsReportedAndNeverOverrun) {
         const char* fault;
         int pointsKept;
     } cases[] = {
-        {"chunk past the end",
-         lwob(Bytes().raw(goodPoints).tag("POLS").u32(1000).raw(polygons({{0, 1, 2}}))),
+        {"chunk past the end", lwob(Bytes().raw(goodPoints).tag("POLS").u32(1000).raw(polygons({{0, 1, 2}}))),
          "runs past the end", 3},
-        {"stray bytes after the last chunk", lwob(Bytes().raw(goodPoints).u16(7)), "do not add up",
-         3},
+        {"stray bytes after the last chunk", lwob(Bytes().raw(goodPoints).u16(7)), "do not add up", 3},
         {"FORM longer than the file", formWithSize(500, goodPoints), "file ends", 3},
         {"FORM size below its type tag", formWithSize(2, goodPoints), "too small", 0},
-        {"polygon past its chunk",
-         lwob(Bytes().raw(goodPoints).chunk("POLS", Bytes().u16(3).u16(0).u16(1))),
+        {"polygon past its chunk", lwob(Bytes().raw(goodPoints).chunk("POLS", Bytes().u16(3).u16(0).u16(1))),
          "polygon record 0 runs past", 3},
-        {"surface name without terminator",
-         lwob(Bytes().raw(goodPoints).chunk("SURF", Bytes().tag("Skin"))), "no terminator", 3},
+        {"surface name without terminator", lwob(Bytes().raw(goodPoints).chunk("SURF", Bytes().tag("Skin"))),
+         "no terminator", 3},
         {"sub-chunk past its SURF",
          lwob(Bytes().raw(goodPoints).chunk("SURF", Bytes().name("Skin").tag("COLR").u16(40))),
          "sub-chunk runs past", 3},
@@ -178,8 +176,7 @@ TEST(LwoReader, HostileStructureIsReportedAndNeverOverrun) {
          lwob(Bytes().raw(goodPoints).chunk("SURF", Bytes().name("Skin").sub("COLR", Bytes().u8(1)))),
          "too short", 3},
         {"texture name without terminator",
-         lwob(Bytes().raw(goodPoints).chunk(
-             "SURF", Bytes().name("Skin").sub("CTEX", Bytes().tag("Plan")))),
+         lwob(Bytes().raw(goodPoints).chunk("SURF", Bytes().name("Skin").sub("CTEX", Bytes().tag("Plan")))),
          "too short", 3},
     };
     for (const Case& c : cases) {
@@ -267,7 +264,10 @@ TEST(LwoReader, DamagedRealFilesNeverOverrun) {
 // dropped with a line naming the object, and the texture stays (with no picture).
 TEST(LwoReader, TextureNamesThatLeaveTheDataFolderAreDropped) {
     const Bytes goodPoints = Bytes().chunk("PNTS", points({0, 0, 0, 1, 0, 0, 0, 1, 0}));
-    const struct { const char* name; bool kept; } cases[] = {
+    const struct {
+        const char* name;
+        bool kept;
+    } cases[] = {
         {"part5\\skin.pcx", true},
         {"part5/../skin.pcx", true},
         {"../../../tmp/skin.pcx", false},
@@ -276,16 +276,21 @@ TEST(LwoReader, TextureNamesThatLeaveTheDataFolderAreDropped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Loaded l;
-        loadBytes(l, lwob(Bytes().raw(goodPoints).chunk(
-                         "SURF", Bytes().name("Skin").sub("CTEX", Bytes().name("Planar Image Map"))
-                                     .sub("TIMG", Bytes().name(c.name)))),
+        loadBytes(l,
+                  lwob(Bytes()
+                           .raw(goodPoints)
+                           .chunk("SURF", Bytes()
+                                              .name("Skin")
+                                              .sub("CTEX", Bytes().name("Planar Image Map"))
+                                              .sub("TIMG", Bytes().name(c.name)))),
                   "bull.lwo");
         EXPECT_TRUE(l.ok);
         ASSERT_EQ(l.object().surfaceCount(), 1);
         const LightwaveTexture& texture = l.object().surface(0)->colourTexture;
         EXPECT_TRUE(texture.hasImage);
         EXPECT_STREQ(texture.imageName.text(), c.kept ? c.name : "");
-        EXPECT_EQ(l.err, c.kept ? "" : "bull.lwo: surface \"Skin\": TIMG \"" + std::string(c.name) +
-                                           "\" leaves the data folder; not loaded\n");
+        EXPECT_EQ(l.err, c.kept ? ""
+                                : "bull.lwo: surface \"Skin\": TIMG \"" + std::string(c.name) +
+                                      "\" leaves the data folder; not loaded\n");
     }
 }

@@ -126,8 +126,9 @@ TEST(LwsReader, BlocksBeyondTheCapacityAreIgnoredWithAMessage) {
     std::string text = kHeader;
     for (int i = 0; i < 6; ++i) text += objectBlock("o" + std::to_string(i) + ".lwo", "", 0);
     for (int i = 0; i < 5; ++i)
-        text += "AddLight\nLightName L\nShowLight 1 7\nLightMotion x\n 9\n 0\nEndBehavior 1\n"
-                "LightColor 255 255 255\nLgtIntensity 0.5\nLightType 0\nShadowType 1\n";
+        text +=
+            "AddLight\nLightName L\nShowLight 1 7\nLightMotion x\n 9\n 0\nEndBehavior 1\n"
+            "LightColor 255 255 255\nLgtIntensity 0.5\nLightType 0\nShadowType 1\n";
     LwsLoader loader;
     Read r = loadText(loader, text);
     EXPECT_EQ(loader.objectCount(), 4);
@@ -141,8 +142,8 @@ TEST(LwsReader, BlocksBeyondTheCapacityAreIgnoredWithAMessage) {
 
 TEST(LwsReader, AKeyCountBeyondTheFileStopsAtItsEnd) {
     LwsLoader loader;
-    Read r = loadText(loader, std::string(kHeader) +
-                                  "ShowCamera 1 7\nCameraMotion x\n 9\n 2000000000\n1 2 3\n0 0\n");
+    Read r = loadText(loader,
+                      std::string(kHeader) + "ShowCamera 1 7\nCameraMotion x\n 9\n 2000000000\n1 2 3\n0 0\n");
     ASSERT_EQ(loader.cameraKeyCount(), 1);
     EXPECT_EQ(loader.cameraKeys()[0].positionZ, 3.0f);
     EXPECT_NE(r.err.find("promises 2000000000 keys"), std::string::npos);

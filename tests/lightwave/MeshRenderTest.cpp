@@ -58,7 +58,9 @@ struct Fixture {
         mesh->updateTransform();
         mesh->render(nullptr, &driver, &camera, 0.0, 3);
     }
-    ~Fixture() { capture([&] { delete mesh; }); }
+    ~Fixture() {
+        capture([&] { delete mesh; });
+    }
 };
 
 // Faces the eye: its normal (0, 0, -1) points back at the light at (0, 0, 1).
@@ -206,9 +208,12 @@ TEST(MeshRender, RealObjectsRenderIntoTheFrame) {
         const char* name;
         long minDrawn;
         bool closed;
-    } cases[] = {{"ConcavePolygon.lwo", 20, false},      {"formatDetection.lwo", 20, false},
-                 {"bluewithcylindrictexz.lwo", 2000, true}, {"sphere_with_mat_gloss_10pc.lwo", 2000, true},
-                 {"greenball.lwo", 2000, true},           {"redcone.lwo", 2000, true}};
+    } cases[] = {{"ConcavePolygon.lwo", 20, false},
+                 {"formatDetection.lwo", 20, false},
+                 {"bluewithcylindrictexz.lwo", 2000, true},
+                 {"sphere_with_mat_gloss_10pc.lwo", 2000, true},
+                 {"greenball.lwo", 2000, true},
+                 {"redcone.lwo", 2000, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LwoLoader loader;

@@ -13,8 +13,7 @@
 
 namespace {
 
-meshSurfaceObject* meshFrom(const Bytes& file, Captured* traces = nullptr,
-                            const char* name = "mesh.lwo") {
+meshSurfaceObject* meshFrom(const Bytes& file, Captured* traces = nullptr, const char* name = "mesh.lwo") {
     LwoLoader loader;
     meshSurfaceObject* mesh = nullptr;
     Captured c = capture([&] {
@@ -55,8 +54,18 @@ void expectNormalsMatchDirectSearch(MeshObject& mesh) {
 // The unit cube as 12 triangles, wound outwards.
 Bytes cube() {
     Bytes pts = points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1});
-    Bytes pols = polygons({{0, 3, 2}, {0, 2, 1}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                           {3, 7, 6}, {3, 6, 2}, {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}});
+    Bytes pols = polygons({{0, 3, 2},
+                           {0, 2, 1},
+                           {4, 5, 6},
+                           {4, 6, 7},
+                           {0, 1, 5},
+                           {0, 5, 4},
+                           {3, 7, 6},
+                           {3, 6, 2},
+                           {0, 4, 7},
+                           {0, 7, 3},
+                           {1, 2, 6},
+                           {1, 6, 5}});
     return lwob(Bytes().chunk("PNTS", pts).chunk("POLS", pols).chunk("SURF", surf("S")));
 }
 
@@ -65,12 +74,12 @@ Bytes cube() {
 TEST(Mesh, QuadsBecomeTheirFirstTriangleOnTheNamedSurface) {
     Bytes pols = polygons({{0, 1, 2, 3}});
     pols.raw(Bytes().u16(3).u16(3).u16(2).u16(1).u16(2));  // triangle (3, 2, 1) on surface 2
-    meshSurfaceObject* mesh =
-        meshFrom(lwob(Bytes()
-                          .chunk("PNTS", points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}))
-                          .chunk("POLS", pols)
-                          .chunk("SURF", surf("A").sub("COLR", Bytes().u8(1).u8(2).u8(3).u8(0)))
-                          .chunk("SURF", surf("B").sub("COLR", Bytes().u8(9).u8(8).u8(7).u8(0)))));
+    meshSurfaceObject* mesh = meshFrom(
+        lwob(Bytes()
+                 .chunk("PNTS", points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}))
+                 .chunk("POLS", pols)
+                 .chunk("SURF", surf("A").sub("COLR", Bytes().u8(1).u8(2).u8(3).u8(0)))
+                 .chunk("SURF", surf("B").sub("COLR", Bytes().u8(9).u8(8).u8(7).u8(0)))));
     ASSERT_EQ(mesh->pointCount(), 4);
     ASSERT_EQ(mesh->polygonCount(), 2);
     SurfacePolygon* quad = mesh->polygon(0);
@@ -193,8 +202,8 @@ TEST(Mesh, BadPolygonsAreLeftOutWithOneMessageEach) {
         for (int c : corners) pols.u16(uint16_t(c));
         pols.u16(uint16_t(surface));
     };
-    record({0, 1, 2}, 1);   // fine
-    record({0, 1}, 1);      // too few corners
+    record({0, 1, 2}, 1);  // fine
+    record({0, 1}, 1);     // too few corners
     record({}, 1);
     record({0, 1, 9}, 1);   // beyond the points
     record({0, 1, 2}, 0);   // below 1
@@ -238,8 +247,7 @@ TEST(Mesh, CornerAndPolygonLimits) {
     EXPECT_EQ(p.addVertex(&a), 0);
     EXPECT_EQ(p.vertex(1), nullptr);
     Captured refused = capture([&] { p.setCoords(0, 1, 5, 5); });
-    EXPECT_EQ(refused.out,
-              "GAAAAH! trying to set UV coords in a SurfacePolygon for a nonexisting vertex \n");
+    EXPECT_EQ(refused.out, "GAAAAH! trying to set UV coords in a SurfacePolygon for a nonexisting vertex \n");
     EXPECT_EQ(p.imageCoords[1].u, 0.0f);
     p.addVertex(&b);
     p.addVertex(&c);

@@ -81,8 +81,9 @@ TEST(SceneBuilder, RealSceneKeysEachObjectAndTheCamera) {
         "done adding object to scene \n"
         "iterating iteration 1 \n";
     EXPECT_EQ(c.out.substr(0, firstObject.size()), firstObject);
-    EXPECT_NE(c.out.find("done adding object to scene \ncamera stuff \ndone camera stuff \nabout to return \n"),
-              std::string::npos);
+    EXPECT_NE(
+        c.out.find("done adding object to scene \ncamera stuff \ndone camera stuff \nabout to return \n"),
+        std::string::npos);
 
     ASSERT_EQ(scene->objectCount(), 2);
     meshSurfaceObject* ball = mesh(*scene, 0);
@@ -128,7 +129,8 @@ TEST(SceneBuilder, RealSceneKeysEachObjectAndTheCamera) {
 
 TEST(SceneBuilder, KeysConvertDegreesFramesAndTheirOrder) {
     TempDir dir;
-    Bytes tri = lwob(Bytes().chunk("PNTS", points({0, 0, 0, 1, 0, 0, 0, 1, 0}))
+    Bytes tri = lwob(Bytes()
+                         .chunk("PNTS", points({0, 0, 0, 1, 0, 0, 0, 1, 0}))
                          .chunk("POLS", polygons({{0, 1, 2}}))
                          .chunk("SURF", Bytes().name("S")));
     std::FILE* f = std::fopen(dir.file("tri.lwo").c_str(), "wb");
@@ -137,9 +139,11 @@ TEST(SceneBuilder, KeysConvertDegreesFramesAndTheirOrder) {
 
     std::string keys;
     for (int i = 0; i < 105; ++i)
-        keys += "0 0 " + std::to_string(i) + " 90 10 -5 1 2 3\n" + std::to_string(i == 104 ? -1 : i) + " 1 0 0 0\n";
-    std::string text = std::string(kHeader) + "LoadObject tri.lwo\nShowObject 8 7\nObjectMotion x\n  9\n  105\n" + keys +
-                       "LoadObject tri.lwo\nShowObject 8 7\nObjectMotion x\n  9\n  1\n5 6 7 0 0 0 1 1 1\n0 0 0 0 0\n";
+        keys += "0 0 " + std::to_string(i) + " 90 10 -5 1 2 3\n" + std::to_string(i == 104 ? -1 : i) +
+                " 1 0 0 0\n";
+    std::string text =
+        std::string(kHeader) + "LoadObject tri.lwo\nShowObject 8 7\nObjectMotion x\n  9\n  105\n" + keys +
+        "LoadObject tri.lwo\nShowObject 8 7\nObjectMotion x\n  9\n  1\n5 6 7 0 0 0 1 1 1\n0 0 0 0 0\n";
     Scene* scene = nullptr;
     inDirectory(dir.path, [&] {
         LwsLoader loader;
@@ -168,8 +172,9 @@ TEST(SceneBuilder, KeysConvertDegreesFramesAndTheirOrder) {
 
 TEST(SceneBuilder, NegativeFramesBecomeLargeUnsignedTimes) {
     TempDir dir;
-    std::string text = std::string(kHeader) +
-                       "ShowCamera 1 7\nCameraMotion x\n 9\n 2\n0 0 0 0 0 0 1 1 1\n-1 0\n1 2 3 0 0 0 1 1 1\n10 0\n";
+    std::string text =
+        std::string(kHeader) +
+        "ShowCamera 1 7\nCameraMotion x\n 9\n 2\n0 0 0 0 0 0 1 1 1\n-1 0\n1 2 3 0 0 0 1 1 1\n10 0\n";
     LwsLoader loader;
     capture([&] { loader.loadFromText(text.data(), text.size(), "neg.lws"); });
     Scene* scene = nullptr;
@@ -183,7 +188,8 @@ TEST(SceneBuilder, NegativeFramesBecomeLargeUnsignedTimes) {
 // exists here, one folder up) is told and built as an empty object, keeping its keys.
 TEST(SceneBuilder, ObjectsOutsideTheDataFolderAreNotRead) {
     TempDir dir;
-    Bytes tri = lwob(Bytes().chunk("PNTS", points({0, 0, 0, 1, 0, 0, 0, 1, 0}))
+    Bytes tri = lwob(Bytes()
+                         .chunk("PNTS", points({0, 0, 0, 1, 0, 0, 0, 1, 0}))
                          .chunk("POLS", polygons({{0, 1, 2}}))
                          .chunk("SURF", Bytes().name("S")));
     std::FILE* f = std::fopen(dir.file("outside.lwo").c_str(), "wb");
@@ -192,8 +198,8 @@ TEST(SceneBuilder, ObjectsOutsideTheDataFolderAreNotRead) {
     std::filesystem::create_directory(dir.file("data"));
 
     const std::string object = "ShowObject 8 7\nObjectMotion x\n  9\n  1\n5 6 7 0 0 0 1 1 1\n0 0 0 0 0\n";
-    const std::string text = std::string(kHeader) + "LoadObject ../outside.lwo\n" + object +
-                             "LoadObject " + dir.file("outside.lwo") + "\n" + object;
+    const std::string text = std::string(kHeader) + "LoadObject ../outside.lwo\n" + object + "LoadObject " +
+                             dir.file("outside.lwo") + "\n" + object;
     Scene* scene = nullptr;
     Captured read;
     inDirectory(dir.file("data"), [&] {
@@ -201,9 +207,11 @@ TEST(SceneBuilder, ObjectsOutsideTheDataFolderAreNotRead) {
         read = capture([&] { loader.loadFromText(text.data(), text.size(), "part2/scene.lws"); });
         capture([&] { scene = loader.buildScene(); });
     });
-    EXPECT_EQ(read.err, "part2/scene.lws: LoadObject \"../outside.lwo\" leaves the data folder; the object stays empty\n"
-                        "part2/scene.lws: LoadObject \"" + dir.file("outside.lwo") +
-                            "\" leaves the data folder; the object stays empty\n");
+    EXPECT_EQ(
+        read.err,
+        "part2/scene.lws: LoadObject \"../outside.lwo\" leaves the data folder; the object stays empty\n"
+        "part2/scene.lws: LoadObject \"" +
+            dir.file("outside.lwo") + "\" leaves the data folder; the object stays empty\n");
     ASSERT_EQ(scene->objectCount(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(mesh(*scene, i)->pointCount(), 0) << i;

@@ -108,11 +108,11 @@ TEST(Surface, PlanarCoordinatesFollowTheAxisFlags) {
         float x, y, z;
         float u, v;
     } cases[] = {
-        {4, 1, 0, 1, 255, 127},      // Z axis: u from x, v from y
+        {4, 1, 0, 1, 255, 127},  // Z axis: u from x, v from y
         {4, -1, -1, 0, 0, 0},
         {1, 0.5f, 0.5f, -0.5f, 63, 191},  // X axis: u from z, v from y
-        {2, 1, 5, -1, 255, 0},        // Y axis: u from x, v from z
-        {3, 1, 5, -1, 255, 0},        // bits 0 and 1: the higher wins
+        {2, 1, 5, -1, 255, 0},            // Y axis: u from x, v from z
+        {3, 1, 5, -1, 255, 0},            // bits 0 and 1: the higher wins
         {0, 0.5f, 0.5f, -0.5f, 63, 191},  // no bit: axis X
     };
     for (const Case& c : cases) {
@@ -133,7 +133,9 @@ TEST(Surface, KindNamesIgnoreLetterCase) {
     struct Case {
         const char* kind;
         int expected;
-    } cases[] = {{"planar image map", 1}, {"CYLINDRICAL Image Map", 2}, {"Spherical Image Map", 0},
+    } cases[] = {{"planar image map", 1},
+                 {"CYLINDRICAL Image Map", 2},
+                 {"Spherical Image Map", 0},
                  {"Cubic Image Map", 1}};
     for (const Case& c : cases) {
         Translated t = translate(planarSurface(4, c.kind));
@@ -173,8 +175,8 @@ TEST(Surface, TextureImageIsLoadedResampledFromTheFile) {
     TempDir dir;
     std::string file = dir.file("checker.pcx");
     writePcx(file, 256, 256, [](int x, int y) { return uint32_t(x << 16 | y << 8 | 0x5A); });
-    Bytes body = Bytes().name("S").sub("CTEX", Bytes().name("Planar Image Map"))
-                     .sub("TIMG", Bytes().name(file));
+    Bytes body =
+        Bytes().name("S").sub("CTEX", Bytes().name("Planar Image Map")).sub("TIMG", Bytes().name(file));
     Translated t = translate(body);
     Bitmap* image = t.surface->map(PolygonSurface::kImageMap)->getImage();
     ASSERT_NE(image, nullptr);
@@ -215,8 +217,11 @@ TEST(Surface, PlanarCoordinatesDrawTwoRandomNumbers) {
 }
 
 TEST(Surface, ZeroSizedPlanarAxisGivesTexelZeroNotInfinity) {
-    Translated t = translate(Bytes().name("S").sub("CTEX", Bytes().name("Planar Image Map"))
-                                 .sub("TFLG", Bytes().u16(4)).sub("TIMG", Bytes().name("x.pcx")));
+    Translated t = translate(Bytes()
+                                 .name("S")
+                                 .sub("CTEX", Bytes().name("Planar Image Map"))
+                                 .sub("TFLG", Bytes().u16(4))
+                                 .sub("TIMG", Bytes().name("x.pcx")));
     float u, v;
     textureCoordinates(t.surface->map(PolygonSurface::kImageMap), 1, 0, 0, u, v);
     EXPECT_EQ(u, 0.0f);

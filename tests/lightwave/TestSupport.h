@@ -56,8 +56,7 @@ public:
 };
 
 // Writes a 24-bit run-length PCX of w x h whose pixel (x, y) is rgb(x, y) = 0xRRGGBB.
-inline void writePcx(const std::string& path, int w, int h,
-                     const std::function<uint32_t(int, int)>& rgb) {
+inline void writePcx(const std::string& path, int w, int h, const std::function<uint32_t(int, int)>& rgb) {
     std::vector<uint8_t> out(128, 0);
     out[0] = 10, out[1] = 5, out[2] = 1, out[3] = 8, out[65] = 3;
     out[8] = uint8_t(w - 1), out[9] = uint8_t((w - 1) >> 8);

@@ -7,8 +7,7 @@
 
 namespace loudness {
 
-bool measure(const std::vector<int16_t>& stereo, int rate, Programme& out)
-{
+bool measure(const std::vector<int16_t>& stereo, int rate, Programme& out) {
     ebur128_state* st = ebur128_init(2, unsigned(rate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
     if (!st) return false;
     bool ok = ebur128_add_frames_short(st, stereo.data(), stereo.size() / 2) == EBUR128_SUCCESS;
@@ -31,8 +30,7 @@ struct Biquad {
     double b0, b1, b2, a1, a2;
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 
-    Biquad(Filter f, double cutoff, double rate, double q)
-    {
+    Biquad(Filter f, double cutoff, double rate, double q) {
         const double w = 2.0 * M_PI * cutoff / rate, cw = std::cos(w), alpha = std::sin(w) / (2.0 * q);
         const double a0 = 1.0 + alpha;
         const double k = f == Filter::LowPass ? (1.0 - cw) / 2.0 : (1.0 + cw) / 2.0;
@@ -42,8 +40,7 @@ struct Biquad {
         a1 = -2.0 * cw / a0;
         a2 = (1.0 - alpha) / a0;
     }
-    double operator()(double x)
-    {
+    double operator()(double x) {
         const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
         x2 = x1;
         x1 = x;
@@ -55,10 +52,10 @@ struct Biquad {
 
 }  // namespace
 
-std::vector<double> mono(const std::vector<int16_t>& stereo, int rate, Filter filter, double cutoffHz)
-{
+std::vector<double> mono(const std::vector<int16_t>& stereo, int rate, Filter filter, double cutoffHz) {
     std::vector<double> x(stereo.size() / 2);
-    for (size_t i = 0; i < x.size(); ++i) x[i] = (double(stereo[2 * i]) + double(stereo[2 * i + 1])) / 65536.0;
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (double(stereo[2 * i]) + double(stereo[2 * i + 1])) / 65536.0;
     if (filter == Filter::None || cutoffHz <= 0) return x;
     // Two sections with the Butterworth Qs make the fourth-order response.
     Biquad first(filter, cutoffHz, rate, 0.5411961), second(filter, cutoffHz, rate, 1.3065630);
@@ -66,15 +63,13 @@ std::vector<double> mono(const std::vector<int16_t>& stereo, int rate, Filter fi
     return x;
 }
 
-double energy(const std::vector<double>& x, size_t from, size_t to)
-{
+double energy(const std::vector<double>& x, size_t from, size_t to) {
     double e = 0;
     for (size_t i = from; i < std::min(to, x.size()); ++i) e += x[i] * x[i];
     return e;
 }
 
-double rmsDb(const std::vector<double>& x, size_t from, size_t to)
-{
+double rmsDb(const std::vector<double>& x, size_t from, size_t to) {
     to = std::min(to, x.size());
     if (to <= from) return -200.0;
     const double ms = energy(x, from, to) / double(to - from);

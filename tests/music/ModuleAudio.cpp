@@ -6,8 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-ModuleAudio::ModuleAudio(const std::vector<uint8_t>& bytes)
-{
+ModuleAudio::ModuleAudio(const std::vector<uint8_t>& bytes) {
     std::string error;
     renderer_ = ModuleRenderer::fromMemory(bytes.data(), bytes.size(), error);
     if (!renderer_) {
@@ -17,8 +16,7 @@ ModuleAudio::ModuleAudio(const std::vector<uint8_t>& bytes)
     channelPeaks_.assign(size_t(renderer_->channels()), 0.0f);
 }
 
-void ModuleAudio::renderAll(const std::vector<size_t>& checkpoints)
-{
+void ModuleAudio::renderAll(const std::vector<size_t>& checkpoints) {
     if (!renderer_) return;
     constexpr size_t kChunk = 1024;
     std::vector<int16_t> buffer(kChunk * 2);
@@ -38,15 +36,14 @@ void ModuleAudio::renderAll(const std::vector<size_t>& checkpoints)
     }
 }
 
-int ModuleAudio::peak(size_t from, size_t to) const
-{
+int ModuleAudio::peak(size_t from, size_t to) const {
     int p = 0;
-    for (size_t i = from * 2; i < std::min(to, frames()) * 2; ++i) p = std::max(p, std::abs(int(samples_[i])));
+    for (size_t i = from * 2; i < std::min(to, frames()) * 2; ++i)
+        p = std::max(p, std::abs(int(samples_[i])));
     return p;
 }
 
-double ModuleAudio::rmsDb(size_t from, size_t to) const
-{
+double ModuleAudio::rmsDb(size_t from, size_t to) const {
     to = std::min(to, frames());
     if (to <= from) return -200.0;
     double sum = 0;

@@ -22,7 +22,9 @@ public:
 
     // Renders until the song ends. After each frame index in checkpoints (ascending) has been
     // reached, the position of the frame just before it is recorded.
-    struct Position { int order, row; };
+    struct Position {
+        int order, row;
+    };
     void renderAll(const std::vector<size_t>& checkpoints = {});
 
     const std::vector<int16_t>& samples() const { return samples_; }  // interleaved L, R

@@ -14,8 +14,7 @@ namespace fs = std::filesystem;
 // The show's own player and action tables on the written soundtrack: at the moment each sync
 // event is due, the player reports exactly that position, and the part's table, filled from the
 // script file as the part fills it, hands back the action the script names.
-TEST(ShowPlayback, EverySyncEventFiresAtItsPosition)
-{
+TEST(ShowPlayback, EverySyncEventFiresAtItsPosition) {
     const fs::path root = fs::path(VT_BUILD_DIR) / "music-show-test" / std::to_string(getpid());
     ASSERT_TRUE(writeSoundtrack(root.string()));
 
@@ -26,7 +25,9 @@ TEST(ShowPlayback, EverySyncEventFiresAtItsPosition)
     };
     const Script scripts[] = {
         {"part3/Sync.snc", {"CAMERA1", "CAMERA2", "FLYAWAY"}, &music::craterEvents()},
-        {"part2/part2.snc", {"CAMERA1", "CAMERA2", "CAMERA3", "CAMERA4", "FLASHWHITE", "BIGGERTORUS"}, &music::particleEvents()},
+        {"part2/part2.snc",
+         {"CAMERA1", "CAMERA2", "CAMERA3", "CAMERA4", "FLASHWHITE", "BIGGERTORUS"},
+         &music::particleEvents()},
     };
 
     testing::internal::CaptureStdout();  // the player and the tables trace what they do
@@ -41,7 +42,8 @@ TEST(ShowPlayback, EverySyncEventFiresAtItsPosition)
     std::vector<Due> due;
     std::vector<ActionTable> tables(std::size(scripts));
     for (size_t s = 0; s < std::size(scripts); ++s) {
-        for (size_t i = 0; i < scripts[s].names.size(); ++i) tables[s].setActionName(int(i), scripts[s].names[i]);
+        for (size_t i = 0; i < scripts[s].names.size(); ++i)
+            tables[s].setActionName(int(i), scripts[s].names[i]);
         tables[s].load((root / scripts[s].file).c_str());
         for (const music::SyncEvent& e : *scripts[s].events)
             due.push_back({(e.order * music::kRowsPerPattern + e.row) * music::kRowSeconds, s, e.order, e.row,

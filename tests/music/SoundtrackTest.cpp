@@ -36,42 +36,39 @@ constexpr double kSongEnd = 253.44;
 constexpr double kMaxTail = 4.0;
 constexpr double kRowSeconds = 0.12;
 
-std::vector<uint8_t> readFile(const fs::path& p)
-{
+std::vector<uint8_t> readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Each test process writes under its own folder: ctest runs the tests of this file side by side.
-fs::path scratch(const char* name)
-{
+fs::path scratch(const char* name) {
     return fs::path(VT_BUILD_DIR) / "music-test" / std::to_string(getpid()) / name;
 }
 
-const char* const kSoundtrackFiles[] = {"music/demotune18.xm", "gurka.tsc", "part3/Sync.snc", "part2/part2.snc"};
+const char* const kSoundtrackFiles[] = {"music/demotune18.xm", "gurka.tsc", "part3/Sync.snc",
+                                        "part2/part2.snc"};
 
 // One written data tree and one full render of its module, shared by every test here.
 class Soundtrack : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         root_ = new fs::path(scratch("first"));
         ASSERT_TRUE(writeSoundtrack(root_->string()));
         audio_ = new ModuleAudio(readFile(*root_ / "music/demotune18.xm"));
         std::vector<size_t> checkpoints;
         // One frame past each part's start: the first frame the show hears of that part.
-        for (const PartTiming& p : kParts) checkpoints.push_back(size_t(std::lround(p.startSeconds * ModuleAudio::kRate)) + 1);
+        for (const PartTiming& p : kParts)
+            checkpoints.push_back(size_t(std::lround(p.startSeconds * ModuleAudio::kRate)) + 1);
         audio_->renderAll(checkpoints);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete audio_;
         delete root_;
         fs::remove_all(scratch("").parent_path());
     }
 
-    static std::string text(const char* name)
-    {
+    static std::string text(const char* name) {
         const std::vector<uint8_t> b = readFile(*root_ / name);
         return std::string(b.begin(), b.end());
     }
@@ -85,8 +82,7 @@ ModuleAudio* Soundtrack::audio_ = nullptr;
 
 }  // namespace
 
-TEST_F(Soundtrack, SameBytesOnEveryRun)
-{
+TEST_F(Soundtrack, SameBytesOnEveryRun) {
     const fs::path second = scratch("second");
     ASSERT_TRUE(writeSoundtrack(second.string()));
     for (const char* name : kSoundtrackFiles) {
@@ -97,8 +93,7 @@ TEST_F(Soundtrack, SameBytesOnEveryRun)
     }
 }
 
-TEST_F(Soundtrack, UnwritableTreeIsReported)
-{
+TEST_F(Soundtrack, UnwritableTreeIsReported) {
     // A file where the music folder should be: the directory cannot be made.
     const fs::path blocked = scratch("blocked");
     fs::create_directories(blocked);
@@ -108,8 +103,7 @@ TEST_F(Soundtrack, UnwritableTreeIsReported)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("music"), std::string::npos);
 }
 
-TEST_F(Soundtrack, ModuleLoadsCleanlyWithTheShowsShape)
-{
+TEST_F(Soundtrack, ModuleLoadsCleanlyWithTheShowsShape) {
     const ModuleRenderer& mod = audio_->module();
     EXPECT_TRUE(audio_->log().empty()) << audio_->log();
     EXPECT_EQ(mod.formatType(), "xm");
@@ -125,12 +119,13 @@ TEST_F(Soundtrack, ModuleLoadsCleanlyWithTheShowsShape)
 
 // ffmpeg reads modules through its own libopenmpt demuxer: the preview and any video capture
 // of the show go that way.
-TEST_F(Soundtrack, FfmpegDecodesTheModule)
-{
+TEST_F(Soundtrack, FfmpegDecodesTheModule) {
     if (std::system("command -v ffmpeg > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
     const fs::path wav = *root_ / "decoded.wav", log = *root_ / "ffmpeg.log";
-    const std::string command = "ffmpeg -hide_banner -loglevel warning -y -f libopenmpt -i '" + (*root_ / "music/demotune18.xm").string() +
-                                "' -ar 44100 -ac 2 -c:a pcm_s16le '" + wav.string() + "' 2> '" + log.string() + "'";
+    const std::string command = "ffmpeg -hide_banner -loglevel warning -y -f libopenmpt -i '" +
+                                (*root_ / "music/demotune18.xm").string() +
+                                "' -ar 44100 -ac 2 -c:a pcm_s16le '" + wav.string() + "' 2> '" +
+                                log.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<uint8_t> warnings = readFile(log);
     EXPECT_TRUE(warnings.empty()) << std::string(warnings.begin(), warnings.end());
@@ -140,8 +135,7 @@ TEST_F(Soundtrack, FfmpegDecodesTheModule)
     EXPECT_LE(seconds, kSongEnd + kMaxTail);
 }
 
-TEST_F(Soundtrack, EachPartStartsOnItsOrder)
-{
+TEST_F(Soundtrack, EachPartStartsOnItsOrder) {
     ASSERT_EQ(audio_->positions().size(), std::size(kParts));
     for (size_t i = 0; i < std::size(kParts); ++i) {
         SCOPED_TRACE("part " + std::to_string(i));
@@ -150,33 +144,36 @@ TEST_F(Soundtrack, EachPartStartsOnItsOrder)
     }
 }
 
-TEST_F(Soundtrack, EveryChannelSounds)
-{
-    for (size_t c = 0; c < audio_->channelPeaks().size(); ++c) EXPECT_GT(audio_->channelPeaks()[c], 0.05f) << "channel " << c << " never sounds";
+TEST_F(Soundtrack, EveryChannelSounds) {
+    for (size_t c = 0; c < audio_->channelPeaks().size(); ++c)
+        EXPECT_GT(audio_->channelPeaks()[c], 0.05f) << "channel " << c << " never sounds";
 }
 
 // The level the show plays at: about the loudness of ordinary recordings, with room left
 // above the highest peak, and a low end with weight.
-TEST_F(Soundtrack, LoudnessPeakAndLowEnd)
-{
+TEST_F(Soundtrack, LoudnessPeakAndLowEnd) {
     loudness::Programme p{};
     ASSERT_TRUE(loudness::measure(audio_->samples(), ModuleAudio::kRate, p));
     EXPECT_NEAR(p.integratedLufs, -16.0, 2.0);
     EXPECT_LE(p.truePeakDbtp, -1.0);
-    const std::vector<double> all = loudness::mono(audio_->samples(), ModuleAudio::kRate, loudness::Filter::None, 0);
-    const std::vector<double> low = loudness::mono(audio_->samples(), ModuleAudio::kRate, loudness::Filter::LowPass, 250.0);
+    const std::vector<double> all = loudness::mono(audio_->samples(), ModuleAudio::kRate,
+                                                   loudness::Filter::None, 0);
+    const std::vector<double> low = loudness::mono(audio_->samples(), ModuleAudio::kRate,
+                                                   loudness::Filter::LowPass, 250.0);
     const double share = loudness::energy(low, 0, low.size()) / loudness::energy(all, 0, all.size());
     EXPECT_GE(share, 0.58) << "energy below 250 Hz";
-    std::printf("loudness %.2f LUFS, true peak %.2f dBTP, %.1f %% of the energy below 250 Hz\n", p.integratedLufs, p.truePeakDbtp, 100 * share);
+    std::printf("loudness %.2f LUFS, true peak %.2f dBTP, %.1f %% of the energy below 250 Hz\n",
+                p.integratedLufs, p.truePeakDbtp, 100 * share);
 }
 
 // Where the picture flashes or cuts, the music hits: 60 ms after the event is clearly louder
 // than 60 ms before it, across the band and above 4 kHz (the crash), and the cut into the
 // particle scenes is the biggest lift of them all, bigger than at any other pattern's start.
-TEST_F(Soundtrack, TheMusicHitsWhereThePictureDoes)
-{
-    const std::vector<double> all = loudness::mono(audio_->samples(), ModuleAudio::kRate, loudness::Filter::None, 0);
-    const std::vector<double> high = loudness::mono(audio_->samples(), ModuleAudio::kRate, loudness::Filter::HighPass, 4000.0);
+TEST_F(Soundtrack, TheMusicHitsWhereThePictureDoes) {
+    const std::vector<double> all = loudness::mono(audio_->samples(), ModuleAudio::kRate,
+                                                   loudness::Filter::None, 0);
+    const std::vector<double> high = loudness::mono(audio_->samples(), ModuleAudio::kRate,
+                                                    loudness::Filter::HighPass, 4000.0);
     std::vector<music::SyncEvent> events = music::craterEvents();
     for (const music::SyncEvent& e : music::particleEvents()) events.push_back(e);
     const size_t window = frameAt(0.06);
@@ -187,10 +184,12 @@ TEST_F(Soundtrack, TheMusicHitsWhereThePictureDoes)
         SCOPED_TRACE(action + " at order " + std::to_string(e.order) + " row " + std::to_string(e.row));
         const size_t at = frameAt(music::orderStartSeconds(e.order) + e.row * kRowSeconds);
         const double lift = loudness::rmsDb(all, at, at + window) - loudness::rmsDb(all, at - window, at);
-        const double liftHigh = loudness::rmsDb(high, at, at + window) - loudness::rmsDb(high, at - window, at);
+        const double liftHigh = loudness::rmsDb(high, at, at + window) -
+                                loudness::rmsDb(high, at - window, at);
         EXPECT_GE(lift, 5.0);
         EXPECT_GE(liftHigh, 6.0);
-        std::printf("%2d/%2d %-10s %+5.1f dB, above 4 kHz %+5.1f dB\n", e.order, e.row, e.action, lift, liftHigh);
+        std::printf("%2d/%2d %-10s %+5.1f dB, above 4 kHz %+5.1f dB\n", e.order, e.row, e.action, lift,
+                    liftHigh);
         if (e.order == kParts[2].firstOrder && e.row == 0) particlesLift = lift;
         else biggest = std::max(biggest, lift);
     }
@@ -198,14 +197,15 @@ TEST_F(Soundtrack, TheMusicHitsWhereThePictureDoes)
     for (int o = 1; o < music::kSongOrders; ++o) {
         if (o == kParts[2].firstOrder) continue;
         const size_t at = frameAt(music::orderStartSeconds(o));
-        biggest = std::max(biggest, loudness::rmsDb(all, at, at + window) - loudness::rmsDb(all, at - window, at));
+        biggest = std::max(biggest,
+                           loudness::rmsDb(all, at, at + window) - loudness::rmsDb(all, at - window, at));
     }
     EXPECT_GT(particlesLift, biggest) << "the lift into the particle scenes";
-    std::printf("lift into the particle scenes %+.1f dB, the next biggest %+.1f dB\n", particlesLift, biggest);
+    std::printf("lift into the particle scenes %+.1f dB, the next biggest %+.1f dB\n", particlesLift,
+                biggest);
 }
 
-TEST_F(Soundtrack, NoLongSilenceBeforeTheOutro)
-{
+TEST_F(Soundtrack, NoLongSilenceBeforeTheOutro) {
     // 50 ms windows quieter than -50 dBFS count as silence; none may run for 2 s.
     const size_t window = frameAt(0.05), outro = frameAt(kParts[6].startSeconds);
     size_t quiet = 0, longest = 0, longestEnd = 0;
@@ -216,14 +216,14 @@ TEST_F(Soundtrack, NoLongSilenceBeforeTheOutro)
             longestEnd = f + window;
         }
     }
-    EXPECT_LT(longest, frameAt(2.0)) << "silence ending at " << double(longestEnd) / ModuleAudio::kRate << " s";
+    EXPECT_LT(longest, frameAt(2.0)) << "silence ending at " << double(longestEnd) / ModuleAudio::kRate
+                                     << " s";
 }
 
 // The bass names each bar's chord: on a downbeat either every pad tone stands a third, fifth
 // or seventh above it (or doubles it), or the bass plays one of the pad's own tones (the chord
 // inverted).
-TEST_F(Soundtrack, BassFollowsTheChords)
-{
+TEST_F(Soundtrack, BassFollowsTheChords) {
     const ModuleRenderer& mod = audio_->module();
     int sounding[3] = {-1, -1, -1};  // pad notes still held, carried across patterns
     int downbeats = 0;
@@ -242,11 +242,13 @@ TEST_F(Soundtrack, BassFollowsTheChords)
             for (int v : sounding) {
                 if (v < 0) continue;
                 const int interval = ((v - bass) % 12 + 12) % 12;
-                rootPosition = rootPosition && (interval == 0 || interval == 3 || interval == 4 || interval == 7 || interval == 10 || interval == 11);
+                rootPosition = rootPosition && (interval == 0 || interval == 3 || interval == 4 ||
+                                                interval == 7 || interval == 10 || interval == 11);
                 inversion = inversion || interval == 0;
             }
-            EXPECT_TRUE(rootPosition || inversion) << "order " << o << " row " << row << ": pads " << sounding[0] << " " << sounding[1]
-                                                    << " " << sounding[2] << " over bass " << bass;
+            EXPECT_TRUE(rootPosition || inversion)
+                << "order " << o << " row " << row << ": pads " << sounding[0] << " " << sounding[1] << " "
+                << sounding[2] << " over bass " << bass;
         }
     }
     EXPECT_GT(downbeats, 100);
@@ -254,8 +256,7 @@ TEST_F(Soundtrack, BassFollowsTheChords)
 
 // The lead's opening bar in the crater part comes back, in any octave, in later parts; the
 // rest of each return may be varied.
-TEST_F(Soundtrack, TheMelodyReturns)
-{
+TEST_F(Soundtrack, TheMelodyReturns) {
     const ModuleRenderer& mod = audio_->module();
     auto openingIntervals = [&](int order) {
         std::vector<int> notes;
@@ -275,7 +276,8 @@ TEST_F(Soundtrack, TheMelodyReturns)
     int partsWithTheme = 0;
     for (size_t part = 2; part < std::size(kParts); ++part) {
         bool found = false;
-        for (int o = kParts[part].firstOrder; o <= kParts[part].lastOrder; ++o) found = found || openingIntervals(o) == theme;
+        for (int o = kParts[part].firstOrder; o <= kParts[part].lastOrder; ++o)
+            found = found || openingIntervals(o) == theme;
         partsWithTheme += found;
     }
     EXPECT_GE(partsWithTheme, 3);
@@ -283,8 +285,7 @@ TEST_F(Soundtrack, TheMelodyReturns)
 
 // Returns of a melody are not copies: no two of the lead's patterns are the same note for
 // note (octave shifts count as the same).
-TEST_F(Soundtrack, NoMelodyReturnsNoteForNote)
-{
+TEST_F(Soundtrack, NoMelodyReturnsNoteForNote) {
     const ModuleRenderer& mod = audio_->module();
     std::map<std::vector<int>, int> seen;
     for (int o = 0; o < mod.orders(); ++o) {
@@ -302,8 +303,7 @@ TEST_F(Soundtrack, NoMelodyReturnsNoteForNote)
     }
 }
 
-TEST_F(Soundtrack, TimeScriptGivesEachPartItsTimes)
-{
+TEST_F(Soundtrack, TimeScriptGivesEachPartItsTimes) {
     const std::string t = text("gurka.tsc");
     TimeScript script;
     script.parse(t.data(), t.size());
@@ -321,8 +321,7 @@ struct SyncLine {
     std::string action;
 };
 
-std::vector<SyncLine> syncLines(const std::string& script)
-{
+std::vector<SyncLine> syncLines(const std::string& script) {
     std::istringstream in(script);
     std::string line;
     std::getline(in, line);
@@ -340,8 +339,8 @@ std::vector<SyncLine> syncLines(const std::string& script)
 // checks every event: a registered action, stored where the line says, inside the part's
 // orders and early enough to fire while the part is on screen alone (events are not looked
 // up while a transition draws).
-std::vector<SyncLine> checkSyncScript(const std::string& script, const std::vector<const char*>& names, const PartTiming& part)
-{
+std::vector<SyncLine> checkSyncScript(const std::string& script, const std::vector<const char*>& names,
+                                      const PartTiming& part) {
     ActionTable table;
     const std::vector<SyncLine> lines = syncLines(script);
     std::vector<int> found;
@@ -366,9 +365,9 @@ std::vector<SyncLine> checkSyncScript(const std::string& script, const std::vect
 
 }  // namespace
 
-TEST_F(Soundtrack, CraterSyncGlidesSwingsThenOrbitsTheRisingBull)
-{
-    const std::vector<SyncLine> lines = checkSyncScript(text("part3/Sync.snc"), {"CAMERA1", "CAMERA2", "FLYAWAY"}, kParts[1]);
+TEST_F(Soundtrack, CraterSyncGlidesSwingsThenOrbitsTheRisingBull) {
+    const std::vector<SyncLine> lines = checkSyncScript(text("part3/Sync.snc"),
+                                                        {"CAMERA1", "CAMERA2", "FLYAWAY"}, kParts[1]);
     std::vector<std::string> order;
     for (const SyncLine& s : lines) order.push_back(s.action);
     EXPECT_EQ(order, (std::vector<std::string>{"FLYAWAY", "CAMERA1", "CAMERA2"}));
@@ -378,7 +377,9 @@ TEST_F(Soundtrack, CraterSyncGlidesSwingsThenOrbitsTheRisingBull)
     // the part's last act and early enough that the bull rises to mid-frame (an orbit age of
     // about 6 s) before the fade to black.
     ASSERT_EQ(lines.size(), 3u);
-    auto partSeconds = [&](const SyncLine& s) { return ((s.order - kParts[1].firstOrder) * 64 + s.row) * 0.12; };
+    auto partSeconds = [&](const SyncLine& s) {
+        return ((s.order - kParts[1].firstOrder) * 64 + s.row) * 0.12;
+    };
     EXPECT_GT(partSeconds(lines[0]), 2.5);
     EXPECT_LT(partSeconds(lines[1]), 7.85);
     const double fade = kParts[1].endSeconds - kParts[1].transitionSeconds - kParts[1].startSeconds;
@@ -386,10 +387,10 @@ TEST_F(Soundtrack, CraterSyncGlidesSwingsThenOrbitsTheRisingBull)
     EXPECT_LT(fade - partSeconds(lines[2]), 10.0);
 }
 
-TEST_F(Soundtrack, ParticleSyncSwitchesScenesOnPhraseStarts)
-{
-    const std::vector<SyncLine> lines =
-        checkSyncScript(text("part2/part2.snc"), {"CAMERA1", "CAMERA2", "CAMERA3", "CAMERA4", "FLASHWHITE", "BIGGERTORUS"}, kParts[2]);
+TEST_F(Soundtrack, ParticleSyncSwitchesScenesOnPhraseStarts) {
+    const std::vector<SyncLine> lines = checkSyncScript(
+        text("part2/part2.snc"), {"CAMERA1", "CAMERA2", "CAMERA3", "CAMERA4", "FLASHWHITE", "BIGGERTORUS"},
+        kParts[2]);
     std::map<std::string, int> uses;
     for (const SyncLine& s : lines) {
         ++uses[s.action];
@@ -397,7 +398,8 @@ TEST_F(Soundtrack, ParticleSyncSwitchesScenesOnPhraseStarts)
             EXPECT_EQ(s.row, 0) << "scene switch off a phrase start at order " << s.order;
         }
     }
-    for (const char* name : {"CAMERA1", "CAMERA2", "CAMERA3", "FLASHWHITE", "BIGGERTORUS"}) EXPECT_GT(uses[name], 0) << name;
+    for (const char* name : {"CAMERA1", "CAMERA2", "CAMERA3", "FLASHWHITE", "BIGGERTORUS"})
+        EXPECT_GT(uses[name], 0) << name;
     // The part swells the knot from the accent's whole second of part time to the next: an
     // accent just before a whole second would barely show, one just after it could slip into
     // the second before if the clock runs a little behind the music.

@@ -18,8 +18,7 @@ bool isPanning(const XmCell& c) { return c.effect == 0x08 || (c.volume >= 0xC0 &
 // The performance commands a cell carries, panning left out: each effect by its letter (the
 // extended ones by their sub-command, so a note delay and a retrigger count apart), and the
 // volume column's slides as one.
-std::set<std::string> performance(const XmCell& c)
-{
+std::set<std::string> performance(const XmCell& c) {
     std::set<std::string> out;
     if (c.effect == 0x0E) out.insert("E" + std::to_string(c.param >> 4));
     else if (c.effect != 0x08 && (c.effect != 0 || c.param != 0)) out.insert(std::to_string(c.effect));
@@ -35,8 +34,7 @@ struct Figures {
 
 // A note is played with a command when its own cell or a later cell before the channel's next
 // note or key off carries it.
-Figures figures(const XmModule& m)
-{
+Figures figures(const XmModule& m) {
     Figures f;
     for (int ch = 0; ch < m.channels; ++ch) {
         std::set<std::string> current;
@@ -78,8 +76,7 @@ XmModule* Tune::module_ = nullptr;
 
 }  // namespace
 
-TEST_F(Tune, IsPlayedWithEffectsAndPansOnlyWhereItMoves)
-{
+TEST_F(Tune, IsPlayedWithEffectsAndPansOnlyWhereItMoves) {
     const Figures f = figures(*module_);
     ASSERT_GT(f.notes, 3000u);
     std::string used;
@@ -90,13 +87,13 @@ TEST_F(Tune, IsPlayedWithEffectsAndPansOnlyWhereItMoves)
     }
     EXPECT_GE(common, 4) << "commands on at least 1 % of " << f.notes << " notes; " << used;
     std::printf("%zu notes, %zu set the panning; %s\n", f.notes, f.pannedNotes, used.c_str());
-    EXPECT_LE(f.pannedNotes * 100, f.notes * 20) << f.pannedNotes << " of " << f.notes << " notes set the panning";
+    EXPECT_LE(f.pannedNotes * 100, f.notes * 20)
+        << f.pannedNotes << " of " << f.notes << " notes set the panning";
 }
 
 // A block is sixteen rows of one channel, its notes and instruments; a tune that loops a few
 // bars has few different ones.
-TEST_F(Tune, ArrangementKeepsMoving)
-{
+TEST_F(Tune, ArrangementKeepsMoving) {
     size_t blocks = 0, distinct = 0;
     for (int ch = 0; ch < module_->channels; ++ch) {
         std::set<std::vector<int>> seen;
@@ -104,7 +101,8 @@ TEST_F(Tune, ArrangementKeepsMoving)
             const XmPattern& p = module_->patterns[o];
             for (int b = 0; b < p.rows; b += 16) {
                 std::vector<int> key;
-                for (int r = b; r < b + 16 && r < p.rows; ++r) key.push_back(p.at(r, ch).note << 8 | p.at(r, ch).instrument);
+                for (int r = b; r < b + 16 && r < p.rows; ++r)
+                    key.push_back(p.at(r, ch).note << 8 | p.at(r, ch).instrument);
                 seen.insert(key);
                 ++blocks;
             }
@@ -116,8 +114,7 @@ TEST_F(Tune, ArrangementKeepsMoving)
 
 // The environment object's section against the particle scenes' opening, order by order:
 // of the cells either one uses, at least half differ.
-TEST_F(Tune, SecondClimaxIsNewMusic)
-{
+TEST_F(Tune, SecondClimaxIsNewMusic) {
     for (int i = 0; i < 4; ++i) {
         const XmPattern& a = module_->patterns[module_->orders[size_t(26 + i)]];
         const XmPattern& b = module_->patterns[module_->orders[size_t(11 + i)]];
@@ -126,8 +123,10 @@ TEST_F(Tune, SecondClimaxIsNewMusic)
             const XmCell &x = a.cells[c], &y = b.cells[c];
             if (x.empty() && y.empty()) continue;
             ++used;
-            differ += x.note != y.note || x.instrument != y.instrument || x.volume != y.volume || x.effect != y.effect || x.param != y.param;
+            differ += x.note != y.note || x.instrument != y.instrument || x.volume != y.volume ||
+                      x.effect != y.effect || x.param != y.param;
         }
-        EXPECT_GE(differ * 2, used) << "order " << 26 + i << " repeats order " << 11 + i << ": " << differ << " of " << used << " cells differ";
+        EXPECT_GE(differ * 2, used) << "order " << 26 + i << " repeats order " << 11 + i << ": " << differ
+                                    << " of " << used << " cells differ";
     }
 }

@@ -10,12 +10,12 @@
 namespace {
 
 // A 1 kHz sine of `seconds`, at 44.1 kHz, as the synthesiser would hand it over.
-XmSample sine(double seconds, XmLoop loop)
-{
+XmSample sine(double seconds, XmLoop loop) {
     XmSample s;
     s.name = "sine";
     const size_t n = size_t(seconds * 44100);
-    for (size_t i = 0; i < n; ++i) s.data.push_back(int16_t(std::lround(20000 * std::sin(2 * M_PI * 1000.0 * double(i) / 44100.0))));
+    for (size_t i = 0; i < n; ++i)
+        s.data.push_back(int16_t(std::lround(20000 * std::sin(2 * M_PI * 1000.0 * double(i) / 44100.0))));
     s.loop = loop;
     if (loop != XmLoop::None) {
         s.loopStart = 0;
@@ -25,8 +25,7 @@ XmSample sine(double seconds, XmLoop loop)
     return s;
 }
 
-XmInstrument instrument(const char* name, XmSample sample)
-{
+XmInstrument instrument(const char* name, XmSample sample) {
     XmInstrument ins;
     ins.name = name;
     ins.samples.push_back(std::move(sample));
@@ -36,8 +35,7 @@ XmInstrument instrument(const char* name, XmSample sample)
 // Two channels, three patterns (the middle one empty), orders 0 1 2 1, three instruments (the
 // middle one without samples, so its short header must not shift the next): the shape every
 // field of the format is exercised by.
-XmModule smallModule()
-{
+XmModule smallModule() {
     XmModule m;
     m.name = "small";
     m.channels = 2;
@@ -55,8 +53,7 @@ XmModule smallModule()
 }
 
 // One note held on one channel for a whole 64-row pattern (7.68 s).
-XmModule heldNote(XmInstrument ins)
-{
+XmModule heldNote(XmInstrument ins) {
     XmModule m;
     m.channels = 2;
     m.patterns = {XmPattern(64, 2)};
@@ -70,8 +67,7 @@ size_t secondsToFrames(double s) { return size_t(s * ModuleAudio::kRate); }
 
 }  // namespace
 
-TEST(XmWriter, LibopenmptReadsTheLayout)
-{
+TEST(XmWriter, LibopenmptReadsTheLayout) {
     ModuleAudio audio(writeXm(smallModule()));
     const ModuleRenderer& mod = audio.module();
     EXPECT_EQ(mod.channels(), 2);
@@ -105,8 +101,7 @@ TEST(XmWriter, LibopenmptReadsTheLayout)
     EXPECT_GT(audio.peak(0, audio.frames()), 1000);
 }
 
-TEST(XmWriter, EmptyPatternIsStoredWithoutData)
-{
+TEST(XmWriter, EmptyPatternIsStoredWithoutData) {
     const std::vector<uint8_t> bytes = writeXm(smallModule());
     ASSERT_GT(bytes.size(), 336u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 17), "Extended Module: ");
@@ -119,15 +114,18 @@ TEST(XmWriter, EmptyPatternIsStoredWithoutData)
     EXPECT_EQ(size0, 30u + 4u + 6u);
     const size_t p1 = p0 + 9 + size0;
     EXPECT_EQ(bytes[p1] | bytes[p1 + 1] << 8, 9);
-    EXPECT_EQ(bytes[p1 + 5] | bytes[p1 + 6] << 8, 8);   // rows
-    EXPECT_EQ(bytes[p1 + 7] | bytes[p1 + 8] << 8, 0);   // no packed data
+    EXPECT_EQ(bytes[p1 + 5] | bytes[p1 + 6] << 8, 8);  // rows
+    EXPECT_EQ(bytes[p1 + 7] | bytes[p1 + 8] << 8, 0);  // no packed data
 }
 
 // A 50 ms sample held for 7.68 s sounds to the end only if it loops; either loop kind does.
-TEST(XmWriter, LoopsKeepAShortSampleSounding)
-{
-    struct Case { XmLoop loop; bool soundsLate; };
-    for (const Case& c : {Case{XmLoop::None, false}, Case{XmLoop::Forward, true}, Case{XmLoop::PingPong, true}}) {
+TEST(XmWriter, LoopsKeepAShortSampleSounding) {
+    struct Case {
+        XmLoop loop;
+        bool soundsLate;
+    };
+    for (const Case& c :
+         {Case{XmLoop::None, false}, Case{XmLoop::Forward, true}, Case{XmLoop::PingPong, true}}) {
         SCOPED_TRACE(int(c.loop));
         ModuleAudio audio(writeXm(heldNote(instrument("held", sine(0.05, c.loop)))));
         audio.renderAll();
@@ -141,8 +139,7 @@ TEST(XmWriter, LoopsKeepAShortSampleSounding)
 // A constant sample plays back as a constant: the writer's delta coding and libopenmpt's
 // decoding agree (raw values read as deltas would ramp and wrap instead). A first value far
 // from the rest makes the first delta wrap around 16 bits; the level after it must not move.
-TEST(XmWriter, DeltaCodedSamplesDecodeToTheWrittenValues)
-{
+TEST(XmWriter, DeltaCodedSamplesDecodeToTheWrittenValues) {
     auto steadyLevel = [](int16_t firstValue) {
         XmSample dc = sine(0.1, XmLoop::Forward);
         std::fill(dc.data.begin(), dc.data.end(), int16_t(-12000));
@@ -166,8 +163,7 @@ TEST(XmWriter, DeltaCodedSamplesDecodeToTheWrittenValues)
 }
 
 // With a sustained volume envelope the note holds until its key off, then fades to silence.
-TEST(XmWriter, KeyOffReleasesTheVolumeEnvelope)
-{
+TEST(XmWriter, KeyOffReleasesTheVolumeEnvelope) {
     XmInstrument ins = instrument("enveloped", sine(0.05, XmLoop::Forward));
     ins.volumeEnvelope.points = {{0, 64}, {10, 48}};
     ins.volumeEnvelope.sustainPoint = 1;
@@ -180,8 +176,7 @@ TEST(XmWriter, KeyOffReleasesTheVolumeEnvelope)
     EXPECT_EQ(audio.peak(secondsToFrames(3.5), secondsToFrames(7.0)), 0);
 }
 
-TEST(XmWriter, RefusesWhatTheFormatCannotHold)
-{
+TEST(XmWriter, RefusesWhatTheFormatCannotHold) {
     struct Case {
         const char* expected;
         void (*spoil)(XmModule&);
@@ -193,10 +188,14 @@ TEST(XmWriter, RefusesWhatTheFormatCannotHold)
         {"pattern 1: row count 300", [](XmModule& m) { m.patterns[1] = XmPattern(300, 2); }},
         {"pattern 0: has 3 channels", [](XmModule& m) { m.patterns[0] = XmPattern(16, 3); }},
         {"loop runs past the sample's end", [](XmModule& m) { m.instruments[0].samples[0].loopLength += 1; }},
-        {"more than 12 envelope points", [](XmModule& m) {
+        {"more than 12 envelope points",
+         [](XmModule& m) {
              for (uint16_t t = 0; t < 13; ++t) m.instruments[2].volumeEnvelope.points.push_back({t, 32});
          }},
-        {"envelope ticks not increasing", [](XmModule& m) { m.instruments[2].volumeEnvelope.points = {{0, 64}, {0, 10}}; }},
+        {"envelope ticks not increasing",
+         [](XmModule& m) {
+             m.instruments[2].volumeEnvelope.points = {{0, 64}, {0, 10}};
+         }},
         {"song length 0", [](XmModule& m) { m.orders.clear(); }},
         {"volume-column byte 88", [](XmModule& m) { m.patterns[0].at(2, 0).volume = 88; }},
     };

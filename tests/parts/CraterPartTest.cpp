@@ -24,7 +24,8 @@ constexpr double kHalfPi = 1.5707963267948966;
 // The part's place in the show: it starts 38.4 s in.
 constexpr float kStart = 38.4f;
 
-void expectNear(const Vector& actual, double x, double y, double z, const std::string& what, double eps = 1e-4) {
+void expectNear(const Vector& actual, double x, double y, double z, const std::string& what,
+                double eps = 1e-4) {
     EXPECT_NEAR(actual.x, x, eps) << what;
     EXPECT_NEAR(actual.y, y, eps) << what;
     EXPECT_NEAR(actual.z, z, eps) << what;
@@ -105,7 +106,8 @@ TEST_F(CraterPartTest, BullAndFlaresJoinAfterTwoAndAHalfSecondsThenRiseAndSink) 
         renderAtLocal(c.l);
         const std::string at = "l = " + std::to_string(c.l);
         expectNear(part->bull()->position.getValue(), 0, c.bullHeight, 0, "bull " + at);
-        expectNear(part->flares()->scale.getValue(), c.flareScale, c.flareScale, c.flareScale, "flare scale " + at);
+        expectNear(part->flares()->scale.getValue(), c.flareScale, c.flareScale, c.flareScale,
+                   "flare scale " + at);
         expectNear(part->flares()->position.getValue(), 0, c.flareHeight, 0, "flare position " + at);
     }
 }
@@ -140,7 +142,8 @@ TEST_F(CraterPartTest, Camera2OrbitsTheBullFromTheMomentOfTheAction) {
     // a = 2: q = 16, r = 120 (sin 0.16 + 1); the camera climbs with q, the bull with q^2.
     renderAtLocal(12.0f);
     const double r = 120 * (std::sin(0.16) + 1);
-    expectNear(camera()->position.getValue(), r * std::cos(2.2), 0.04 * 16 + 70, r * std::sin(2.2), "orbit at a = 2");
+    expectNear(camera()->position.getValue(), r * std::cos(2.2), 0.04 * 16 + 70, r * std::sin(2.2),
+               "orbit at a = 2");
     expectNear(camera()->rotation.getValue(), 0.4, -2.2 - kHalfPi, 0, "orbit rotation at a = 2");
     expectNear(part->bull()->position.getValue(), 0, 0.000006 * 256 + 50, 0, "bull at a = 2", 1e-9);
 }
@@ -163,10 +166,11 @@ TEST_F(CraterPartTest, Camera1GlidesAgainAndFlyAwayFreezesTheGlideAndSwingsTheLa
     // T = 16, a = 0.5: h = 40 sin 4 + 32 + 25, m = 60 - 320 - 80 sin 0.7, p = pi/2 - 3.2.
     const float t = kStart + 16.5f;
     part->render(&frame, t);
-    expectNear(camera()->position.getValue(), 0, float(40 * std::sin(4.0) + 57), float(-260 - 80 * std::sin(0.7)),
-               "fly-away camera", 1e-4);
+    expectNear(camera()->position.getValue(), 0, float(40 * std::sin(4.0) + 57),
+               float(-260 - 80 * std::sin(0.7)), "fly-away camera", 1e-4);
     expectNear(camera()->rotation.getValue(), float(kHalfPi - 3.2), 0, 0, "fly-away pitch", 1e-6);
-    expectNear(part->landscape()->rotation.getValue(), 0, kHalfPi * std::sin(1.0), 0, "landscape swing", 1e-5);
+    expectNear(part->landscape()->rotation.getValue(), 0, kHalfPi * std::sin(1.0), 0, "landscape swing",
+               1e-5);
     expectNear(part->bull()->rotation.getValue(), 0, 0, 4.0 * t, "the bull spins with show time");
 
     // The flag stays: an orbit and a glide later, the glide still uses the frozen formulas.
@@ -201,7 +205,7 @@ TEST_F(CraterPartTest, CraterDipsInRingsInsideTheRimAndLiesFlatBeyond) {
     const Case cases[] = {
         {0.0f, 0.0f, 0.0},
         {10.0f, 0.0f, -(std::sin(0.2) * 8.6)},
-        {30.0f, 40.0f, rim},   // r^2 = 2500: on the rim
+        {30.0f, 40.0f, rim},  // r^2 = 2500: on the rim
         {0.0f, -20.0f, -(std::sin(0.8) * 10.4)},
         {-90.0f, 60.0f, rim},
     };
@@ -227,7 +231,8 @@ TEST_F(CraterPartTest, CloudSheetIsFlatAdditiveAndAboveTheCrater) {
     }
     for (int32_t i = 0; i < clouds->pointCount(); ++i) EXPECT_EQ(clouds->localVertex(i)->position.y, 0.0);
     expectNear(clouds->position.getValue(), 20, 10, 0, "cloud sheet position");
-    EXPECT_EQ(part->landscape()->polygon(0)->surface()->blendFlags & 0x04, 0u) << "the landscape stays opaque";
+    EXPECT_EQ(part->landscape()->polygon(0)->surface()->blendFlags & 0x04, 0u)
+        << "the landscape stays opaque";
 }
 
 TEST_F(CraterPartTest, ClearsItsOwnDepthEvery128thRender) {
@@ -252,11 +257,10 @@ TEST_F(CraterPartTest, DestructorDeletesTheSceneObjectsInOrderThenTheDriver) {
     doomed->start = 0.0f;
     doomed->render(&other, 3.0f);
     const std::string release = parttest::standardOutputOf([&] { doomed.reset(); });
-    EXPECT_TRUE(parttest::linesInOrder(release, {"deallocating a sex scene \n", "deleting object 0 \n",
-                                                 "about to delete a mesh object \n", "deleting object 1 \n",
-                                                 "deleting object 2 \n", "deleting object 3 \n",
-                                                 "deallocated TCB list \n", "deleting a NewRenderDriver \n",
-                                                 "deallocated part3 \n"}));
+    EXPECT_TRUE(parttest::linesInOrder(
+        release, {"deallocating a sex scene \n", "deleting object 0 \n", "about to delete a mesh object \n",
+                  "deleting object 1 \n", "deleting object 2 \n", "deleting object 3 \n",
+                  "deallocated TCB list \n", "deleting a NewRenderDriver \n", "deallocated part3 \n"}));
     EXPECT_EQ(release.compare(0, 26, "deallocating a sex scene \n"), 0);
     EXPECT_EQ(release.find("deleting object 4"), std::string::npos);
 
@@ -265,8 +269,9 @@ TEST_F(CraterPartTest, DestructorDeletesTheSceneObjectsInOrderThenTheDriver) {
     parttest::standardOutputOf([&] { early->init(&other); });
     const std::string earlyRelease = parttest::standardOutputOf([&] { early.reset(); });
     EXPECT_EQ(earlyRelease.find("deleting object 2"), std::string::npos);
-    EXPECT_TRUE(parttest::linesInOrder(earlyRelease, {"deleting object 1 \n", "deleting a NewRenderDriver \n",
-                                                      "about to delete a mesh object \n", "deallocated part3 \n"}));
+    EXPECT_TRUE(
+        parttest::linesInOrder(earlyRelease, {"deleting object 1 \n", "deleting a NewRenderDriver \n",
+                                              "about to delete a mesh object \n", "deallocated part3 \n"}));
 }
 
 }  // namespace

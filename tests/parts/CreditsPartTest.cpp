@@ -13,7 +13,6 @@
 #include "script/ActionTable.h"
 #include "PartTestSupport.h"
 
-
 namespace {
 
 constexpr int W = 512;
@@ -42,9 +41,9 @@ TEST(CreditsSmear, QuarterAboveQuarterBelowHalfLeftInPlaceWithoutCarries) {
           0, 0, 0,  //
           0, P, 0,  //
           0, 0, 0},
-         {0, 0, 0,                          //
-          0, 0x20202020u, 0x10101010u,      //
-          0, 0x0C0C0C0Cu, 0x0A0A0A0Au,      //
+         {0, 0, 0,                      //
+          0, 0x20202020u, 0x10101010u,  //
+          0, 0x0C0C0C0Cu, 0x0A0A0A0Au,  //
           0, 0, 0}},
         // Full bytes: 0x3F + 0x3F + 0x7F never carries into the next byte. Column 0 of each row
         // ends at 0 and is the next row's "up" (row 2 starts 0 + 0x3F + 0xFC / 2 = 0xBD); the
@@ -60,7 +59,8 @@ TEST(CreditsSmear, QuarterAboveQuarterBelowHalfLeftInPlaceWithoutCarries) {
         Bitmap work(3, 4);
         std::copy(c.before.begin(), c.before.end(), work.pixels);
         CreditsPart::smear(&work);
-        for (int i = 0; i < 12; ++i) EXPECT_EQ(work.pixels[i], c.after[i]) << c.what << " at " << i % 3 << ", " << i / 3;
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(work.pixels[i], c.after[i]) << c.what << " at " << i % 3 << ", " << i / 3;
     }
 }
 
@@ -82,12 +82,14 @@ protected:
         VOR_ImageFactory factory;
         for (const char* name : {"coding", "music", "design"}) {
             captions.emplace_back(new Bitmap(118, 44));
-            factory.loadInto(captions.back().get(), (std::string("part4/") + name + ".pcx").c_str(), 118, 44, false);
+            factory.loadInto(captions.back().get(), (std::string("part4/") + name + ".pcx").c_str(), 118, 44,
+                             false);
         }
         for (const char* name : {"dunholt", "porvex", "salmira", "ivena"}) {
             pictures.emplace_back(new Bitmap(512, 128));
             std::fill_n(pictures.back()->pixels, 512 * 128, 0u);
-            factory.loadInto(pictures.back().get(), (std::string("part4/") + name + ".jpg").c_str(), 512, 64, true);
+            factory.loadInto(pictures.back().get(), (std::string("part4/") + name + ".jpg").c_str(), 512, 64,
+                             true);
         }
     }
 
@@ -124,7 +126,8 @@ TEST_F(CreditsPartTest, InitBuildsTheGridTheRampAndUnfiredActions) {
     const struct {
         int entry;
         uint32_t grey;
-    } ramp[] = {{0, 0x000000}, {1, 0x020202}, {127, 0xFEFEFE}, {128, 0xFEFEFE}, {129, 0xFCFCFC}, {254, 0x020202}};
+    } ramp[] = {{0, 0x000000},   {1, 0x020202},   {127, 0xFEFEFE},
+                {128, 0xFEFEFE}, {129, 0xFCFCFC}, {254, 0x020202}};
     for (const auto& r : ramp) EXPECT_EQ(part->ramp()->pixels[r.entry], r.grey) << "entry " << r.entry;
 
     ActionTable* actions = part->actions;
@@ -143,18 +146,20 @@ TEST_F(CreditsPartTest, InitLoadsCaptionsAndPortraitsInOrderAndTheDestructorTrac
         doomed = new CreditsPart();
         doomed->init(&other);
     });
-    EXPECT_TRUE(parttest::linesInOrder(loading, {
-        "trying to load part4/design.pcx with loader number 0. \n",
-        "trying to load part4/coding.pcx with loader number 0. \n",
-        "trying to load part4/music.pcx with loader number 0. \n",
-        "trying to load part4/dunholt.jpg with loader number 1. \n",
-        "trying to load part4/salmira.jpg with loader number 1. \n",
-        "trying to load part4/porvex.jpg with loader number 1. \n",
-        "trying to load part4/ivena.jpg with loader number 1. \n",
-    }));
+    EXPECT_TRUE(
+        parttest::linesInOrder(loading, {
+                                            "trying to load part4/design.pcx with loader number 0. \n",
+                                            "trying to load part4/coding.pcx with loader number 0. \n",
+                                            "trying to load part4/music.pcx with loader number 0. \n",
+                                            "trying to load part4/dunholt.jpg with loader number 1. \n",
+                                            "trying to load part4/salmira.jpg with loader number 1. \n",
+                                            "trying to load part4/porvex.jpg with loader number 1. \n",
+                                            "trying to load part4/ivena.jpg with loader number 1. \n",
+                                        }));
     const std::string release = parttest::standardOutputOf([&] { delete doomed; });
     EXPECT_EQ(release.rfind("deallocated internal Bitmap buffer \ndeallocated Part4 \n", 0), 0u)
-        << "the work buffer, then the part's own line, in:\n" << release;
+        << "the work buffer, then the part's own line, in:\n"
+        << release;
 }
 
 TEST_F(CreditsPartTest, FirstFrameLiftsTheRestPointsAndDrawsInTheDimLineColour) {
@@ -175,7 +180,8 @@ TEST_F(CreditsPartTest, FirstFrameLiftsTheRestPointsAndDrawsInTheDimLineColour) 
         const uint32_t red = p >> 16 & 0xFF;
         if (p == 0 || red == 255) continue;
         const uint32_t k = red / 0x15;
-        ASSERT_EQ(p, (red << 16) | (std::min(255u, 0x13 * k) << 8) | std::min(255u, 0x17 * k)) << "pixel " << i;
+        ASSERT_EQ(p, (red << 16) | (std::min(255u, 0x13 * k) << 8) | std::min(255u, 0x17 * k))
+            << "pixel " << i;
         ASSERT_EQ(red % 0x15, 0u) << "pixel " << i;
         lines += 1;
     }
@@ -199,11 +205,9 @@ TEST_F(CreditsPartTest, BandTintFadesFromThirtyFiveAndOnlyGridAndBandRemainAfter
         float T;
         uint32_t tint;
     } cases[] = {
-        {20.0f, 0x001F0A2Fu},
-        {35.0f, 0x001E092Eu},  // m = 255
-        {37.0f, 0x0012051Cu},  // m = 153
-        {40.0f, 0x00000000u},
-        {44.0f, 0x00000000u},  // past the fade the tint stays black
+        {20.0f, 0x001F0A2Fu}, {35.0f, 0x001E092Eu},  // m = 255
+        {37.0f, 0x0012051Cu},                        // m = 153
+        {40.0f, 0x00000000u}, {44.0f, 0x00000000u},  // past the fade the tint stays black
     };
     for (const auto& c : cases) {
         renderAtPartTime(c.T);
@@ -211,7 +215,8 @@ TEST_F(CreditsPartTest, BandTintFadesFromThirtyFiveAndOnlyGridAndBandRemainAfter
         const int rows = c.T >= 36.0f ? H : kPictureTop;
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < W; ++x) {
-                ASSERT_EQ(frame.pixels[y * W + x], underlay(x, y, c.tint)) << "T = " << c.T << " at " << x << ", " << y;
+                ASSERT_EQ(frame.pixels[y * W + x], underlay(x, y, c.tint))
+                    << "T = " << c.T << " at " << x << ", " << y;
             }
         }
     }
@@ -249,7 +254,8 @@ TEST_F(CreditsPartTest, CaptionsRunThroughTheRampAndPortraitsPulse) {
             for (int x = 0; x < W; ++x) {
                 uint32_t expected = underlay(x, y, band);
                 if (c.picture >= 0 && y < kPictureTop + 128) {
-                    const uint32_t add = scaleRgb(pictures[c.picture]->pixels[(y - kPictureTop) * 512 + x], c.brightness);
+                    const uint32_t add = scaleRgb(pictures[c.picture]->pixels[(y - kPictureTop) * 512 + x],
+                                                  c.brightness);
                     litPicture += add != 0;
                     expected = pixelops::addSaturateReference(expected, add);
                 }

@@ -46,7 +46,8 @@ protected:
 
 // Twice the signed area of (a, b, p): which side of the edge a -> b the point p lies on.
 double side(const Vertex& a, const Vertex& b, double px, double py) {
-    return (b.position.x - a.position.x) * (py - a.position.y) - (b.position.y - a.position.y) * (px - a.position.x);
+    return (b.position.x - a.position.x) * (py - a.position.y) -
+           (b.position.y - a.position.y) * (px - a.position.x);
 }
 
 TEST_F(EndingPartTest, IsOneSixteenPointWallFacingTheCameraWithNoActions) {
@@ -76,9 +77,9 @@ TEST_F(EndingPartTest, WallSwingsWithShowTimeAndAllItsTrianglesDrawOnBlack) {
     };
     const double halfPi = 1.5707963267948966;
     const Case cases[] = {
-        {0.0f, 0.0},                 // squarely facing the camera
-        {float(halfPi), 1.0},        // a radian to one side
-        {float(3 * halfPi), -1.0},   // and to the other
+        {0.0f, 0.0},                // squarely facing the camera
+        {float(halfPi), 1.0},       // a radian to one side
+        {float(3 * halfPi), -1.0},  // and to the other
         {kStart + 7.0f, std::sin(double(kStart + 7.0f))},
     };
     for (const Case& c : cases) {
@@ -87,7 +88,8 @@ TEST_F(EndingPartTest, WallSwingsWithShowTimeAndAllItsTrianglesDrawOnBlack) {
         EXPECT_NEAR(part->wall()->rotation.getValue().y, c.heading, 1e-6) << at;
 
         Vertex screen[4];
-        for (int k = 0; k < 4; ++k) screen[k] = part->driver()->project(part->wall()->point(corners[k])->position);
+        for (int k = 0; k < 4; ++k)
+            screen[k] = part->driver()->project(part->wall()->point(corners[k])->position);
         // Depth of the two vertical edges: 150 facing, nearer and farther by |x| sin(heading)
         // when turned.
         const double zLeft = part->wall()->point(4)->position.z, zRight = part->wall()->point(7)->position.z;
@@ -96,7 +98,8 @@ TEST_F(EndingPartTest, WallSwingsWithShowTimeAndAllItsTrianglesDrawOnBlack) {
 
         // Distances in pixels from the edges of the projected quad, positive inside whichever
         // way it winds.
-        const double winding = side(screen[0], screen[1], screen[2].position.x, screen[2].position.y) < 0 ? -1 : 1;
+        const double winding = side(screen[0], screen[1], screen[2].position.x, screen[2].position.y) < 0 ? -1
+                                                                                                          : 1;
         int inside = 0, covered = 0;
         for (int y = 0; y < H; ++y) {
             for (int x = 0; x < W; ++x) {
@@ -109,7 +112,8 @@ TEST_F(EndingPartTest, WallSwingsWithShowTimeAndAllItsTrianglesDrawOnBlack) {
                 }
                 const bool drawn = part->driver()->depthBuffer.at(x, y) != 0.0f;
                 if (d < -2.0) {
-                    ASSERT_EQ(frame.pixels[y * W + x], 0u) << at << ": background at (" << x << ", " << y << ")";
+                    ASSERT_EQ(frame.pixels[y * W + x], 0u)
+                        << at << ": background at (" << x << ", " << y << ")";
                     ASSERT_FALSE(drawn) << at << ": outside the wall at (" << x << ", " << y << ")";
                 } else if (d > 2.0) {
                     ++inside;
@@ -128,7 +132,8 @@ TEST_F(EndingPartTest, PartTimeDoesNotMoveTheWallOnlyShowTimeDoes) {
     part->start = 50.0f;
     renderFresh(100.0f);
     EXPECT_TRUE(std::equal(first.begin(), first.end(), frame.pixels));
-    EXPECT_GT(std::count_if(first.begin(), first.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }), 20000)
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }),
+              20000)
         << "the relief is lit";
 }
 

@@ -32,31 +32,33 @@ TEST(EnvironmentBlur, SumsQuarterNeighboursInPlaceAcrossRowEndsWithoutCarries) {
         // Above and before are already blurred when the pixel is, so they took a quarter of
         // its full value; below and after only see blurred neighbours.
         {"lone pixel",
-         5, 5,
+         5,
+         5,
          {0, 0, 0, 0, 0,  //
           0, 0, 0, 0, 0,  //
           0, 0, L, 0, 0,  //
           0, 0, 0, 0, 0,  //
           0, 0, 0, 0, 0},
-         {0, 0, 0,         0,         0,          //
-          0, 0, 0x3F3F3Fu, 0x0F0F0Fu, 0x030303u,  //
+         {0, 0,         0,         0,         0,          //
+          0, 0,         0x3F3F3Fu, 0x0F0F0Fu, 0x030303u,  //
           0, 0x3F3F3Fu, 0x1E1E1Eu, 0x0A0A0Au, 0x020202u,  //
           0, 0x0F0F0Fu, 0x0A0A0Au, 0x040404u, 0x010101u,  //
-          0, 0, 0, 0, 0}},
+          0, 0,         0,         0,         0}},
         // A row's first word has the previous row's last word before it, and that word has the
         // first one after it.
         {"pixel at a row start",
-         5, 5,
+         5,
+         5,
          {0, 0, 0, 0, 0,  //
           0, 0, 0, 0, 0,  //
           L, 0, 0, 0, 0,  //
           0, 0, 0, 0, 0,  //
           0, 0, 0, 0, 0},
-         {0, 0, 0, 0, 0,  //
+         {0,         0,         0,         0, 0,          //
           0x3F3F3Fu, 0x0F0F0Fu, 0x030303u, 0, 0x3F3F3Fu,  //
           0x1E1E1Eu, 0x0A0A0Au, 0x020202u, 0, 0x0F0F0Fu,  //
           0x0A0A0Au, 0x040404u, 0x010101u, 0, 0x030303u,  //
-          0, 0, 0, 0, 0}},
+          0,         0,         0,         0, 0}},
         // Four quarters of 0xFF make 0xFC in every byte, the top one included; the first and
         // last rows are only read.
         {"full words", 3, 4, {F, F, F, F, F, F, F, F, F, F, F, F}, {F, F, F, C, C, C, C, C, C, F, F, F}},
@@ -156,7 +158,8 @@ TEST_F(EnvironmentObjectPartTest, EachFrameAddsTheObjectOntoTheBlurredLastFrame)
     EnvironmentObjectPart::blur(&old);
     renderAt(t, start);
     for (int i = 0; i < W * H; ++i) {
-        ASSERT_EQ(frame.pixels[i], pixelops::addSaturateReference(old.pixels[i], object[i])) << "at " << i % W << ", " << i / W;
+        ASSERT_EQ(frame.pixels[i], pixelops::addSaturateReference(old.pixels[i], object[i]))
+            << "at " << i % W << ", " << i / W;
     }
 }
 

@@ -40,7 +40,8 @@ void fill(Bitmap& b, uint32_t value) { std::fill_n(b.pixels, size_t(b.width) * s
 std::unique_ptr<Bitmap> numberedStrip() {
     std::unique_ptr<Bitmap> strip(new Bitmap(kStripWidth, kStripHeight));
     for (int row = 0; row < kStripHeight; ++row)
-        for (int j = 0; j < kStripWidth; ++j) strip->pixels[row * kStripWidth + j] = uint32_t(row) << 8 | uint32_t(j);
+        for (int j = 0; j < kStripWidth; ++j)
+            strip->pixels[row * kStripWidth + j] = uint32_t(row) << 8 | uint32_t(j);
     return strip;
 }
 
@@ -50,12 +51,10 @@ TEST(GreetingsStrip, TargetRowsShowTheStripScrolledSeventyRowsPerSecondAndWrappi
         float u;
         int firstRow;  // the strip row on target row 0
     } cases[] = {
-        {0.0f, 0},
-        {1.0f, 70},
-        {0.99f, 69},    // trunc(69.3)
-        {31.0f, 2170},  // target row 30 wraps to strip row 0
-        {-1.0f, 2130},  // before the part's start: a non-negative remainder
-        {-0.01f, 0},    // trunc(-0.7) is 0, not -1
+        {0.0f, 0},     {1.0f, 70}, {0.99f, 69},  // trunc(69.3)
+        {31.0f, 2170},                           // target row 30 wraps to strip row 0
+        {-1.0f, 2130},                           // before the part's start: a non-negative remainder
+        {-0.01f, 0},                             // trunc(-0.7) is 0, not -1
     };
     Bitmap target(W, H);
     for (const auto& c : cases) {
@@ -93,7 +92,8 @@ TEST(GreetingsStrip, ATargetNarrowerThanTheStripGetsTheColumnsThatLandOnIt) {
     fill(target, 0);
     GreetingsPart::addStrip(&target, *strip, 0.0f);
     for (int r = 0; r < 3; ++r)
-        for (int x = 0; x < 20; ++x) ASSERT_EQ(target.pixels[r * 20 + x], uint32_t(r) << 8 | uint32_t(x + 11));
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(target.pixels[r * 20 + x], uint32_t(r) << 8 | uint32_t(x + 11));
 }
 
 // One triangle (0, 0, 1), (1, 0, 0), (0, 1, 0), fresh as a loader leaves it: its camera-space
@@ -235,12 +235,12 @@ TEST_F(GreetingsRingTest, StepsThatCannotAdvanceDrawNothingInsteadOfLoopingForev
         int32_t spritesPerRing;
         size_t sprites;
     } cases[] = {
-        {0, 24, 25},            // an endless step: the one ring at k = 1
-        {-60, 24, 0},           // a backward step
-        {1 << 30, 24, 0},       // too small to move k past 181 in single precision
-        {60, 0, 60},            // an endless turn: one flare per ring
-        {60, -24, 0},           // a backward turn
-        {60, 1 << 30, 0},       // too small to move the angle past 2 pi
+        {0, 24, 25},       // an endless step: the one ring at k = 1
+        {-60, 24, 0},      // a backward step
+        {1 << 30, 24, 0},  // too small to move k past 181 in single precision
+        {60, 0, 60},       // an endless turn: one flare per ring
+        {60, -24, 0},      // a backward turn
+        {60, 1 << 30, 0},  // too small to move the angle past 2 pi
     };
     for (const auto& c : cases) {
         ParticleRingParameters p = tunnel();
@@ -279,7 +279,8 @@ TEST_F(GreetingsRingTest, FlaresAddUpOnTheTargetAndTheDestructorReleasesFlareThe
     ring->render(&twice, 3.0f, 0);
     int lit = 0;
     for (int i = 0; i < W * H; ++i) {
-        ASSERT_EQ(twice.pixels[i], pixelops::addSaturateReference(once.pixels[i], once.pixels[i])) << "pixel " << i;
+        ASSERT_EQ(twice.pixels[i], pixelops::addSaturateReference(once.pixels[i], once.pixels[i]))
+            << "pixel " << i;
         lit += once.pixels[i] != 0;
     }
     EXPECT_GT(lit, W * H / 20);
@@ -309,11 +310,13 @@ protected:
 };
 
 TEST_F(GreetingsPartTest, InitLoadsBlobFlareAndStripWithoutEvents) {
-    EXPECT_TRUE(parttest::linesInOrder(trace, {
-        "trying to load part6/envmap.jpg with loader number 1. \n",
-        "trying to load Part6/particle.jpg with loader number 1. \n",
-        "trying to load part6/greets.pcx with loader number 0. \n",
-    })) << trace;
+    EXPECT_TRUE(parttest::linesInOrder(trace,
+                                       {
+                                           "trying to load part6/envmap.jpg with loader number 1. \n",
+                                           "trying to load Part6/particle.jpg with loader number 1. \n",
+                                           "trying to load part6/greets.pcx with loader number 0. \n",
+                                       }))
+        << trace;
 
     ASSERT_NE(part->actions, nullptr);
     for (int order = 0; order < ActionTable::kOrders; ++order)
@@ -346,9 +349,7 @@ TEST_F(GreetingsPartTest, InitLoadsBlobFlareAndStripWithoutEvents) {
 }
 
 TEST_F(GreetingsPartTest, BlobSwingsAndTheCameraBreathesWithPartTime) {
-    const struct {
-        float u;
-    } cases[] = {{0.0f}, {2.0f}, {13.5f}};
+    const struct { float u; } cases[] = {{0.0f}, {2.0f}, {13.5f}};
     for (const auto& c : cases) {
         renderAtPartTime(c.u);
         const double u = c.u;

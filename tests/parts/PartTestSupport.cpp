@@ -36,7 +36,8 @@ testing::AssertionResult linesInOrder(const std::string& text, const std::vector
     for (const std::string& line : lines) {
         at = text.find(line, at);
         if (at == std::string::npos)
-            return testing::AssertionFailure() << "missing, or out of order: \"" << line << "\" in:\n" << text;
+            return testing::AssertionFailure() << "missing, or out of order: \"" << line << "\" in:\n"
+                                               << text;
         at += line.size();
     }
     return testing::AssertionSuccess();

@@ -47,8 +47,9 @@ TEST(ParticleShellPoint, PointsAtTheRadiusAlongTheDrawnDirectionAndNeverNaN) {
         {0, 0, 0, 22.0, 0.0, 0.0, 0.0},  // six equal draws in pairs: the point stays central
     };
     for (const auto& c : cases) {
-        expectNear(Part::shellPoint(c.dx, c.dy, c.dz, c.radius), c.x, c.y, c.z,
-                   "direction " + std::to_string(c.dx) + ", " + std::to_string(c.dy) + ", " + std::to_string(c.dz));
+        expectNear(
+            Part::shellPoint(c.dx, c.dy, c.dz, c.radius), c.x, c.y, c.z,
+            "direction " + std::to_string(c.dx) + ", " + std::to_string(c.dy) + ", " + std::to_string(c.dz));
     }
 }
 
@@ -96,7 +97,8 @@ TEST_F(ParticleScenesPartTest, InitNamesItsActionsAndJoinsTheFourSystemsToEveryS
         EXPECT_EQ(scene->getFramesPerSecond(), fps[s]) << "scene " << s;
         const int n = scene->objectCount();
         ASSERT_GT(n, 4) << "scene " << s << " has meshes of its own";
-        for (int j = 0; j < n - 4; ++j) EXPECT_TRUE(scene->object(j)->isMesh()) << "scene " << s << " object " << j;
+        for (int j = 0; j < n - 4; ++j)
+            EXPECT_TRUE(scene->object(j)->isMesh()) << "scene " << s << " object " << j;
         // Drawn after the meshes, in this order.
         EXPECT_EQ(scene->object(n - 4), part->blue());
         EXPECT_EQ(scene->object(n - 3), part->greenSmall());
@@ -136,7 +138,8 @@ TEST_F(ParticleScenesPartTest, ShellsTakeSixDrawsAPointInLayerOrderAsTheLastDraw
         n = int32_t(state >> 16 & 0x7FFF);
     }
     auto pointAt = [&](size_t o, double radius) {
-        Vector d(sequence[o + 4] - sequence[o + 5], sequence[o + 2] - sequence[o + 3], sequence[o] - sequence[o + 1]);
+        Vector d(sequence[o + 4] - sequence[o + 5], sequence[o + 2] - sequence[o + 3],
+                 sequence[o] - sequence[o + 1]);
         return d.normalise() * radius;
     };
     auto same = [](const Vector& a, const Vector& b) {
@@ -153,13 +156,20 @@ TEST_F(ParticleScenesPartTest, ShellsTakeSixDrawsAPointInLayerOrderAsTheLastDraw
         int from, count;
         double radius;
     } layers[] = {
-        {fresh.blue(), 0, 200, 22.0},         {fresh.greenSmall(), 0, 100, 14.0},   {fresh.greenSmall(), 100, 100, 18.0},
-        {fresh.blue(), 200, 100, 22.0},       {fresh.greenLarge(), 0, 700, 100.0},  {fresh.greenLarge(), 700, 800, 160.0},
-        {fresh.greenLarge(), 1500, 200, 220.0}, {fresh.greenLarge(), 1700, 500, 240.0}, {fresh.greenLarge(), 2200, 1200, 280.0},
+        {fresh.blue(), 0, 200, 22.0},
+        {fresh.greenSmall(), 0, 100, 14.0},
+        {fresh.greenSmall(), 100, 100, 18.0},
+        {fresh.blue(), 200, 100, 22.0},
+        {fresh.greenLarge(), 0, 700, 100.0},
+        {fresh.greenLarge(), 700, 800, 160.0},
+        {fresh.greenLarge(), 1500, 200, 220.0},
+        {fresh.greenLarge(), 1700, 500, 240.0},
+        {fresh.greenLarge(), 2200, 1200, 280.0},
     };
     for (const auto& layer : layers) {
         for (int i = layer.from; i < layer.from + layer.count; ++i, o += 6) {
-            ASSERT_TRUE(same(*layer.system->source(i), pointAt(o, layer.radius))) << "point " << i << " of radius " << layer.radius;
+            ASSERT_TRUE(same(*layer.system->source(i), pointAt(o, layer.radius)))
+                << "point " << i << " of radius " << layer.radius;
         }
     }
     EXPECT_EQ(next, sequence[o]);
@@ -202,13 +212,15 @@ TEST_F(ParticleScenesPartTest, CameraActionsSwitchScenesAndRestartThemAtFrameZer
         Camera& camera = *scene.camera(0);
         for (float l : {c.at, c.later}) {
             renderAt(l);
-            const Vector expected = camera.position.evaluate(double(scene.getFramesPerSecond()) * (l - switchedAt));
+            const Vector expected = camera.position.evaluate(double(scene.getFramesPerSecond()) *
+                                                             (l - switchedAt));
             expectNear(camera.position.getValue(), expected.x, expected.y, expected.z,
                        "action " + std::to_string(c.action) + " at l = " + std::to_string(l));
         }
         if (c.action == Part::kCamera2) {
-            expectNear(camera.position.getValue(), camera.position.evaluate(50.0).x, camera.position.evaluate(50.0).y,
-                       camera.position.evaluate(50.0).z, "two seconds into scene 1 is frame 50");
+            expectNear(camera.position.getValue(), camera.position.evaluate(50.0).x,
+                       camera.position.evaluate(50.0).y, camera.position.evaluate(50.0).z,
+                       "two seconds into scene 1 is frame 50");
             expectNear(part->scene(0)->camera(0)->position.getValue(), sceneZeroCamera.x, sceneZeroCamera.y,
                        sceneZeroCamera.z, "scene 0 is no longer rendered");
         }
@@ -254,11 +266,10 @@ TEST_F(ParticleScenesPartTest, BiggerTorusHoldsTheKnotAtTwiceItsSizeForASecondTh
         float l;
         double x, yz;
     } steps[] = {
-        {30.5f, 2.0, 2.0},
-        {31.0f, 2.0, 2.0},    // d = 0
-        {31.5f, 1.85, 1.8},   // d = 0.5
-        {34.4f, 0.98, 0.64},  // d = 3.4: x is now below 1 ...
-        {35.0f, 0.98, 0.64},  // ... so the shrink has stopped
+        {30.5f, 2.0, 2.0},   {31.0f, 2.0, 2.0},  // d = 0
+        {31.5f, 1.85, 1.8},                      // d = 0.5
+        {34.4f, 0.98, 0.64},                     // d = 3.4: x is now below 1 ...
+        {35.0f, 0.98, 0.64},                     // ... so the shrink has stopped
     };
     for (const auto& s : steps) {
         renderAt(s.l);
@@ -274,23 +285,25 @@ TEST_F(ParticleScenesPartTest, InitAndDestructorTraceTheirStepsAndDeleteTheShare
         doomed = new Part();
         doomed->init(&other);
     });
-    EXPECT_TRUE(parttest::linesInOrder(loading, {
-        "trying to load part2/purpfla64.pcx with loader number 0. \n",
-        "trying to load part2/grfla32.pcx with loader number 0. \n",
-        "trying to load part2/bluefla32.pcx with loader number 0. \n",
-        "loaded images ok \n",
-        "entering lwstoscene \n",
-        "entering lwstoscene \n",
-        "entering lwstoscene \n",
-        "deallocating an lws loader \n",
-        "deallocating an lws loader \n",
-        "deallocating an lws loader \n",
-    }));
+    EXPECT_TRUE(
+        parttest::linesInOrder(loading, {
+                                            "trying to load part2/purpfla64.pcx with loader number 0. \n",
+                                            "trying to load part2/grfla32.pcx with loader number 0. \n",
+                                            "trying to load part2/bluefla32.pcx with loader number 0. \n",
+                                            "loaded images ok \n",
+                                            "entering lwstoscene \n",
+                                            "entering lwstoscene \n",
+                                            "entering lwstoscene \n",
+                                            "deallocating an lws loader \n",
+                                            "deallocating an lws loader \n",
+                                            "deallocating an lws loader \n",
+                                        }));
 
     std::vector<std::string> expected;
     for (int s = 0; s < Part::kSceneCount; ++s) {
         expected.push_back("deallocating a sex scene \n");
-        for (int j = 0; j < doomed->scene(s)->objectCount(); ++j) expected.push_back("deleting object " + std::to_string(j) + " \n");
+        for (int j = 0; j < doomed->scene(s)->objectCount(); ++j)
+            expected.push_back("deleting object " + std::to_string(j) + " \n");
     }
     expected.push_back("deallocated part2 \n");
     // Deleting a shared system twice would not get this far under the sanitizers.

@@ -19,7 +19,6 @@
 #include "core/PixelOps.h"
 #include "PartTestSupport.h"
 
-
 namespace {
 
 constexpr int W = 512;
@@ -86,7 +85,8 @@ TEST_F(TitlePartTest, LettersFlyFromTheirStartsIntoARowAndBounceBack) {
 
 TEST_F(TitlePartTest, FlareRingHasFivePointsAFifthOfATurnApart) {
     renderAt(0.0f);
-    for (int k = 0; k < TitlePart::kFlareCount; ++k) expectNear(part->flarePoint(k), 0, 0, 0, "radius 0 at t = 0");
+    for (int k = 0; k < TitlePart::kFlareCount; ++k)
+        expectNear(part->flarePoint(k), 0, 0, 0, "radius 0 at t = 0");
 
     // At t = 2: r = sin 1, z = -10 r sin 2, point k at angle 2 + k * 2 pi / 5.
     const float t = 2.0f;
@@ -99,7 +99,8 @@ TEST_F(TitlePartTest, FlareRingHasFivePointsAFifthOfATurnApart) {
         EXPECT_NEAR(p.y, r * std::cos(a), 1e-5) << "point " << k;
         EXPECT_NEAR(p.z, -10.0 * r * std::sin(2.0), 1e-5) << "point " << k;
     }
-    const ParticleSystem* flare = static_cast<ParticleSystem*>(part->scene()->object(TitlePart::kLetterCount));
+    const ParticleSystem* flare = static_cast<ParticleSystem*>(
+        part->scene()->object(TitlePart::kLetterCount));
     EXPECT_EQ(flare->pointCount(), TitlePart::kFlareCount);
     EXPECT_EQ(part->scene()->objectCount(), TitlePart::kLetterCount + 1);
 }
@@ -126,8 +127,8 @@ TEST_F(TitlePartTest, PresentsGlowsOnlyBetweenEightAndTwelveSecondsIntoThePart) 
             if (y >= 96 && y < 160) {
                 const uint32_t p = presents.pixels[(y - 96) * 512 + x];
                 // Full brightness 255: each channel becomes (c * 255) >> 8, the top byte 0.
-                const uint32_t scaled = ((p >> 16 & 0xFF) * 255 >> 8) << 16 | ((p >> 8 & 0xFF) * 255 >> 8) << 8 |
-                                        ((p & 0xFF) * 255 >> 8);
+                const uint32_t scaled = ((p >> 16 & 0xFF) * 255 >> 8) << 16 |
+                                        ((p >> 8 & 0xFF) * 255 >> 8) << 8 | ((p & 0xFF) * 255 >> 8);
                 expected = pixelops::addSaturateReference(expected, scaled);
                 lit += scaled != 0;
             }
@@ -135,7 +136,8 @@ TEST_F(TitlePartTest, PresentsGlowsOnlyBetweenEightAndTwelveSecondsIntoThePart) 
         }
     }
     EXPECT_GT(lit, 1000) << "the presents picture should not be black";
-    EXPECT_GT(std::count_if(without.begin(), without.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }), W * H / 2)
+    EXPECT_GT(std::count_if(without.begin(), without.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }),
+              W * H / 2)
         << "the rotozoomers cover the frame";
 }
 

@@ -122,7 +122,8 @@ TEST_F(FrameAllocation, TransitionsAndTheIntroAllocateNothingWhileTheyDraw) {
     Demo& demo = *s.demo;
     for (int n = 0; n < kFrames; ++n) {
         const float t = Demo::kIntroEnd * float(n) / kFrames;
-        EXPECT_EQ(allocationsDuring([&] { demo.intro->render(demo.parts[0], demo.parts[0], t, &s.frame); }), 0)
+        EXPECT_EQ(allocationsDuring([&] { demo.intro->render(demo.parts[0], demo.parts[0], t, &s.frame); }),
+                  0)
             << "intro at t = " << t;
     }
     int drawn = 0;
@@ -132,10 +133,9 @@ TEST_F(FrameAllocation, TransitionsAndTheIntroAllocateNothingWhileTheyDraw) {
         ++drawn;
         for (int n = 0; n < kFrames; ++n) {
             const float t = transition->start + (transition->end - transition->start) * float(n) / kFrames;
-            EXPECT_EQ(allocationsDuring([&] {
-                          transition->render(demo.parts[i], demo.parts[i + 1], t, &s.frame);
-                      }),
-                      0)
+            EXPECT_EQ(
+                allocationsDuring([&] { transition->render(demo.parts[i], demo.parts[i + 1], t, &s.frame); }),
+                0)
                 << "transition " << i << " at t = " << t;
         }
     }

@@ -105,9 +105,9 @@ TEST(PackedRows, SteppedAndIndexedAddMatchTheReference) {
         int drawnWidth;  // the sprite's width on screen; du = imageWidth / drawnWidth in 16.16
         int skipped;     // columns cut off at the left edge
     };
-    const Case cases[] = {{64, 2, 0},    {64, 5, 0},   {64, 9, 0},     {64, 17, 0},
-                          {64, 51, 0},   {64, 51, 13}, {64, 64, 0},    {64, 203, 7},
-                          {256, 3, 1},   {256, 255, 0}, {256, 511, 100}, {256, 1000, 998}};
+    const Case cases[] = {{64, 2, 0},  {64, 5, 0},    {64, 9, 0},      {64, 17, 0},
+                          {64, 51, 0}, {64, 51, 13},  {64, 64, 0},     {64, 203, 7},
+                          {256, 3, 1}, {256, 255, 0}, {256, 511, 100}, {256, 1000, 998}};
     onEveryPath([&] {
         for (const Case& c : cases) {
             std::vector<uint32_t> image = randomWords(rng, size_t(c.imageWidth));
@@ -122,8 +122,8 @@ TEST(PackedRows, SteppedAndIndexedAddMatchTheReference) {
             pixelops::addSaturateSteppedRowReference(reference.data(), image.data(), count, u, du);
             pixelops::addSaturateSteppedRow(stepped.data(), image.data(), count, u, du);
             pixelops::addSaturateIndexedRow(indexed.data(), image.data(), columns.data(), count);
-            ASSERT_EQ(stepped, reference) << c.imageWidth << " texels drawn " << c.drawnWidth
-                                          << " wide from column " << c.skipped;
+            ASSERT_EQ(stepped, reference)
+                << c.imageWidth << " texels drawn " << c.drawnWidth << " wide from column " << c.skipped;
             ASSERT_EQ(indexed, reference) << c.imageWidth << " texels drawn " << c.drawnWidth;
             ASSERT_NE(reference, before);  // the case did add something
         }
@@ -147,8 +147,8 @@ TEST(PackedRows, IndexedBlockMatchesTheReference) {
                 std::vector<uint32_t> ref = before, fast = before;
                 pixelops::addSaturateIndexedBlockReference(ref.data(), stride, image.data(), 64,
                                                            step * skipped, step, rows, columns.data(), count);
-                pixelops::addSaturateIndexedBlock(fast.data(), stride, image.data(), 64, step * skipped,
-                                                  step, rows, columns.data(), count);
+                pixelops::addSaturateIndexedBlock(fast.data(), stride, image.data(), 64, step * skipped, step,
+                                                  rows, columns.data(), count);
                 ASSERT_EQ(fast, ref) << drawn << " wide, " << skipped << " rows skipped";
             }
         }
@@ -172,7 +172,8 @@ TEST(PackedRows, DecayRowMatchesTheReference) {
                 if (n > 2) add[1] = top * 0x01010101u, add[2] = 0;
                 for (uint32_t carry : {0u, 0xFFFFFFFFu, 0x80FF0001u}) {
                     std::vector<uint32_t> ref(n, 1), fast(n, 2);
-                    const uint32_t refCarry = pixelops::decayRowReference(ref.data(), add.data(), n, carry, shift);
+                    const uint32_t refCarry = pixelops::decayRowReference(ref.data(), add.data(), n, carry,
+                                                                          shift);
                     const uint32_t fastCarry = pixelops::decayRow(fast.data(), add.data(), n, carry, shift);
                     ASSERT_EQ(fast, ref) << "shift " << shift << " length " << n << " carry " << carry;
                     ASSERT_EQ(fastCarry, refCarry);

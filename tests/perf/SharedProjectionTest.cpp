@@ -79,7 +79,8 @@ TEST(SharedProjection, SameFramesAsProjectingEachTriangle) {
         own->render(&b, &db, &camera, 0.0, frame);
         for (int i = 0; i < kW * kH; ++i) {
             ASSERT_EQ(a.pixels[i], b.pixels[i]) << "frame " << frame << " pixel " << i;
-            ASSERT_EQ(da.depthBuffer.data()[i], db.depthBuffer.data()[i]) << "frame " << frame << " pixel " << i;
+            ASSERT_EQ(da.depthBuffer.data()[i], db.depthBuffer.data()[i])
+                << "frame " << frame << " pixel " << i;
             drawn += a.pixels[i] != 0;
         }
     }

@@ -44,8 +44,7 @@ TEST_F(DisplayDriverTest, OpensTheShowsFullScreenConsoleWithTheFrameOnTheSurface
     EXPECT_EQ(frame->width, 512);
     EXPECT_EQ(frame->height, 384);
     // Nothing has drawn yet: the letterbox rows the show never touches start black.
-    for (int i = 0; i < 512 * 384; ++i)
-        ASSERT_EQ(frame->pixels[i], 0u) << "pixel " << i;
+    for (int i = 0; i < 512 * 384; ++i) ASSERT_EQ(frame->pixels[i], 0u) << "pixel " << i;
     display.show();
     display.close();
     EXPECT_FALSE(console.isOpen());
@@ -66,12 +65,10 @@ TEST_F(DisplayDriverTest, OnlyTheLowByteOfWindowedCounts) {
 TEST_F(DisplayDriverTest, ShowBitmapCopiesToTheStartOfTheSurface) {
     display.open(512, 384, 1, 32);
     Bitmap picture(512, 2);
-    for (int i = 0; i < 1024; ++i)
-        picture.pixels[i] = 0x00010203u * uint32_t(i);
+    for (int i = 0; i < 1024; ++i) picture.pixels[i] = 0x00010203u * uint32_t(i);
     display.showBitmap(picture);
     const uint32_t* surface = display.frameBitmap()->pixels;
-    for (int i = 0; i < 1024; ++i)
-        ASSERT_EQ(surface[i], picture.pixels[i]) << "pixel " << i;
+    for (int i = 0; i < 1024; ++i) ASSERT_EQ(surface[i], picture.pixels[i]) << "pixel " << i;
     EXPECT_EQ(surface[1024], 0u);
     // The frame pointer survives the lock/unlock of showBitmap: drawing through it still shows.
     display.frameBitmap()->pixels[512 * 200] = 0x00FFFFFF;
@@ -155,13 +152,11 @@ TEST(VirtualKeys, SdlKeysMapToVirtualKeyCodes) {
         SDL_Keycode sdl;
         int vk;
     } cases[] = {
-        {SDLK_a, 'A'},       {SDLK_z, 'Z'},       {SDLK_0, '0'},     {SDLK_9, '9'},
-        {SDLK_F1, 112},      {SDLK_F12, 123},     {SDLK_KP_0, 96},   {SDLK_KP_9, 105},
-        {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8}, {SDLK_LSHIFT, 16}, {SDLK_DELETE, 46},
-        {SDLK_COMMA, 188},   {SDLK_VOLUMEUP, 0},
+        {SDLK_a, 'A'},     {SDLK_z, 'Z'},     {SDLK_0, '0'},     {SDLK_9, '9'},       {SDLK_F1, 112},
+        {SDLK_F12, 123},   {SDLK_KP_0, 96},   {SDLK_KP_9, 105},  {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8},
+        {SDLK_LSHIFT, 16}, {SDLK_DELETE, 46}, {SDLK_COMMA, 188}, {SDLK_VOLUMEUP, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ptc::virtualKeyFromSdl(c.sdl), c.vk) << SDL_GetKeyName(c.sdl);
+    for (const Case& c : cases) EXPECT_EQ(ptc::virtualKeyFromSdl(c.sdl), c.vk) << SDL_GetKeyName(c.sdl);
 }
 
 }  // namespace

@@ -88,8 +88,8 @@ TEST(HeadlessDisplay, KeysComeFromTheCallerAndReadKeyTakesThem) {
     int64_t polls = 0;
     while (!display.keyPressed()) ++polls;
     EXPECT_EQ(polls, HeadlessDisplay::kPollLimit);
-    EXPECT_EQ(calls, (std::vector<std::string>{"open 2x2 fullscreen 32", "key", "readKey", "key",
-                                               "readKey", "key", "readKey", "key (poll limit)"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"open 2x2 fullscreen 32", "key", "readKey", "key", "readKey",
+                                               "key", "readKey", "key (poll limit)"}));
 }
 
 TEST(HeadlessDisplay, EachFrameStepsTheClockAndCarriesTheMusicOfItsTime) {

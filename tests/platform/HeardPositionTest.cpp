@@ -9,9 +9,7 @@
 
 namespace {
 
-int rowIndex(HeardPosition::Position p, int rowsPerPattern) {
-    return p.order * rowsPerPattern + p.row;
-}
+int rowIndex(HeardPosition::Position p, int rowsPerPattern) { return p.order * rowsPerPattern + p.row; }
 
 TEST(HeardPosition, ReportsTheRowOfEachFrameFromRecordedChanges) {
     HeardPosition ring;
@@ -23,8 +21,7 @@ TEST(HeardPosition, ReportsTheRowOfEachFrameFromRecordedChanges) {
     struct Case {
         int64_t frame;
         int order, row;
-    } cases[] = {{-1, 2, 5},  {0, 2, 5},   {510, 2, 5},   {511, 2, 6},
-                 {766, 2, 6}, {767, 3, 0}, {100000, 3, 0}};
+    } cases[] = {{-1, 2, 5}, {0, 2, 5}, {510, 2, 5}, {511, 2, 6}, {766, 2, 6}, {767, 3, 0}, {100000, 3, 0}};
     for (const Case& c : cases) {
         HeardPosition::Position p = ring.at(c.frame);
         EXPECT_EQ(p.order, c.order) << "frame " << c.frame;
@@ -35,8 +32,7 @@ TEST(HeardPosition, ReportsTheRowOfEachFrameFromRecordedChanges) {
 TEST(HeardPosition, AFullRingAnswersOldFramesWithTheOldestChangeKept) {
     HeardPosition ring;
     ring.reset(0, 0);
-    for (int i = 1; i <= 200; ++i)
-        ring.rendered(int64_t(i) * 100 + 1, 0, i);
+    for (int i = 1; i <= 200; ++i) ring.rendered(int64_t(i) * 100 + 1, 0, i);
     // 64 entries survive: rows 137..200, the oldest recorded at frame 13700.
     EXPECT_EQ(ring.at(0).row, 137);
     EXPECT_EQ(ring.at(13700).row, 137);
@@ -72,8 +68,7 @@ TEST(HeardPosition, TracksARenderedModuleToWithinOneSlice) {
     for (int64_t f = 0; f < rendered; f += 97) {
         int64_t last = songFrames / rowFrames - 1;
         int64_t exact = std::min(f / rowFrames, last);
-        int64_t sliceEarlier =
-            std::min(std::max<int64_t>(f - int64_t(slice) + 1, 0) / rowFrames, last);
+        int64_t sliceEarlier = std::min(std::max<int64_t>(f - int64_t(slice) + 1, 0) / rowFrames, last);
         int got = rowIndex(ring.at(f), song.rows);
         EXPECT_TRUE(got == exact || got == sliceEarlier)
             << "frame " << f << ": row " << got << ", expected " << exact;

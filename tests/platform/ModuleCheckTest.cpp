@@ -17,7 +17,10 @@ TEST(ModuleCheck, AWholeModuleIsCleanAndEveryCutIsNamed) {
     const std::vector<uint8_t> whole = TinyXm().bytes();
     EXPECT_EQ(xmShortfall(whole.data(), whole.size()), "");
     // Cut inside the header, the first pattern, the instrument and its sample data.
-    const struct { size_t keep; const char* where; } cuts[] = {
+    const struct {
+        size_t keep;
+        const char* where;
+    } cuts[] = {
         {62, "the header"},
         {340, "pattern 0"},
         {whole.size() - 1, "the samples of instrument 1"},
@@ -48,8 +51,9 @@ TEST(ModuleCheck, ReadingACutModuleGivesOneLineNamingIt) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(readMusicFile(path.c_str(), read, error)) << error;
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              path + ": loaded with warnings: the file ends inside the samples of instrument 1: 10 "
-                     "bytes are missing\n");
+              path +
+                  ": loaded with warnings: the file ends inside the samples of instrument 1: 10 "
+                  "bytes are missing\n");
     std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }
 

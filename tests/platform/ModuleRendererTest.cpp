@@ -41,7 +41,8 @@ TEST(ModuleRenderer, TellsTheLayoutTheCellsAndEachChannelsLevel) {
     EXPECT_EQ(c.text.substr(0, 6), "C#5 01");  // in libopenmpt's octaves too
     EXPECT_EQ(m->cell(0, 1, 0).note, 0);
 
-    for (ModuleRenderer::Cell outside : {m->cell(2, 0, 0), m->cell(0, 8, 0), m->cell(0, 0, 2), m->cell(-1, 0, 0)}) {
+    for (ModuleRenderer::Cell outside :
+         {m->cell(2, 0, 0), m->cell(0, 8, 0), m->cell(0, 0, 2), m->cell(-1, 0, 0)}) {
         EXPECT_EQ(outside.note, 0);
         EXPECT_TRUE(outside.text.empty());
     }
@@ -58,7 +59,10 @@ TEST(ModuleRenderer, TellsTheLayoutTheCellsAndEachChannelsLevel) {
 // Each line of a load log becomes one line on standard error, named by the file; an empty log
 // prints nothing.
 TEST(ModuleRenderer, LoadWarningsAreReportedLineByLineWithTheFileName) {
-    struct Case { const char* log; const char* printed; };
+    struct Case {
+        const char* log;
+        const char* printed;
+    };
     const Case cases[] = {
         {"", ""},
         {"Truncated sample\n", "music file a.xm: Truncated sample\n"},

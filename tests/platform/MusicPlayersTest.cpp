@@ -18,9 +18,7 @@
 
 namespace {
 
-std::string tempPath(const std::string& name) {
-    return ::testing::TempDir() + "vt_platform_" + name;
-}
+std::string tempPath(const std::string& name) { return ::testing::TempDir() + "vt_platform_" + name; }
 
 std::string writeTinyXm(const TinyXm& song, const std::string& name) {
     std::string path = tempPath(name);
@@ -119,15 +117,12 @@ TEST(SdlMusicPlayer, HeardPositionAdvancesBehindTheRenderedOneAndHoldsAtTheEnd) 
         seen[size_t(heard)] = true;
         previous = heard;
         ++polls;
-        if (heard == lastRow &&
-            player.renderedFrames() > int64_t(song.rowFrames() * (lastRow + 10)))
-            break;
+        if (heard == lastRow && player.renderedFrames() > int64_t(song.rowFrames() * (lastRow + 10))) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(heard, lastRow) << "the song did not reach its last row in time";
     int distinct = 0;
-    for (bool s : seen)
-        distinct += s;
+    for (bool s : seen) distinct += s;
     EXPECT_GE(distinct, lastRow / 2) << "too few rows seen while polling every 2 ms";
     EXPECT_GT(lagging, 0) << "the heard row never lagged the rendered one in " << polls << " polls";
     // Long after the end: still the last row, not a restart at (0, 0).
@@ -219,8 +214,7 @@ void readOrdersFile(const std::string& path, std::vector<OrderStart>& starts,
         if (std::sscanf(line.c_str(), "order %d pat %d rows %d t0 %lf", &s.order, &pattern, &rows,
                         &s.seconds) == 4)
             starts.push_back(s);
-        else if (std::sscanf(line.c_str(), "after %lfs: order %d row %d", &c.seconds, &c.order,
-                             &c.row) == 3)
+        else if (std::sscanf(line.c_str(), "after %lfs: order %d row %d", &c.seconds, &c.order, &c.row) == 3)
             checkpoints.push_back(c);
     }
     ASSERT_GT(starts.size(), 1u) << path;
@@ -297,8 +291,7 @@ TEST(OfflineMusicPlayer, RendersExactlyUpToTheShowTimeAndHandsOutTheSamples) {
     player.takeSamples(samples);
     EXPECT_EQ(samples.size(), 2u * 22050);
     bool sound = false;
-    for (int16_t s : samples)
-        sound |= s != 0;
+    for (int16_t s : samples) sound |= s != 0;
     EXPECT_TRUE(sound) << "the note on row 0 rendered silence";
 
     // Past the end: silence of the right length, and the last row held.

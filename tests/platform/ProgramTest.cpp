@@ -65,10 +65,8 @@ TEST(Show, HoldsTheSevenPartsInShowOrderAndTheFiveTransitions) {
 
     // The program never destroys its show; the test does, so leak checkers see only real leaks.
     ::testing::internal::CaptureStdout();  // destructors print their trace lines
-    for (int k = 0; k < demo->transitionCount; ++k)
-        delete demo->transitions[k];
-    for (int i = 0; i < demo->partCount; ++i)
-        delete demo->parts[i];
+    for (int k = 0; k < demo->transitionCount; ++k) delete demo->transitions[k];
+    for (int i = 0; i < demo->partCount; ++i) delete demo->parts[i];
     delete demo;
     ::testing::internal::GetCapturedStdout();
 }
@@ -92,8 +90,7 @@ ProgramRun runProgram(const std::string& dir, const std::string& env, const std:
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        run.output.append(buffer, n);
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
     int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     if (err) {
@@ -129,8 +126,8 @@ TEST(Program, EndsWithAFailureStatusWhenTheMusicCannotPlay) {
 TEST(Program, ReportsAMissingDisplayAndEndsWithAFailureStatus) {
     std::string dir = freshDir("nodisplay");
     ASSERT_TRUE(TinyXm().write(dir + "/music/demotune18.xm"));
-    ProgramRun run =
-        runProgram(dir, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy", "--data .");
+    ProgramRun run = runProgram(dir, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
+                                "--data .");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("display error: "), std::string::npos) << run.output;
 }
@@ -180,7 +177,12 @@ TEST(Program, ASignalEndsTheShowWithTheSignalsStatus) {
     const std::string data = VT_DATA_TREE;
     if (::access((data + "/gurka.tsc").c_str(), R_OK) != 0)
         GTEST_SKIP() << "no generated data tree at " << data;
-    const struct { int signal; int afterMs; int status; const char* name; } cases[] = {
+    const struct {
+        int signal;
+        int afterMs;
+        int status;
+        const char* name;
+    } cases[] = {
         {SIGINT, 100, 130, "SIGINT"},
         {SIGTERM, 2500, 143, "SIGTERM"},
     };

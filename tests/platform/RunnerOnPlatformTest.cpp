@@ -22,8 +22,7 @@ public:
         drawnInto = target->pixels;
         width = target->width;
         height = target->height;
-        for (int i = 0; i < width * height; ++i)
-            target->pixels[i] = 0x00ABCDEF;
+        for (int i = 0; i < width * height; ++i) target->pixels[i] = 0x00ABCDEF;
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = SDLK_SPACE;

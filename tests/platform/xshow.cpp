@@ -38,8 +38,7 @@ public:
     void init(Bitmap*) override {}
     void render(Bitmap* target, float) override {
         for (int y = 0; y < kFrameH; ++y)
-            for (int x = 0; x < kFrameW; ++x)
-                target->pixels[y * kFrameW + x] = patternAt(x, y);
+            for (int x = 0; x < kFrameW; ++x) target->pixels[y * kFrameW + x] = patternAt(x, y);
     }
     void onAction(int) override {}
 };
@@ -76,8 +75,8 @@ bool readPpm(const char* path, int& w, int& h, std::vector<uint8_t>& rgb) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return false;
     int maxval = 0;
-    bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) == 3 && maxval == 255 && w > 0 &&
-              h > 0 && w <= 16384 && h <= 16384 && std::fgetc(f) != EOF;
+    bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) == 3 && maxval == 255 && w > 0 && h > 0 &&
+              w <= 16384 && h <= 16384 && std::fgetc(f) != EOF;
     if (ok) {
         rgb.resize(size_t(w) * size_t(h) * 3);
         ok = std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
@@ -115,8 +114,8 @@ int check(bool pattern, const char* path) {
             }
             uint32_t want = inFrame ? patternAt((sx - left) / scale, (sy - top) / scale) : 0;
             if (got != want && wrong++ < 5)
-                std::fprintf(stderr, "screen (%d, %d): 0x%06X, expected 0x%06X (%s)\n", sx, sy,
-                             got, want, inFrame ? "frame" : "black border");
+                std::fprintf(stderr, "screen (%d, %d): 0x%06X, expected 0x%06X (%s)\n", sx, sy, got, want,
+                             inFrame ? "frame" : "black border");
         }
     }
     long framePixels = long(kFrameW) * kFrameH * scale * scale;
@@ -126,13 +125,11 @@ int check(bool pattern, const char* path) {
         ++wrong;
     }
     if (wrong) {
-        std::fprintf(stderr,
-                     "%ld of %d x %d screen pixels wrong (frame expected at %d,%d scale %d)\n",
-                     wrong, w, h, left, top, scale);
+        std::fprintf(stderr, "%ld of %d x %d screen pixels wrong (frame expected at %d,%d scale %d)\n", wrong,
+                     w, h, left, top, scale);
         return 1;
     }
-    std::printf("screenshot %d x %d: frame at (%d, %d), scale %d, borders black\n", w, h, left,
-                top, scale);
+    std::printf("screenshot %d x %d: frame at (%d, %d), scale %d, borders black\n", w, h, left, top, scale);
     return 0;
 }
 
@@ -144,7 +141,6 @@ int main(int argc, char** argv) {
         if (pattern || std::strcmp(argv[2], "letterbox") == 0) return check(pattern, argv[3]);
     }
     if (argc == 2 && std::strcmp(argv[1], "play") == 0) return play();
-    std::fprintf(stderr, "usage: %s play | %s check pattern|letterbox <screenshot.ppm>\n",
-                 argv[0], argv[0]);
+    std::fprintf(stderr, "usage: %s play | %s check pattern|letterbox <screenshot.ppm>\n", argv[0], argv[0]);
     return 2;
 }

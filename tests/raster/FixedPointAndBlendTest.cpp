@@ -14,9 +14,9 @@ TEST(FixedPoint, ConvertsByTruncationAndShiftsToColumnsTowardMinusInfinity) {
     };
     const Case cases[] = {
         {1.5, 98304, 1},
-        {-1.5, -98304, -2},   // truncation keeps -1.5 at -1.5; the shift lands in column -2
+        {-1.5, -98304, -2},  // truncation keeps -1.5 at -1.5; the shift lands in column -2
         {-0.5, -32768, -1},
-        {10.9, 714342, 10},   // 714342.4 truncated
+        {10.9, 714342, 10},  // 714342.4 truncated
         {-3.0, -196608, -3},
         {0.0, 0, 0},
     };

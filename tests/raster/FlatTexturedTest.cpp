@@ -29,10 +29,8 @@ void drawCase(TestScene& scene, const BlendCase& c, Bitmap* texture) {
     t.polygon.transparency = c.transparency;
     t.polygon.colour = c.source;
     t.polygon.texture = texture;
-    if (c.filler == Filler::Flat)
-        scene.driver.drawFlat(&t.polygon, &scene.target, 0);
-    else
-        scene.driver.drawTextured(&t.polygon, &scene.target, 0);
+    if (c.filler == Filler::Flat) scene.driver.drawFlat(&t.polygon, &scene.target, 0);
+    else scene.driver.drawTextured(&t.polygon, &scene.target, 0);
 }
 
 }  // namespace
@@ -40,21 +38,33 @@ void drawCase(TestScene& scene, const BlendCase& c, Bitmap* texture) {
 TEST(FlatAndTextured, PixelRulesByBlendFlags) {
     const BlendCase cases[] = {
         {"flat opaque", Filler::Flat, 0, 0, 0x12345678, 0x00C01020, 0x12345678, true},
-        {"flat: other bits without 0x4 stay opaque", Filler::Flat, 0x08 | 0x20, 0, 0x00112233, 0x00C01020, 0x00112233, true},
+        {"flat: other bits without 0x4 stay opaque", Filler::Flat, 0x08 | 0x20, 0, 0x00112233, 0x00C01020,
+         0x00112233, true},
         {"flat additive", Filler::Flat, kAdd, 0, 0x00808080, 0x00C01020, 0x00FF90A0, false},
-        {"flat additive saturates the top byte", Filler::Flat, kAdd, 0, 0x80000000, 0x90000000, 0xFF000000, false},
-        {"flat has no transparent form", Filler::Flat, kTransparent, 64, 0x00808080, 0x00C01020, 0x00C01020, false},
-        {"flat unknown kind 0x40", Filler::Flat, kBlendedBit | 0x40, 0, 0x00808080, 0x00C01020, 0x00C01020, false},
+        {"flat additive saturates the top byte", Filler::Flat, kAdd, 0, 0x80000000, 0x90000000, 0xFF000000,
+         false},
+        {"flat has no transparent form", Filler::Flat, kTransparent, 64, 0x00808080, 0x00C01020, 0x00C01020,
+         false},
+        {"flat unknown kind 0x40", Filler::Flat, kBlendedBit | 0x40, 0, 0x00808080, 0x00C01020, 0x00C01020,
+         false},
         {"textured opaque", Filler::Textured, 0, 0, 0x00ABCDEF, 0x00C01020, 0x00ABCDEF, true},
         {"textured additive", Filler::Textured, kAdd, 0, 0x00808080, 0x00C01020, 0x00FF90A0, false},
-        {"transparent m = 64", Filler::Textured, kTransparent, 64.9f, 0x00FF0000, 0x000000FF, 0x00BE003F, false},
-        {"transparent m = 127: halves", Filler::Textured, kTransparent, 127.5f, 0x00FF00FF, 0x00010101, 0x007F007F, false},
-        {"transparent m = 128: halves", Filler::Textured, kTransparent, 128.0f, 0x00FF00FF, 0x00010101, 0x007F007F, false},
-        {"transparent m = 0: the texel, depth stored", Filler::Textured, kTransparent, 0.7f, 0x00FF0000, 0x000000FF, 0x00FF0000, true},
-        {"transparent m = 1: all but opaque", Filler::Textured, kTransparent, 1.0f, 0x00FF0000, 0x000000FF, 0x00FD0000, false},
-        {"transparent m = 255: unchanged", Filler::Textured, kTransparent, 255.0f, 0x00FF0000, 0x000000FF, 0x000000FF, false},
-        {"transparent m = 256: low 8 bits, weights 0 and 255", Filler::Textured, kTransparent, 256.0f, 0x00FF0000, 0x000000FF, 0x00FE0000, false},
-        {"textured unknown kind 0x40", Filler::Textured, kBlendedBit | 0x40, 0, 0x00FF0000, 0x000000FF, 0x000000FF, false},
+        {"transparent m = 64", Filler::Textured, kTransparent, 64.9f, 0x00FF0000, 0x000000FF, 0x00BE003F,
+         false},
+        {"transparent m = 127: halves", Filler::Textured, kTransparent, 127.5f, 0x00FF00FF, 0x00010101,
+         0x007F007F, false},
+        {"transparent m = 128: halves", Filler::Textured, kTransparent, 128.0f, 0x00FF00FF, 0x00010101,
+         0x007F007F, false},
+        {"transparent m = 0: the texel, depth stored", Filler::Textured, kTransparent, 0.7f, 0x00FF0000,
+         0x000000FF, 0x00FF0000, true},
+        {"transparent m = 1: all but opaque", Filler::Textured, kTransparent, 1.0f, 0x00FF0000, 0x000000FF,
+         0x00FD0000, false},
+        {"transparent m = 255: unchanged", Filler::Textured, kTransparent, 255.0f, 0x00FF0000, 0x000000FF,
+         0x000000FF, false},
+        {"transparent m = 256: low 8 bits, weights 0 and 255", Filler::Textured, kTransparent, 256.0f,
+         0x00FF0000, 0x000000FF, 0x00FE0000, false},
+        {"textured unknown kind 0x40", Filler::Textured, kBlendedBit | 0x40, 0, 0x00FF0000, 0x000000FF,
+         0x000000FF, false},
     };
     for (const BlendCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -34,7 +34,8 @@ std::unique_ptr<Bitmap> checkerboard() {
     auto t = std::make_unique<Bitmap>(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
-            t->pixels[y * 256 + x] = ((x / 32 + y / 32) & 1) ? 0x00C0A040u + uint32_t(x / 4) : 0x00302080u + (uint32_t(y / 4) << 8);
+            t->pixels[y * 256 + x] = ((x / 32 + y / 32) & 1) ? 0x00C0A040u + uint32_t(x / 4)
+                                                             : 0x00302080u + (uint32_t(y / 4) << 8);
     return t;
 }
 
@@ -129,7 +130,8 @@ void renderScene(TestScene& scene) {
     // Sprites in the same frame: two in the open, two overlapping, one behind the panel whose
     // depth at its centre hides it whole, one cut by the top border.
     Sprite sprite(flare.get(), 4.0, 4.0);
-    for (Vector at : {Vector(14, 6, 40), Vector(-2, 9, 50), Vector(-0.5, 8, 50), Vector(-5, 1, 45), Vector(4, 4.88, 20)}) {
+    for (Vector at : {Vector(14, 6, 40), Vector(-2, 9, 50), Vector(-0.5, 8, 50), Vector(-5, 1, 45),
+                      Vector(4, 4.88, 20)}) {
         sprite.position = at;
         scene.driver.drawSprite(&sprite, &scene.target, 0);
     }
@@ -168,5 +170,6 @@ TEST(GoldenScene, RendersTheFixedSceneBitForBit) {
         << error;
 
     const uint64_t hash = fnv1a(scene.target.pixels, size_t(kW) * kH);
-    EXPECT_EQ(hash, kGoldenHash) << "picture changed: look at " << png << ", then take 0x" << std::hex << hash;
+    EXPECT_EQ(hash, kGoldenHash) << "picture changed: look at " << png << ", then take 0x" << std::hex
+                                 << hash;
 }

@@ -116,8 +116,8 @@ TEST(NearClipper, TwoBehindMoveTheirCornersOntoThePlane) {
     struct Case {
         const char* what;
         double z[3];
-        int kept;                  // the vertex in front
-        double next[3], prev[3];   // where its neighbours move
+        int kept;                 // the vertex in front
+        double next[3], prev[3];  // where its neighbours move
     };
     // Corners at x = 0, 8, 16 in order; y = 0, so only x and z matter.
     const Case cases[] = {

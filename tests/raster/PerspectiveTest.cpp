@@ -75,7 +75,8 @@ TEST(Perspective, RunsOfSixteenStartFromDividedCoordinates) {
             for (int x = from; x < to; ++x) {
                 const double linear = u0 + (u1 - u0) * (x - from) / (to - from);
                 EXPECT_NEAR(drawnColumn(scene, x, y), linear, 1.0) << "column " << x;
-                farthestFromTruth = std::max(farthestFromTruth, std::fabs(drawnColumn(scene, x, y) - truth(x + 0.5, y + 0.5).u));
+                farthestFromTruth = std::max(farthestFromTruth,
+                                             std::fabs(drawnColumn(scene, x, y) - truth(x + 0.5, y + 0.5).u));
             }
         }
         // Between run starts the linear steps part from the true curve: the runs are real.
@@ -117,10 +118,8 @@ TEST(Perspective, BothFillersClipToTheTarget) {
         TestTriangle t;
         t.at(0, -3000, -2000, 8).at(1, 4000, -100, 6).at(2, 200, 3000, 4);
         t.polygon.texture = texture.get();
-        if (perPixel)
-            scene.driver.drawPerspectivePerPixel(&t.polygon, &scene.target, 0);
-        else
-            scene.driver.drawPerspective(&t.polygon, &scene.target, 0);
+        if (perPixel) scene.driver.drawPerspectivePerPixel(&t.polygon, &scene.target, 0);
+        else scene.driver.drawPerspective(&t.polygon, &scene.target, 0);
         EXPECT_EQ(scene.countPixelsNot(0x00FFFFFF), 0) << "the whole screen is inside the triangle";
     }
 }

@@ -43,9 +43,12 @@ TEST(Robustness, NothingIsWrittenOutsideTheTarget) {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     const double scales[] = {2.0, 40.0, 2000.0, 1e6};
     using Slot = void (NewRenderDriver::*)(RenderPolygon*, Bitmap*, int32_t);
-    const Slot slots[] = {&NewRenderDriver::drawFlat, &NewRenderDriver::drawTextured,
-                          &NewRenderDriver::drawBumpEnvironment, &NewRenderDriver::drawTwoTexturesAdded,
-                          &NewRenderDriver::drawPerspective, &NewRenderDriver::drawPerspectivePerPixel};
+    const Slot slots[] = {&NewRenderDriver::drawFlat,
+                          &NewRenderDriver::drawTextured,
+                          &NewRenderDriver::drawBumpEnvironment,
+                          &NewRenderDriver::drawTwoTexturesAdded,
+                          &NewRenderDriver::drawPerspective,
+                          &NewRenderDriver::drawPerspectivePerPixel};
     const int32_t flags[] = {0, kBlendedBit | kBlendAdditive, kBlendedBit | kBlendTransparent};
 
     for (int round = 0; round < 400; ++round) {
@@ -72,8 +75,9 @@ TEST(Robustness, NothingIsWrittenOutsideTheTarget) {
         driver.drawSprite(&sprite, &guarded.view, round / 16);
 
         const int span = int(scale);
-        LineSegment::drawLineAdditive(int(unit(random) * span), int(unit(random) * span), int(unit(random) * span),
-                                      int(unit(random) * span), 0x00010101, &guarded.view);
+        LineSegment::drawLineAdditive(int(unit(random) * span), int(unit(random) * span),
+                                      int(unit(random) * span), int(unit(random) * span), 0x00010101,
+                                      &guarded.view);
         ASSERT_TRUE(guarded.guardsIntact()) << "round " << round;
     }
 }

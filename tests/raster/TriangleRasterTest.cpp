@@ -49,7 +49,8 @@ EdgePoint<Fixed, 1> spanEnd(double x, double attribute) { return {toFixed(x), {0
 
 TEST(TriangleWalk, RowsComeFromTruncationAndTheBottomRowIsNotDrawn) {
     Probe probe;
-    const RasterVertex<Fixed, 1> triangle[3] = {vertexAt(10.9, 5.7), vertexAt(20.2, 5.2), vertexAt(15.0, 9.9)};
+    const RasterVertex<Fixed, 1> triangle[3] = {vertexAt(10.9, 5.7), vertexAt(20.2, 5.2),
+                                                vertexAt(15.0, 9.9)};
     fillTriangle(triangle, probe.target(), MarkAttribute{});
     EXPECT_EQ(probe.rows(), (std::set<int>{5, 6, 7, 8}));
 }
@@ -75,7 +76,8 @@ TEST(TriangleWalk, FirstRowTakesTheVertexValuesWithoutPrestep) {
 
 TEST(TriangleWalk, RowsAboveAndBelowTheTargetAreWalkedButNotDrawn) {
     Probe probe;
-    const RasterVertex<Fixed, 1> triangle[3] = {vertexAt(0.0, -40.0), vertexAt(60.0, 70.0), vertexAt(0.0, 70.0)};
+    const RasterVertex<Fixed, 1> triangle[3] = {vertexAt(0.0, -40.0), vertexAt(60.0, 70.0),
+                                                vertexAt(0.0, 70.0)};
     fillTriangle(triangle, probe.target(), MarkAttribute{});
     EXPECT_EQ(probe.rows().size(), size_t(H));
     // The long edge is the vertical x = 0. The other edge has stepped 40 rows by its truncated

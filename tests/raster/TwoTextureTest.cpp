@@ -9,10 +9,8 @@ namespace {
 enum class Slot { Bump, Added };
 
 void draw(TestScene& scene, Slot slot, RenderPolygon& polygon) {
-    if (slot == Slot::Bump)
-        scene.driver.drawBumpEnvironment(&polygon, &scene.target, 0);
-    else
-        scene.driver.drawTwoTexturesAdded(&polygon, &scene.target, 0);
+    if (slot == Slot::Bump) scene.driver.drawBumpEnvironment(&polygon, &scene.target, 0);
+    else scene.driver.drawTwoTexturesAdded(&polygon, &scene.target, 0);
 }
 
 // A triangle over the top-left of the screen; clockwise on screen (y down) unless reversed.
@@ -33,11 +31,15 @@ TEST(TwoTextures, CullBackFacesAndBlendedPolygons) {
         int32_t flags;
         bool drawn;
     };
-    const Case cases[] = {{false, 0, true}, {true, 0, false}, {false, kBlendedBit, false},
-                          {false, kBlendedBit | kBlendAdditive, false}, {false, kBlendAdditive, true}};
+    const Case cases[] = {{false, 0, true},
+                          {true, 0, false},
+                          {false, kBlendedBit, false},
+                          {false, kBlendedBit | kBlendAdditive, false},
+                          {false, kBlendAdditive, true}};
     for (Slot slot : {Slot::Bump, Slot::Added}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "slot " << int(slot) << " ccw " << c.counterClockwise << " flags " << c.flags);
+            SCOPED_TRACE(testing::Message()
+                         << "slot " << int(slot) << " ccw " << c.counterClockwise << " flags " << c.flags);
             TestScene scene;
             TestTriangle t;
             place(t, c.counterClockwise);
@@ -61,8 +63,14 @@ TEST(BumpGradientMap, CentralDifferencesPackedWithTheBorrow) {
     static auto cell = [](Bitmap& b, int r, int c) -> uint32_t& { return b.pixels[r * 256 + c]; };
     const Case cases[] = {
         {"flat", [](Bitmap&) {}, 40, 40, 0x00000000},
-        {"left 10, right 20", [](Bitmap& b) { cell(b, 40, 39) |= 10; cell(b, 40, 41) |= 20; }, 40, 40, 0x00050000},
-        {"below darker by 6: gy = -3 borrows from gx", [](Bitmap& b) { cell(b, 39, 40) |= 6; }, 40, 40, 0x00FF00FD},
+        {"left 10, right 20",
+         [](Bitmap& b) {
+             cell(b, 40, 39) |= 10;
+             cell(b, 40, 41) |= 20;
+         },
+         40, 40, 0x00050000},
+        {"below darker by 6: gy = -3 borrows from gx", [](Bitmap& b) { cell(b, 39, 40) |= 6; }, 40, 40,
+         0x00FF00FD},
         {"right darker by 7: gx = -3", [](Bitmap& b) { cell(b, 40, 39) |= 7; }, 40, 40, 0x00FD0000},
         {"wraps at the left border", [](Bitmap& b) { cell(b, 0, 255) |= 30; }, 0, 0, 0x00F10000},
         {"wraps at the top border", [](Bitmap& b) { cell(b, 1, 0) |= 30; }, 0, 0, 0x0000000F},
@@ -74,7 +82,8 @@ TEST(BumpGradientMap, CentralDifferencesPackedWithTheBorrow) {
         std::unique_ptr<Bitmap> map(makeBumpGradientMap(heights.get()));
         ASSERT_EQ(map->width, 256);
         ASSERT_EQ(map->height, 256);
-        EXPECT_EQ(map->pixels[c.row * 256 + c.column], c.word) << std::hex << map->pixels[c.row * 256 + c.column];
+        EXPECT_EQ(map->pixels[c.row * 256 + c.column], c.word)
+            << std::hex << map->pixels[c.row * 256 + c.column];
     }
 }
 
@@ -90,7 +99,8 @@ TEST(BumpEnvironment, GradientsDisplaceTheEnvironmentLookup) {
         {"flat map: uv2 alone", 0x00000000, 17, 33, 17, 33},
         {"gx 3 from s = 250 wraps to column 9", 0x00030000, 250, 10, 9, 10},
         {"gy -2 as byte 0xFE moves up 10 rows", 0x000000FE, 0, 5, 0, 251},
-        {"a real map word: gy -3 with its borrow", 0x00FF00FD, 100, 100, (100 + 5 * 255) & 255, (100 + 5 * 253) & 255},
+        {"a real map word: gy -3 with its borrow", 0x00FF00FD, 100, 100, (100 + 5 * 255) & 255,
+         (100 + 5 * 253) & 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

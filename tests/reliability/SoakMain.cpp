@@ -157,8 +157,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "vellatrox-soak: run %d: %lld frames, %ld kB resident at the first frame, "
                          "%ld kB at the end\n",
-                         run + 1, static_cast<long long>(frames[run]), firstFrameResident,
-                         resident[run]);
+                         run + 1, static_cast<long long>(frames[run]), firstFrameResident, resident[run]);
         }
     } catch (const FatalError& e) {
         std::fprintf(stderr, "vellatrox-soak: %s\n", e.what());

@@ -17,7 +17,10 @@ TEST(Timer, AdvancesInWholeMillisecondsFromItsStart) {
     // 2048 ticks per second (exact in binary): the start, tick 2048, is at 1000 ms.
     fakeCounter = 2048;
     Timer timer(readFakeCounter, 2048);
-    struct Case { uint64_t counter; double seconds; };
+    struct Case {
+        uint64_t counter;
+        double seconds;
+    };
     for (Case c : {Case{2048, 0.0}, Case{2050, 0.0},  // 1000.98 ms: not yet a whole millisecond
                    Case{2051, 0.001}, Case{2053, 0.002}, Case{2048 * 4 + 1, 3.0}}) {
         fakeCounter = c.counter;
@@ -68,8 +71,7 @@ TEST(FrameClock, StandsStillWithinAFrameAndStepsExactly) {
     EXPECT_EQ(clock.frame(), 90);
     EXPECT_EQ(clock.seconds(), 90.0 / 30.0);  // n / fps, not a sum of 1/30 steps
     EXPECT_EQ(clock.seconds(), 3.0);
-    for (double bad : {0.0, -25.0, std::nan("")})
-        EXPECT_THROW(FrameClock{bad}, std::invalid_argument);
+    for (double bad : {0.0, -25.0, std::nan("")}) EXPECT_THROW(FrameClock{bad}, std::invalid_argument);
 }
 
 }  // namespace

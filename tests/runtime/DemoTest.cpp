@@ -65,8 +65,8 @@ TEST_F(DemoTest, InitAllPreparesPartsThenIntroThenTransitionsEndingWithTheirPart
     demo.initAll(&frame);
     testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"init P0", "init P1", "init P2",
-                                                   "init transition", "init transition"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"init P0", "init P1", "init P2", "init transition",
+                                                   "init transition"}));
     EXPECT_EQ(p0.initFrame, &frame);
     EXPECT_EQ(demo.intro->start, 0.0f);
     EXPECT_EQ(demo.intro->end, 3.0f);

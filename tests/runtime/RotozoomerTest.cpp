@@ -15,9 +15,7 @@ int columnOf(uint32_t p) { return (p >> 16) & 255; }
 int rowOf(uint32_t p) { return (p >> 8) & 255; }
 
 struct RotozoomerTest : ::testing::Test {
-    static void SetUpTestSuite() {
-        path = new std::string(writeTestPcx("rotomap.pcx", 256, 256, texelAt));
-    }
+    static void SetUpTestSuite() { path = new std::string(writeTestPcx("rotomap.pcx", 256, 256, texelAt)); }
     static void TearDownTestSuite() { delete path; }
 
     static std::unique_ptr<Rotozoomer> make() {

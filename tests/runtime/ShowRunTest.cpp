@@ -33,8 +33,8 @@ struct ShowRun : ::testing::Test {
     ScriptedMusicPlayer music{&log};
     FrameClock clock{4.0};
     Demo demo{8, 4, 32, 0};
-    PaintPart p0{"P0", kColours[0], &log}, p1{"P1", kColours[1], &log},
-        p2{"P2", kColours[2], &log}, p3{"P3", kColours[3], &log};
+    PaintPart p0{"P0", kColours[0], &log}, p1{"P1", kColours[1], &log}, p2{"P2", kColours[2], &log},
+        p3{"P3", kColours[3], &log};
     FadeToBlack fade;
     CrossFade crossFade;
     DemoRunner runner{&display, &music};
@@ -51,9 +51,7 @@ struct ShowRun : ::testing::Test {
         display.fillOnOpen(kBand);
         display.keepFrames(HeadlessDisplay::Keep::All);
         display.pace(&clock);
-        music.positionsFrom([this] {
-            return ScriptedMusicPlayer::Position{3, int(clock.seconds())};
-        });
+        music.positionsFrom([this] { return ScriptedMusicPlayer::Position{3, int(clock.seconds())}; });
         runner.consoleInput = -1;  // not a terminal: the last key is not waited for
 
         p1.actionAt(3, 3, 0);  // fires on P1's first frame
@@ -77,9 +75,8 @@ struct ShowRun : ::testing::Test {
             bool band = i < 8 || i >= 40;
             uint32_t expected = band ? kBand : value;
             if (surface[i] != expected)
-                return ::testing::AssertionFailure()
-                       << "frame " << k << " word " << i << " is " << std::hex << surface[i]
-                       << ", expected " << expected;
+                return ::testing::AssertionFailure() << "frame " << k << " word " << i << " is " << std::hex
+                                                     << surface[i] << ", expected " << expected;
         }
         return ::testing::AssertionSuccess();
     }
@@ -97,9 +94,9 @@ TEST_F(ShowRun, PlaysIntroPartsTransitionsAndEventsToTheNaturalEnd) {
     display.pressKeyAfterFrames(37);
     run();
 
-    EXPECT_EQ(log.calls, (std::vector<std::string>{
-                             "load music/test.xm", "open 8x6 fullscreen 32", "init P0", "init P1",
-                             "init P2", "init P3", "play", "stop", "release", "key", "close"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"load music/test.xm", "open 8x6 fullscreen 32", "init P0", "init P1",
+                                        "init P2", "init P3", "play", "stop", "release", "key", "close"}));
     EXPECT_EQ(display.framesShown(), 37);
     EXPECT_EQ(console.size() - console.rfind("demo was exited. \n"), 18u);
 
@@ -114,8 +111,7 @@ TEST_F(ShowRun, PlaysIntroPartsTransitionsAndEventsToTheNaturalEnd) {
     // P1 alone until the cross-fade starts at 4.0, then drawn by it until 6.0, P2's first frame.
     EXPECT_EQ(times(p1, 0, 3), (std::vector<float>{3.25f, 3.5f, 3.75f}));
     EXPECT_EQ(p1.renders[0].target->pixels, display.frameBitmap()->pixels + 8);
-    EXPECT_EQ(times(p1, 3, 11),
-              (std::vector<float>{4.0f, 4.25f, 4.5f, 4.75f, 5.0f, 5.25f, 5.5f, 5.75f}));
+    EXPECT_EQ(times(p1, 3, 11), (std::vector<float>{4.0f, 4.25f, 4.5f, 4.75f, 5.0f, 5.25f, 5.5f, 5.75f}));
     EXPECT_EQ(p1.renders.size(), 11u);
     EXPECT_TRUE(frameIs(13, kColours[1]));
     EXPECT_TRUE(frameIs(20, pixelops::crossFadeReference(kColours[2], kColours[1], 127)));
@@ -123,8 +119,7 @@ TEST_F(ShowRun, PlaysIntroPartsTransitionsAndEventsToTheNaturalEnd) {
     // P2: once at its cross-fade's end time before the show, 8 cross-fade frames, then alone
     // from its start time 6.0; the cut to P3 comes on the frame at 8.0, P3's start.
     EXPECT_EQ(p2.renders[0].t, 6.0f);
-    EXPECT_EQ(times(p2, 9, 17),
-              (std::vector<float>{6.0f, 6.25f, 6.5f, 6.75f, 7.0f, 7.25f, 7.5f, 7.75f}));
+    EXPECT_EQ(times(p2, 9, 17), (std::vector<float>{6.0f, 6.25f, 6.5f, 6.75f, 7.0f, 7.25f, 7.5f, 7.75f}));
     EXPECT_EQ(times(p3, 0, 5), (std::vector<float>{8.0f, 8.25f, 8.5f, 8.75f, 9.0f}));
     EXPECT_TRUE(frameIs(24, kColours[2]));
     EXPECT_TRUE(frameIs(31, kColours[2]));
@@ -188,7 +183,8 @@ TEST_F(ShowRun, ReplayDrawsOnlyThePartsOnScreenAtItsEndAndDeliversEveryEvent) {
     runner.prepare(&demo, kShowScript.c_str(), "music/test.xm");
     runner.startClock();
     int followed = 0;
-    int64_t frames = runner.replay(clock, music, [&](double) { ++followed; }, 7.0);
+    int64_t frames = runner.replay(
+        clock, music, [&](double) { ++followed; }, 7.0);
     testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(frames, 29);  // 0.0 s to 7.0 s at 4 frames a second
@@ -292,8 +288,8 @@ TEST(ShowRunEmpty, AShowWithNoPartsSkipsTheIntroAndEndsNaturally) {
     }  // the runner's letterbox view goes: a view prints nothing after the last line
     std::string console = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"load music/test.xm", "open 8x6 fullscreen 32",
-                                                   "play", "stop", "release", "key", "close"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"load music/test.xm", "open 8x6 fullscreen 32", "play",
+                                                   "stop", "release", "key", "close"}));
     EXPECT_EQ(display.framesShown(), 0);
     const std::string last = "demo was exited. \n";
     ASSERT_GE(console.size(), last.size());
@@ -330,8 +326,8 @@ TEST_P(ShowDisplay, OpensTheDisplayAndPlacesTheFrame) {
     runner.run(&demo, "no/such/script.tsc", "m.xm");
     testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(log.calls.at(0), "open " + std::to_string(c.width) + "x" +
-                                   std::to_string(c.openHeight) + " windowed 32");
+    EXPECT_EQ(log.calls.at(0),
+              "open " + std::to_string(c.width) + "x" + std::to_string(c.openHeight) + " windowed 32");
     Bitmap* surface = display.frameBitmap();
     if (c.frameOffset < 0) {
         EXPECT_EQ(part.initFrame, surface);
@@ -343,8 +339,7 @@ TEST_P(ShowDisplay, OpensTheDisplayAndPlacesTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Show, ShowDisplay,
-                         ::testing::Values(DisplayCase{512, 256, 384, 64 * 512},
-                                           DisplayCase{8, 4, 6, 8},
+                         ::testing::Values(DisplayCase{512, 256, 384, 64 * 512}, DisplayCase{8, 4, 6, 8},
                                            DisplayCase{400, 300, 300, -1},  // exactly 0.75
                                            DisplayCase{320, 400, 400, -1}));
 
@@ -363,9 +358,12 @@ TEST(ShowRunStop, AStopRequestEndsTheRunAtTheNextFrameOrLoadStep) {
     };
     const Case cases[] = {
         {"before loading", -1.0, SIGINT, 0, {"stop", "release", "close"}},
-        {"during a part", 3.5, SIGTERM, 15,
-         {"load music/test.xm", "open 8x6 fullscreen 32", "init P0", "init P1", "init P2",
-          "init P3", "play", "stop", "release", "close"}},
+        {"during a part",
+         3.5,
+         SIGTERM,
+         15,
+         {"load music/test.xm", "open 8x6 fullscreen 32", "init P0", "init P1", "init P2", "init P3", "play",
+          "stop", "release", "close"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -14,8 +14,7 @@
 inline std::string writeTestPcx(const std::string& name, int w, int h,
                                 const std::function<uint32_t(int, int)>& colour) {
     // One folder per process: ctest runs the tests of one binary in parallel processes.
-    auto dir = std::filesystem::path(VT_BUILD_DIR) / "runtime-test-pictures" /
-               std::to_string(::getpid());
+    auto dir = std::filesystem::path(VT_BUILD_DIR) / "runtime-test-pictures" / std::to_string(::getpid());
     std::filesystem::create_directories(dir);
     std::string path = (dir / name).string();
 
@@ -26,7 +25,7 @@ inline std::string writeTestPcx(const std::string& name, int w, int h,
     file[3] = 8;   // bits per plane pixel
     file[8] = uint8_t(w - 1), file[9] = uint8_t((w - 1) >> 8);
     file[10] = uint8_t(h - 1), file[11] = uint8_t((h - 1) >> 8);
-    file[65] = 3;  // planes
+    file[65] = 3;                                       // planes
     file[66] = uint8_t(w), file[67] = uint8_t(w >> 8);  // bytes per plane line, unpadded
     for (int y = 0; y < h; ++y)
         for (int shift : {16, 8, 0})

@@ -20,8 +20,8 @@ constexpr uint32_t kPicture = 0x00336699;  // as the PCX loader packs it: top by
 ::testing::AssertionResult allPixels(const Bitmap& target, uint32_t value) {
     for (int i = 0; i < target.width * target.height; ++i)
         if (target.pixels[i] != value)
-            return ::testing::AssertionFailure() << "pixel " << i << " is " << std::hex
-                                                 << target.pixels[i] << ", expected " << value;
+            return ::testing::AssertionFailure()
+                   << "pixel " << i << " is " << std::hex << target.pixels[i] << ", expected " << value;
     return ::testing::AssertionSuccess();
 }
 
@@ -38,9 +38,12 @@ using FadeTest = Fixture;
 TEST_F(FadeTest, FadeToBlackDarkensTheOutgoingPartOnly) {
     FadeToBlack fade;
     fade.init(10.0f, 13.0f, &from, &to, &frame);
-    struct Case { float t; int f; };
-    for (Case c : {Case{10.0f, 0}, Case{11.5f, 127}, Case{std::nextafter(13.0f, 0.0f), 253},
-                   Case{13.0f, 254}}) {
+    struct Case {
+        float t;
+        int f;
+    };
+    for (Case c :
+         {Case{10.0f, 0}, Case{11.5f, 127}, Case{std::nextafter(13.0f, 0.0f), 253}, Case{13.0f, 254}}) {
         fade.render(&from, &to, c.t, &frame);
         EXPECT_TRUE(allPixels(frame, blend(0, kFromColour, c.f))) << "t " << c.t;
         // The part drew into the fade's own buffer, for the same time, never into the frame.
@@ -102,8 +105,7 @@ TEST_F(PictureTest, BlendsIntoThePictureHoldsItAndBlendsOut) {
     testing::internal::CaptureStdout();
     pictrans.init(20.0f, 27.0f, &from, &to, &frame);
     std::string trace = testing::internal::GetCapturedStdout();
-    EXPECT_NE(trace.find("trying to load " + picture + " with loader number 0. \n"),
-              std::string::npos)
+    EXPECT_NE(trace.find("trying to load " + picture + " with loader number 0. \n"), std::string::npos)
         << trace;
 
     const float justAfterQuarter = std::nextafter(21.75f, 30.0f);
@@ -113,12 +115,12 @@ TEST_F(PictureTest, BlendsIntoThePictureHoldsItAndBlendsOut) {
         uint32_t expected;
         size_t fromRenders, toRenders;  // how many times each part has drawn by then
     };
-    for (Case c : {Case{20.0f, blend(kPicture, kFromColour, 0), 1, 0},
-                   Case{21.75f, blend(kPicture, kFromColour, 255), 2, 0},
-                   Case{justAfterQuarter, kPicture, 2, 0},  // the picture alone, no part drawn
-                   Case{25.25f, kPicture, 2, 0},
-                   Case{justAfterThreeQuarters, blend(kPicture, kToColour, 252), 2, 1},
-                   Case{27.0f, blend(kPicture, kToColour, 0), 2, 2}}) {
+    for (Case c :
+         {Case{20.0f, blend(kPicture, kFromColour, 0), 1, 0},
+          Case{21.75f, blend(kPicture, kFromColour, 255), 2, 0},
+          Case{justAfterQuarter, kPicture, 2, 0},  // the picture alone, no part drawn
+          Case{25.25f, kPicture, 2, 0}, Case{justAfterThreeQuarters, blend(kPicture, kToColour, 252), 2, 1},
+          Case{27.0f, blend(kPicture, kToColour, 0), 2, 2}}) {
         pictrans.render(&from, &to, c.t, &frame);
         EXPECT_TRUE(allPixels(frame, c.expected)) << "t " << c.t;
         EXPECT_EQ(from.renders.size(), c.fromRenders) << "t " << c.t;

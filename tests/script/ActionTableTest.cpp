@@ -78,7 +78,8 @@ TEST(ActionTable, EventLineStoresTheNamedActionWithItsTrace) {
 
 TEST(ActionTable, LinesThatAreNotEventsAreTracedAndSkipped) {
     Table t;
-    const std::string trace = parseTraced(t.table, "ZMV SYNCSCRIPT\n70 0 CAMERA1\n4 32\n\n  2  3  camera1 extra\n");
+    const std::string trace = parseTraced(t.table,
+                                          "ZMV SYNCSCRIPT\n70 0 CAMERA1\n4 32\n\n  2  3  camera1 extra\n");
     EXPECT_EQ(trace,
               "header was ok! \n"
               "about to print string from file \n70 0 CAMERA1\n"

@@ -45,19 +45,40 @@ TEST(TextLines, CutsLongLinesAndKeepsTheFollowingLinesInStep) {
 }
 
 TEST(ScriptNumbers, IntegersReadLikeAtoi) {
-    const struct { const char* text; int value; } cases[] = {
-        {"7", 7}, {"  -12", -12}, {"+5", 5}, {"7 parts", 7}, {"12abc", 12}, {"\t3", 3},
-        {"abc", 0}, {"", 0}, {"-", 0}, {"- 4", 0}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"7", 7},
+        {"  -12", -12},
+        {"+5", 5},
+        {"7 parts", 7},
+        {"12abc", 12},
+        {"\t3", 3},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"- 4", 0},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
         {"-2147483648", INT_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(parseScriptInt(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(ScriptNumbers, FloatsReadAsPlainDecimals) {
-    const struct { const char* text; float value; } cases[] = {
-        {"12.5", 12.5f}, {"  20.5 seconds", 20.5f}, {"-.5", -0.5f}, {"41", 41.0f}, {"3.", 3.0f},
-        {"1e3", 1000.0f}, {"2e", 2.0f}, {"1.5E-1x", 0.15f}, {"+0.25", 0.25f},
-        {"abc", 0.0f}, {"", 0.0f}, {".", 0.0f}, {"inf", 0.0f}, {"nan", 0.0f}, {"0x10", 0.0f},
+    const struct {
+        const char* text;
+        float value;
+    } cases[] = {
+        {"12.5", 12.5f},  {"  20.5 seconds", 20.5f},
+        {"-.5", -0.5f},   {"41", 41.0f},
+        {"3.", 3.0f},     {"1e3", 1000.0f},
+        {"2e", 2.0f},     {"1.5E-1x", 0.15f},
+        {"+0.25", 0.25f}, {"abc", 0.0f},
+        {"", 0.0f},       {".", 0.0f},
+        {"inf", 0.0f},    {"nan", 0.0f},
+        {"0x10", 0.0f},
     };
     for (const auto& c : cases) EXPECT_EQ(parseScriptFloat(c.text), c.value) << '"' << c.text << '"';
 }

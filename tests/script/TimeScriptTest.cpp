@@ -46,13 +46,16 @@ TEST(TimeScript, RejectsAnythingButTheWholeMagic) {
 }
 
 TEST(TimeScript, CountLineIsClampedToTheListAndToTheFile) {
-    const struct { std::string count; int entriesInFile; int expected; } cases[] = {
-        {"7 parts", 7, 7},    // anything after the digits is ignored
-        {"0", 3, 0},
-        {"-2", 3, 0},         // a negative count reads nothing
-        {"none", 3, 0},       // no digits reads as 0
-        {"40", 40, 32},       // the list holds 32 entries
-        {"5", 2, 2},          // the file ends after two complete entries
+    const struct {
+        std::string count;
+        int entriesInFile;
+        int expected;
+    } cases[] = {
+        {"7 parts", 7, 7},                // anything after the digits is ignored
+        {"0", 3, 0},       {"-2", 3, 0},  // a negative count reads nothing
+        {"none", 3, 0},                   // no digits reads as 0
+        {"40", 40, 32},                   // the list holds 32 entries
+        {"5", 2, 2},                      // the file ends after two complete entries
     };
     for (const auto& c : cases) {
         const Entries entries = read("ZMV TIMESCRIPT\n" + c.count + "\n" + entryLines(c.entriesInFile));
@@ -89,15 +92,14 @@ TEST(TimeScript, LoadReadsThroughTheDataPathAndAMissingFileGivesNothing) {
 // Times the show cannot reach (beyond ten hours, negative, or too large for a float) would
 // make a capture count frames for ever: each reads as 0, with one line naming the file.
 TEST(TimeScript, TimesOutsideTheShowReadAsZeroWithAMessage) {
-    const struct { const char* line; float expected; bool told; } cases[] = {
-        {"36000", 36000.0f, false},
-        {"0", 0.0f, false},
-        {"-0", 0.0f, false},
-        {"36000.01", 0.0f, true},
-        {"1e38", 0.0f, true},
-        {"1e999", 0.0f, true},  // infinity once converted
-        {"-1e999", 0.0f, true},
-        {"-0.5", 0.0f, true},
+    const struct {
+        const char* line;
+        float expected;
+        bool told;
+    } cases[] = {
+        {"36000", 36000.0f, false}, {"0", 0.0f, false},   {"-0", 0.0f, false},
+        {"36000.01", 0.0f, true},   {"1e38", 0.0f, true}, {"1e999", 0.0f, true},  // infinity once converted
+        {"-1e999", 0.0f, true},     {"-0.5", 0.0f, true},
     };
     for (const auto& c : cases) {
         const std::string text = std::string("ZMV TIMESCRIPT\n1\n1\n") + c.line + "\n";

@@ -5,18 +5,16 @@
 
 #include "FrameFigures.h"
 
-TEST(FrameMeter, LitMeansStudioLumaAboveThirtyTwo)
-{
+TEST(FrameMeter, LitMeansStudioLumaAboveThirtyTwo) {
     struct Case {
         uint32_t pixel;
         bool lit;
     };
     const Case cases[] = {
-        {0x000000, false},
-        {0x131313, false},  // luma 32: the threshold itself is not lit
-        {0x141414, true},   // luma 33
-        {0x0000FF, true},   // full blue alone is just lit (luma 41)
-        {0x000090, false},  // a mid blue a viewer sees as black
+        {0x000000, false}, {0x131313, false},  // luma 32: the threshold itself is not lit
+        {0x141414, true},                      // luma 33
+        {0x0000FF, true},                      // full blue alone is just lit (luma 41)
+        {0x000090, false},                     // a mid blue a viewer sees as black
         {0xFFFFFF, true},
     };
     for (const Case& c : cases) {
@@ -28,13 +26,11 @@ TEST(FrameMeter, LitMeansStudioLumaAboveThirtyTwo)
     EXPECT_EQ(FrameMeter::luma(0xFFFFFF), 235);
 }
 
-TEST(FrameMeter, SharesCountOnlyTheMeasuredRowsAndSaturationAmongLitPixels)
-{
+TEST(FrameMeter, SharesCountOnlyTheMeasuredRowsAndSaturationAmongLitPixels) {
     // Two rows of four, three words apart in memory: the padding word would count if the
     // stride were ignored.
     const uint32_t W = 0xFFFFFF;
-    const std::vector<uint32_t> frame = {0xFF2020, 0x404040, 0, 0, W, W,
-                                         0,        0,        0, 0, W};
+    const std::vector<uint32_t> frame = {0xFF2020, 0x404040, 0, 0, W, W, 0, 0, 0, 0, W};
     FrameMeter meter;
     const FrameFigures f = meter.measure(frame.data(), 4, 2, 6, false);
     EXPECT_DOUBLE_EQ(f.litShare, 2.0 / 8.0);
@@ -44,8 +40,7 @@ TEST(FrameMeter, SharesCountOnlyTheMeasuredRowsAndSaturationAmongLitPixels)
     EXPECT_EQ(darkMeter.measure(dark.data(), 4, 2, 4, false).saturatedShare, 0.0);
 }
 
-TEST(FrameMeter, StillWhenAlmostNoPixelMovedSinceTheFrameBefore)
-{
+TEST(FrameMeter, StillWhenAlmostNoPixelMovedSinceTheFrameBefore) {
     const int w = 100, h = 10;  // 1000 pixels: 2 may move and the frame is still
     std::vector<uint32_t> a(w * h, 0x808080), b = a;
     FrameMeter meter;

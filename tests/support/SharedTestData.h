@@ -8,8 +8,8 @@
 // with VT_NEEDS_SHARED_TESTDATA(), which skips it with one line saying where they are expected.
 inline bool sharedTestDataPresent() { return std::filesystem::is_directory(VT_SHARED_TESTDATA); }
 
-#define VT_NEEDS_SHARED_TESTDATA()                                                          \
-    do {                                                                                    \
-        if (!sharedTestDataPresent())                                                       \
-            GTEST_SKIP() << "the shared test files are expected in " VT_SHARED_TESTDATA;    \
+#define VT_NEEDS_SHARED_TESTDATA()                                                       \
+    do {                                                                                 \
+        if (!sharedTestDataPresent())                                                    \
+            GTEST_SKIP() << "the shared test files are expected in " VT_SHARED_TESTDATA; \
     } while (0)

@@ -123,8 +123,8 @@ TEST_F(CaptureTool, SameRangeGivesSameFramesWhereverTheCaptureStarts) {
 TEST_F(CaptureTool, StillIsTheFrameOnScreenAndEventsFireAtTheirRow) {
     // At 30 fps frame 259 shows 8.633 s (row 7 of order 1) and frame 260 shows 8.667 s, the
     // first frame at or after the event's row.
-    ToolRun r = record({"--still", "2", file("two.png"), "--still", "8.65", file("before.png"),
-                    "--still", "8.6667", file("after.png")});
+    ToolRun r = record({"--still", "2", file("two.png"), "--still", "8.65", file("before.png"), "--still",
+                        "8.6667", file("after.png")});
     ASSERT_EQ(0, r.status) << r.err;
 
     Picture two = readPng(file("two.png"));
@@ -149,7 +149,8 @@ TEST_F(CaptureTool, StillIsTheFrameOnScreenAndEventsFireAtTheirRow) {
 TEST_F(CaptureTool, StillAfterTheEndIsRefusedBeforeRendering) {
     ToolRun r = record({"--still", "20", file("late.png"), "--still", "1", file("early.png")});
     EXPECT_EQ(1, r.status);
-    EXPECT_NE(std::string::npos, r.err.find("late.png: not written: the show ends at 13.00 s, before the still at 20.00 s"))
+    EXPECT_NE(std::string::npos,
+              r.err.find("late.png: not written: the show ends at 13.00 s, before the still at 20.00 s"))
         << r.err;
     EXPECT_EQ(std::string::npos, r.err.find("frames rendered")) << r.err;
     EXPECT_FALSE(exists(file("late.png")));
@@ -157,7 +158,8 @@ TEST_F(CaptureTool, StillAfterTheEndIsRefusedBeforeRendering) {
 }
 
 TEST_F(CaptureTool, TraceLinesGoToALogBesideTheVideoUnlessVerbose) {
-    const std::vector<std::string> args = {"--data", data_, "--fps", "30", "--to", "1", "--out", file("logged.y4m")};
+    const std::vector<std::string> args = {"--data", data_, "--fps", "30",
+                                           "--to",   "1",   "--out", file("logged.y4m")};
     ToolRun quiet = run(kTool, args, noTools_, file("quiet.out"));
     ASSERT_EQ(0, quiet.status) << quiet.err;
     EXPECT_EQ("", readFile(file("quiet.out")));
@@ -199,14 +201,16 @@ TEST_F(CaptureTool, SheetHoldsCaptionedThumbnailsOfTheWholeShow) {
     auto at = [&](int i, int x, int y) {
         return sheet.row(gap + (i / 4) * (thumbH + caption + gap) + y)[gap + (i % 4) * (thumbW + gap) + x];
     };
-    EXPECT_EQ(0u, at(0, 128, 64));  // the intro starts from black
+    EXPECT_EQ(0u, at(0, 128, 64));                     // the intro starts from black
     EXPECT_EQ(testshow::kColours[1], at(3, 128, 64));  // 9 s: the second part alone
     EXPECT_EQ(testshow::kColours[2], at(4, 128, 64));  // 12 s: after the cut
 
     // 6 s is inside the cross-fade: two parts on screen, a longer caption than one part's.
     // What parts draw while the show initialises (the cross-fade prepares its first picture)
     // is on no frame: the first thumbnail names the first part alone.
-    auto ink = [&](int i) { return captionInk(sheet, gap + i * (thumbW + gap), gap + thumbH, thumbW, caption); };
+    auto ink = [&](int i) {
+        return captionInk(sheet, gap + i * (thumbW + gap), gap + thumbH, thumbW, caption);
+    };
     EXPECT_GT(ink(3), 40);
     EXPECT_GT(ink(2), ink(3) + 30);
     EXPECT_GT(ink(2), ink(0) + 30);
@@ -220,7 +224,8 @@ TEST_F(CaptureTool, ThumbnailsCloserThanAFrameAreOnePerFrame) {
 
     r = record({"--sheet", file("huge.png"), "--every", "0.001"});
     EXPECT_EQ(1, r.status);
-    EXPECT_NE(std::string::npos, r.err.find("huge.png: a thumbnail every 0.001 s makes more than 1000")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("huge.png: a thumbnail every 0.001 s makes more than 1000"))
+        << r.err;
 }
 
 TEST_F(CaptureTool, BadCommandLineShowsUsage) {
@@ -249,9 +254,10 @@ TEST_F(CaptureTool, FfmpegEncodesH264AndAac) {
     ASSERT_EQ(0, r.status) << r.err;
     std::string report = file("probe.txt");
     ToolRun p = run("/bin/sh",
-                    {"-c", "ffprobe -v error -count_frames -show_entries "
-                           "stream=codec_name,width,height,sample_rate,duration,nb_read_frames "
-                           "-of csv=p=0 \"$0\"",
+                    {"-c",
+                     "ffprobe -v error -count_frames -show_entries "
+                     "stream=codec_name,width,height,sample_rate,duration,nb_read_frames "
+                     "-of csv=p=0 \"$0\"",
                      file("show.mp4")},
                     path, report);
     ASSERT_EQ(0, p.status) << p.err;
@@ -316,8 +322,8 @@ TEST_F(CaptureTool, ASignalEndsTheCaptureWithAPlayableVideoAndNoTemporaries) {
     const std::string out = file("stopped.mp4"), tmp = file("tmp-stopped");
     ::mkdir(tmp.c_str(), 0700);
     ::setenv("TMPDIR", tmp.c_str(), 1);
-    std::string bin = fakeFfmpeg(file("bin-stopping"),
-                                 "/usr/bin/head -c 3000000 > \"$out\"\nkill -TERM $PPID\n/bin/cat >> \"$out\"");
+    std::string bin = fakeFfmpeg(
+        file("bin-stopping"), "/usr/bin/head -c 3000000 > \"$out\"\nkill -TERM $PPID\n/bin/cat >> \"$out\"");
     ToolRun r = record({"--out", out}, bin);
     ::unsetenv("TMPDIR");
     EXPECT_EQ(r.status, 143) << r.err;
@@ -336,11 +342,16 @@ TEST_F(CaptureTool, ASignalEndsTheCaptureWithAPlayableVideoAndNoTemporaries) {
 // is a failure, and the file that was at the path stays as it was.
 TEST_F(CaptureTool, AnFfmpegThatWritesNothingIsAFailureAndKeepsTheOldFile) {
     const std::string out = file("kept.mp4");
-    { std::FILE* f = std::fopen(out.c_str(), "w"); std::fputs("precious", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(out.c_str(), "w");
+        std::fputs("precious", f);
+        std::fclose(f);
+    }
     std::string bin = fakeFfmpeg(file("bin-silent"), "/bin/cat > /dev/null\nexit 0");
     ToolRun r = record({"--out", out, "--to", "1"}, bin);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("ffmpeg exited with success but wrote nothing for " + out), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ffmpeg exited with success but wrote nothing for " + out), std::string::npos)
+        << r.err;
     EXPECT_EQ(readFile(out), "precious");
     EXPECT_EQ(namesStartingWith(folder_, ".kept"), "");
 }
@@ -351,7 +362,8 @@ TEST_F(CaptureTool, AnFfmpegThatWritesNothingIsAFailureAndKeepsTheOldFile) {
 TEST_F(CaptureTool, AStandardOutputThatFailsMakesTheExitOne) {
     const std::string full = file("full");
     if (::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) GTEST_SKIP() << "mknod is not permitted";
-    ToolRun r = run(kTool, {"--data", data_, "--verbose", "--fps", "30", "--still", "1", file("full-still.png")},
+    ToolRun r = run(kTool,
+                    {"--data", data_, "--verbose", "--fps", "30", "--still", "1", file("full-still.png")},
                     noTools_, full);
     ::unlink(full.c_str());
     EXPECT_EQ(r.status, 1);

@@ -34,9 +34,7 @@ Outcome runIn(const std::string& folder, const Tool& tool, const std::vector<std
     return result;
 }
 
-bool isEmptyFolder(const std::string& folder) {
-    return std::filesystem::is_empty(folder);
-}
+bool isEmptyFolder(const std::string& folder) { return std::filesystem::is_empty(folder); }
 
 class CommandLine : public ::testing::TestWithParam<Tool> {
 protected:
@@ -108,12 +106,22 @@ TEST(CommandLineOperands, DoubleDashEndsTheOptionsAndMissingFilesAreNamed) {
     } cases[] = {
         {inspect, {"--", "-h"}, 1, "vellatrox-inspect: -h: no such file\n"},
         {inspect, {"/nonexistent/x.lwo"}, 1, "vellatrox-inspect: /nonexistent/x.lwo: no such file\n"},
-        {record, {"--still", "1", "x.png", "--", "--help"}, 2, "vellatrox-record: unexpected argument \"--help\""},
-        {record, {"--data", "/nonexistent/tree", "--still", "1", "x.png"}, 1,
+        {record,
+         {"--still", "1", "x.png", "--", "--help"},
+         2,
+         "vellatrox-record: unexpected argument \"--help\""},
+        {record,
+         {"--data", "/nonexistent/tree", "--still", "1", "x.png"},
+         1,
          "vellatrox-record: /nonexistent/tree: no such data folder\n"},
-        {record, {"--data=/nonexistent/tree", "--still=1", "x.png"}, 1,
+        {record,
+         {"--data=/nonexistent/tree", "--still=1", "x.png"},
+         1,
          "vellatrox-record: /nonexistent/tree: no such data folder\n"},
-        {assets, {"/dev/null/tree"}, 1, "vellatrox-assets: /dev/null/tree: cannot create the folder: Not a directory\n"},
+        {assets,
+         {"/dev/null/tree"},
+         1,
+         "vellatrox-assets: /dev/null/tree: cannot create the folder: Not a directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool.name + " " + c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));

@@ -26,8 +26,8 @@ TEST(ContactSheet, TilesWrapAtTheSheetWidthAndCellsWidenForTheirCaptions) {
     style.background = 0x101010;
     ContactSheet sheet(folder + "/sheet.png", font, style);
     const std::vector<uint32_t> red(20 * 10, 0xFF0000), green(30 * 20, 0x00FF00);
-    sheet.add(red.data(), 20, 10, 20, "");          // x 4..24
-    sheet.add(green.data(), 30, 20, 30, "");        // x 28..58
+    sheet.add(red.data(), 20, 10, 20, "");                                       // x 4..24
+    sheet.add(green.data(), 30, 20, 30, "");                                     // x 28..58
     sheet.add(red.data(), 20, 10, 20, "a caption much wider than its picture");  // the next row
     sheet.write();
 

@@ -22,7 +22,8 @@ TEST(RealShow, TwoCapturesGiveIdenticalFrames) {
     Y4m captures[2];
     for (int i = 0; i < 2; ++i) {
         std::string out = folder + "/take" + std::to_string(i) + ".y4m";
-        ToolRun r = run(VT_RECORD_TOOL, {"--data", data, "--fps", "30", "--from", "2", "--to", "4", "--out", out}, empty);
+        ToolRun r = run(VT_RECORD_TOOL,
+                        {"--data", data, "--fps", "30", "--from", "2", "--to", "4", "--out", out}, empty);
         ASSERT_EQ(0, r.status) << r.err;
         captures[i] = readY4m(out);
         ASSERT_EQ(60u, captures[i].frames.size());
@@ -42,9 +43,11 @@ TEST(RealShow, PlaysFromStartToItsNaturalEnd) {
     std::string folder = makeTempFolder();
     const std::string sheet = folder + "/sheet.png";
     const std::string trace = folder + "/trace.txt";
-    ToolRun r = run(VT_RECORD_TOOL, {"--data", data, "--fps", "10", "--sheet", sheet, "--every", "16", "--log", trace}, "");
+    ToolRun r = run(VT_RECORD_TOOL,
+                    {"--data", data, "--fps", "10", "--sheet", sheet, "--every", "16", "--log", trace}, "");
     ASSERT_EQ(0, r.status) << r.err;
-    EXPECT_NE(readFile(trace).find("demo was exited. \n"), std::string::npos) << "the show did not end by itself";
+    EXPECT_NE(readFile(trace).find("demo was exited. \n"), std::string::npos)
+        << "the show did not end by itself";
     // 253.44 s at 10 frames a second; the runner tests each end with the previous clock read,
     // so the last part draws once more at 253.5 s.
     EXPECT_NE(r.err.find("2536 frames rendered"), std::string::npos) << r.err;
@@ -69,7 +72,9 @@ TEST(RealShow, APartsFirstFrameSeesTheEventsAtItsStart) {
     ASSERT_EQ(p.width, 512);
     ASSERT_EQ(p.height, 384);
     // The flash blends the picture into white with weights out of 255: full white is 254.
-    auto whiteish = [](uint32_t c) { return (c >> 16 & 0xFF) >= 0xF0 && (c >> 8 & 0xFF) >= 0xF0 && (c & 0xFF) >= 0xF0; };
+    auto whiteish = [](uint32_t c) {
+        return (c >> 16 & 0xFF) >= 0xF0 && (c >> 8 & 0xFF) >= 0xF0 && (c & 0xFF) >= 0xF0;
+    };
     size_t white = 0;
     for (int y = 64; y < 320; ++y)
         for (int x = 0; x < 512; ++x) white += whiteish(p.row(y)[x]);

@@ -17,9 +17,9 @@ bool parse(std::vector<std::string> args, RecordOptions& o, std::string& error) 
 TEST(RecordOptions, ReadsEveryOption) {
     RecordOptions o;
     std::string error;
-    ASSERT_TRUE(parse({"--out", "v.mp4", "--fps", "25", "--scale", "3", "--from", "1.5", "--to", "4",
-                       "--still", "2.25", "a.png", "--still", "0", "b.png", "--sheet", "s.png",
-                       "--every", "0.5", "--data", "tree"},
+    ASSERT_TRUE(parse({"--out",   "v.mp4", "--fps",   "25",   "--scale", "3",       "--from", "1.5",
+                       "--to",    "4",     "--still", "2.25", "a.png",   "--still", "0",      "b.png",
+                       "--sheet", "s.png", "--every", "0.5",  "--data",  "tree"},
                       o, error))
         << error;
     EXPECT_EQ("v.mp4", o.out);
@@ -39,8 +39,9 @@ TEST(RecordOptions, ReadsEveryOption) {
 TEST(RecordOptions, ValuesAfterAnEqualsSignAndRepeatedParses) {
     RecordOptions o;
     std::string error;
-    ASSERT_TRUE(parse({"--out=v.mp4", "--fps=25", "--still=2.5", "a.png", "--data=tree", "--log=t.log", "--verbose"},
-                      o, error))
+    ASSERT_TRUE(
+        parse({"--out=v.mp4", "--fps=25", "--still=2.5", "a.png", "--data=tree", "--log=t.log", "--verbose"},
+              o, error))
         << error;
     EXPECT_EQ("v.mp4", o.out);
     EXPECT_EQ(25, o.fps);

@@ -33,7 +33,7 @@ Picture readPng(const std::string& path);
 
 struct Y4m {
     int width = 0, height = 0;
-    std::string rate;              // the F field, "30:1"
+    std::string rate;                 // the F field, "30:1"
     std::vector<std::string> frames;  // each frame's planes, without its marker
     uint8_t luma(int frame, int x, int y) const {
         return uint8_t(frames[size_t(frame)][size_t(y) * size_t(width) + size_t(x)]);

@@ -12,8 +12,7 @@ namespace {
 
 // The heading and pitch (degrees) that turn a camera at `position` to face the origin: the
 // show's view matrix is T(-position) * Ry(heading) * Rx(pitch) * Rz(bank).
-void aimAtOrigin(Vec3 position, float& heading, float& pitch)
-{
+void aimAtOrigin(Vec3 position, float& heading, float& pitch) {
     // The origin seen from the camera is d = -position. The heading turns d into the y-z plane
     // (x' = 0, z' = the horizontal distance r), the pitch then lifts it onto the +z axis.
     const double dx = -position.x, dy = -position.y, dz = -position.z;
@@ -23,8 +22,6 @@ void aimAtOrigin(Vec3 position, float& heading, float& pitch)
     pitch = float(std::atan2(-dy, r) * toDegrees);
 }
 
-
-
 const float kPi = 3.14159265358979f;
 
 // The show shades a plain coloured face by its normal turned with the object alone (not with
@@ -32,8 +29,7 @@ const float kPi = 3.14159265358979f;
 // -z, wherever the camera is. The cameras therefore swing round the front, the -z side.
 const float kFront = -kPi / 2;
 
-Surface coloured(const char* name, uint8_t r, uint8_t g, uint8_t b)
-{
+Surface coloured(const char* name, uint8_t r, uint8_t g, uint8_t b) {
     Surface s;
     s.name = name;
     s.red = r;
@@ -45,12 +41,11 @@ Surface coloured(const char* name, uint8_t r, uint8_t g, uint8_t b)
 // A motion as functions of scene time in seconds, sampled once a second into keys.
 struct Motion {
     std::function<Vec3(float)> position;
-    std::function<Vec3(float)> angles; // heading, pitch, bank in degrees
+    std::function<Vec3(float)> angles;  // heading, pitch, bank in degrees
     float scale = 1;
 };
 
-std::vector<MotionKey> sample(const Motion& m, float fps)
-{
+std::vector<MotionKey> sample(const Motion& m, float fps) {
     std::vector<MotionKey> keys;
     for (int second = 0; second <= kBallSceneSeconds; ++second) {
         const float t = float(second);
@@ -70,8 +65,7 @@ std::vector<MotionKey> sample(const Motion& m, float fps)
 // Camera keys once a second along `path`, each aimed at the origin. Headings are unwrapped
 // so that the spline between two keys never turns the long way round.
 std::vector<MotionKey> cameraKeys(const std::function<Vec3(float)>& path, float fps,
-                                  const std::function<float(float)>& bank)
-{
+                                  const std::function<float(float)>& bank) {
     std::vector<MotionKey> keys;
     float previousHeading = 0;
     for (int second = 0; second <= kBallSceneSeconds; ++second) {
@@ -92,8 +86,7 @@ std::vector<MotionKey> cameraKeys(const std::function<Vec3(float)>& path, float 
 }
 
 // The light sits still above the scene; the show reads its keys but never uses them.
-std::vector<MotionKey> lightKeys(float fps)
-{
+std::vector<MotionKey> lightKeys(float fps) {
     MotionKey a, b;
     a.position = b.position = {-60, 80, -40};
     a.heading = b.heading = 45;
@@ -102,10 +95,11 @@ std::vector<MotionKey> lightKeys(float fps)
     return {a, b};
 }
 
-Vec3 orbit(float radius, float angle, float y) { return {radius * std::cos(angle), y, radius * std::sin(angle)}; }
+Vec3 orbit(float radius, float angle, float y) {
+    return {radius * std::cos(angle), y, radius * std::sin(angle)};
+}
 
-SceneDesc makeScene(float fps)
-{
+SceneDesc makeScene(float fps) {
     SceneDesc s;
     s.firstFrame = 0;
     s.lastFrame = int(std::lround(kBallSceneSeconds * fps));
@@ -114,10 +108,9 @@ SceneDesc makeScene(float fps)
     return s;
 }
 
-} // namespace
+}  // namespace
 
-std::vector<NamedMesh> ballSceneObjects()
-{
+std::vector<NamedMesh> ballSceneObjects() {
     std::vector<NamedMesh> out;
 
     Mesh boll;
@@ -149,8 +142,7 @@ std::vector<NamedMesh> ballSceneObjects()
     return out;
 }
 
-std::vector<SceneDesc> ballScenes()
-{
+std::vector<SceneDesc> ballScenes() {
     std::vector<SceneDesc> scenes;
 
     // Scene one: a textured ball and a torus chase each other round the knot inside a
@@ -159,16 +151,31 @@ std::vector<SceneDesc> ballScenes()
         const float fps = 40;
         SceneDesc s = makeScene(fps);
         Motion ball{[](float t) { return orbit(25, 0.45f * t, 5 * std::sin(0.7f * t)); },
-                    [](float t) { return Vec3{40 * t, 15 * std::sin(0.5f * t), 0}; }, 6};
+                    [](float t) {
+                        return Vec3{40 * t, 15 * std::sin(0.5f * t), 0};
+                    },
+                    6};
         Motion torus{[](float t) { return orbit(27, 0.45f * t + kPi, -5 * std::sin(0.7f * t)); },
-                     [](float t) { return Vec3{-30 * t, 70 * t, 20 * t}; }, 4.5f};
-        Motion ring{[](float) { return Vec3{0, 0, 0}; },
-                    [](float t) { return Vec3{20 * t, 35 * std::sin(0.4f * t), 25 * std::sin(0.23f * t)}; }, 13};
+                     [](float t) {
+                         return Vec3{-30 * t, 70 * t, 20 * t};
+                     },
+                     4.5f};
+        Motion ring{[](float) {
+                        return Vec3{0, 0, 0};
+                    },
+                    [](float t) {
+                        return Vec3{20 * t, 35 * std::sin(0.4f * t), 25 * std::sin(0.23f * t)};
+                    },
+                    13};
         s.objects = {{"part2/boll.lwo", sample(ball, fps)},
                      {"part2/torus.lwo", sample(torus, fps)},
                      {"part2/ring.lwo", sample(ring, fps)}};
-        s.camera = cameraKeys([](float t) { return orbit(66 + 18 * std::sin(0.21f * t), kFront + 0.85f * std::sin(0.15f * t), 24 * std::sin(0.17f * t)); },
-                              fps, [](float t) { return 8 * std::sin(0.3f * t); });
+        s.camera = cameraKeys(
+            [](float t) {
+                return orbit(66 + 18 * std::sin(0.21f * t), kFront + 0.85f * std::sin(0.15f * t),
+                             24 * std::sin(0.17f * t));
+            },
+            fps, [](float t) { return 8 * std::sin(0.3f * t); });
         scenes.push_back(s);
     }
     // Scene two: a big torus lies round the knot like a halo; two pearls loop through it on
@@ -176,20 +183,42 @@ std::vector<SceneDesc> ballScenes()
     {
         const float fps = 25;
         SceneDesc s = makeScene(fps);
-        Motion halo{[](float) { return Vec3{0, 0, 0}; },
-                    [](float t) { return Vec3{12 * t, 50 + 25 * std::sin(0.3f * t), 10 * std::sin(0.2f * t)}; }, 13};
-        Motion pearlA{[](float t) { return Vec3{0, 24 * std::sin(0.8f * t), 24 * std::cos(0.8f * t)}; },
-                      [](float t) { return Vec3{0, 0, 0}; }, 3};
-        Motion pearlB{[](float t) { return Vec3{24 * std::cos(0.8f * t + 1.5f), 24 * std::sin(0.8f * t + 1.5f), 0}; },
-                      [](float t) { return Vec3{0, 0, 0}; }, 3};
+        Motion halo{[](float) {
+                        return Vec3{0, 0, 0};
+                    },
+                    [](float t) {
+                        return Vec3{12 * t, 50 + 25 * std::sin(0.3f * t), 10 * std::sin(0.2f * t)};
+                    },
+                    13};
+        Motion pearlA{[](float t) {
+                          return Vec3{0, 24 * std::sin(0.8f * t), 24 * std::cos(0.8f * t)};
+                      },
+                      [](float t) {
+                          return Vec3{0, 0, 0};
+                      },
+                      3};
+        Motion pearlB{[](float t) {
+                          return Vec3{24 * std::cos(0.8f * t + 1.5f), 24 * std::sin(0.8f * t + 1.5f), 0};
+                      },
+                      [](float t) {
+                          return Vec3{0, 0, 0};
+                      },
+                      3};
         Motion ball{[](float t) { return orbit(30, -0.35f * t, 12 * std::cos(0.5f * t)); },
-                    [](float t) { return Vec3{-50 * t, 0, 0}; }, 4};
+                    [](float t) {
+                        return Vec3{-50 * t, 0, 0};
+                    },
+                    4};
         s.objects = {{"part2/torus.lwo", sample(halo, fps)},
                      {"part2/pearl.lwo", sample(pearlA, fps)},
                      {"part2/pearl.lwo", sample(pearlB, fps)},
                      {"part2/boll.lwo", sample(ball, fps)}};
-        s.camera = cameraKeys([](float t) { return orbit(68 - 18 * std::cos(0.33f * t), kFront + 0.9f * std::sin(0.12f * t + 1), 25 * std::sin(0.13f * t)); },
-                              fps, [](float t) { return -10 * std::sin(0.25f * t); });
+        s.camera = cameraKeys(
+            [](float t) {
+                return orbit(68 - 18 * std::cos(0.33f * t), kFront + 0.9f * std::sin(0.12f * t + 1),
+                             25 * std::sin(0.13f * t));
+            },
+            fps, [](float t) { return -10 * std::sin(0.25f * t); });
         scenes.push_back(s);
     }
     // Scene three: a gyroscope of three rings turning on different axes round a textured ball
@@ -199,21 +228,35 @@ std::vector<SceneDesc> ballScenes()
         SceneDesc s = makeScene(fps);
         Motion inner{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{0, 60 * t, 0}; }, 15};
         Motion middle{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{45 * t, 0, 90}; }, 20};
-        Motion outer{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{0, -30 * t, 35 * t}; }, 25};
-        Motion core{[](float) { return Vec3{0, 0, 0}; }, [](float t) { return Vec3{25 * t, 10 * t, 0}; }, 3.5f};
+        Motion outer{[](float) {
+                         return Vec3{0, 0, 0};
+                     },
+                     [](float t) {
+                         return Vec3{0, -30 * t, 35 * t};
+                     },
+                     25};
+        Motion core{[](float) {
+                        return Vec3{0, 0, 0};
+                    },
+                    [](float t) {
+                        return Vec3{25 * t, 10 * t, 0};
+                    },
+                    3.5f};
         s.objects = {{"part2/ring.lwo", sample(inner, fps)},
                      {"part2/ring.lwo", sample(middle, fps)},
                      {"part2/ring.lwo", sample(outer, fps)},
                      {"part2/boll.lwo", sample(core, fps)}};
-        s.camera = cameraKeys([](float t) { return orbit(72, kFront + 0.8f * std::sin(0.18f * t), 25 * std::sin(0.19f * t + 0.5f)); },
-                              fps, [](float t) { return 0.0f; });
+        s.camera = cameraKeys(
+            [](float t) {
+                return orbit(72, kFront + 0.8f * std::sin(0.18f * t), 25 * std::sin(0.19f * t + 0.5f));
+            },
+            fps, [](float t) { return 0.0f; });
         scenes.push_back(s);
     }
     return scenes;
 }
 
-RgbImage ballTexture()
-{
+RgbImage ballTexture() {
     // A glowing planet skin: violet bands with hot cracks, tiling so the wrapped
     // coordinates at the sphere's back stay seamless.
     Picture p(256, 256);
@@ -222,7 +265,8 @@ RgbImage ballTexture()
             const float fx = x / 256.0f, fy = y / 256.0f;
             const float n = fractalNoise(fx * 8, fy * 8, 0xB0115EEDu, 5, 8);
             const float band = 0.5f + 0.5f * std::sin((fy + 0.15f * n) * 2 * kPi * 4);
-            const float crack = std::pow(1.0f - std::fabs(2 * fractalNoise(fx * 4, fy * 4, 0xC4AC3u, 4, 4) - 1), 12.0f);
+            const float crack = std::pow(
+                1.0f - std::fabs(2 * fractalNoise(fx * 4, fy * 4, 0xC4AC3u, 4, 4) - 1), 12.0f);
             Colour c = mix(Colour{0.10f, 0.04f, 0.30f}, Colour{0.45f, 0.25f, 0.85f}, band * n);
             c = c + Colour{1.0f, 0.75f, 0.95f} * crack;
             p.at(x, y) = c;
@@ -230,4 +274,4 @@ RgbImage ballTexture()
     return quantise(p);
 }
 
-} // namespace assets
+}  // namespace assets

@@ -22,4 +22,4 @@ std::vector<SceneDesc> ballScenes();
 // The planar map picture of part2/boll.lwo, 256 x 256.
 RgbImage ballTexture();
 
-} // namespace assets
+}  // namespace assets

@@ -19,8 +19,7 @@ struct Ellipsoid {
     float halfLength, halfWidth, halfHeight;
 };
 
-Ellipsoid between(Vec3 a, Vec3 b, float halfWidth, float halfHeight)
-{
+Ellipsoid between(Vec3 a, Vec3 b, float halfWidth, float halfHeight) {
     Ellipsoid e;
     e.centre = (a + b) * 0.5f;
     const Vec3 d = b - a;
@@ -37,24 +36,22 @@ Ellipsoid between(Vec3 a, Vec3 b, float halfWidth, float halfHeight)
 }
 
 // Scaled distance: 1 on the ellipsoid's surface, 0 at its centre.
-float reach(const Ellipsoid& e, Vec3 p)
-{
+float reach(const Ellipsoid& e, Vec3 p) {
     const Vec3 q = p - e.centre;
     const float u = dot(q, e.axis) / e.halfLength, v = dot(q, e.side) / e.halfWidth,
                 w = dot(q, e.up) / e.halfHeight;
     return std::sqrt(u * u + v * v + w * w);
 }
 
-std::vector<Ellipsoid> bullParts()
-{
+std::vector<Ellipsoid> bullParts() {
     std::vector<Ellipsoid> parts = {
-        between({0, 0.05f, -0.80f}, {0, 0.10f, 0.75f}, 0.40f, 0.40f), // barrel
-        between({0, 0.05f, 0.10f}, {0, 0.28f, 0.85f}, 0.44f, 0.50f),  // chest and hump
-        between({0, 0.02f, -0.95f}, {0, 0.10f, -0.20f}, 0.37f, 0.42f), // hindquarters
-        between({0, 0.22f, 0.70f}, {0, 0.02f, 1.20f}, 0.26f, 0.30f),  // neck
-        between({0, 0.08f, 1.12f}, {0, -0.30f, 1.42f}, 0.23f, 0.22f), // head, nose down
-        between({0, -0.28f, 1.36f}, {0, -0.36f, 1.50f}, 0.18f, 0.15f), // muzzle
-        between({0, -0.30f, 0.25f}, {0, -0.28f, 0.75f}, 0.16f, 0.18f), // dewlap under the chest
+        between({0, 0.05f, -0.80f}, {0, 0.10f, 0.75f}, 0.40f, 0.40f),   // barrel
+        between({0, 0.05f, 0.10f}, {0, 0.28f, 0.85f}, 0.44f, 0.50f),    // chest and hump
+        between({0, 0.02f, -0.95f}, {0, 0.10f, -0.20f}, 0.37f, 0.42f),  // hindquarters
+        between({0, 0.22f, 0.70f}, {0, 0.02f, 1.20f}, 0.26f, 0.30f),    // neck
+        between({0, 0.08f, 1.12f}, {0, -0.30f, 1.42f}, 0.23f, 0.22f),   // head, nose down
+        between({0, -0.28f, 1.36f}, {0, -0.36f, 1.50f}, 0.18f, 0.15f),  // muzzle
+        between({0, -0.30f, 0.25f}, {0, -0.28f, 0.75f}, 0.16f, 0.18f),  // dewlap under the chest
     };
     for (float s : {-1.0f, 1.0f}) {
         // Horns: out sideways from the poll, then curving up and forward to a point.
@@ -79,10 +76,9 @@ std::vector<Ellipsoid> bullParts()
     return parts;
 }
 
-} // namespace
+}  // namespace
 
-Mesh makeBull(float length, int cells, size_t triangles, const Surface& surface)
-{
+Mesh makeBull(float length, int cells, size_t triangles, const Surface& surface) {
     const std::vector<Ellipsoid> parts = bullParts();
     // Each part contributes exp(k (1 - reach)): exactly 1 on its own surface. The solid is
     // where the sum passes 1, so lone parts keep their shape and neighbours melt together
@@ -102,4 +98,4 @@ Mesh makeBull(float length, int cells, size_t triangles, const Surface& surface)
     return mesh;
 }
 
-} // namespace assets
+}  // namespace assets

@@ -12,4 +12,4 @@ namespace assets {
 // enough for the legs and horns; the mesh is then reduced to about `triangles`.
 Mesh makeBull(float length, int cells, size_t triangles, const Surface& surface);
 
-} // namespace assets
+}  // namespace assets

@@ -19,14 +19,13 @@ struct Tile {
 };
 
 // Views of a mesh from three sides (side, front, three-quarter above), flat shaded.
-RgbImage renderMesh(const Mesh& mesh, int size)
-{
+RgbImage renderMesh(const Mesh& mesh, int size) {
     const int W = size * 3, H = size;
     RgbImage out{W, H, std::vector<uint8_t>(size_t(W) * H * 3, 0)};
     std::vector<float> depth(size_t(W) * H, std::numeric_limits<float>::max());
     const Vec3 e = mesh.extent();
     const float scale = 0.85f * size / std::max({e.x, e.y, e.z});
-    const float views[3][2] = {{1.5708f, 0.0f}, {0.0f, 0.0f}, {0.75f, 0.5f}}; // yaw, pitch
+    const float views[3][2] = {{1.5708f, 0.0f}, {0.0f, 0.0f}, {0.75f, 0.5f}};  // yaw, pitch
     const Vec3 light{-0.4f, 0.6f, -0.7f};
     for (int view = 0; view < 3; ++view) {
         const float cy = std::cos(views[view][0]), sy = std::sin(views[view][0]);
@@ -58,8 +57,10 @@ RgbImage renderMesh(const Mesh& mesh, int size)
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x) {
                     const float px = x + 0.5f, py = y + 0.5f;
-                    const float w1 = ((px - sx[0]) * (sy2[2] - sy2[0]) - (sx[2] - sx[0]) * (py - sy2[0])) / area;
-                    const float w2 = ((sx[1] - sx[0]) * (py - sy2[0]) - (px - sx[0]) * (sy2[1] - sy2[0])) / area;
+                    const float w1 = ((px - sx[0]) * (sy2[2] - sy2[0]) - (sx[2] - sx[0]) * (py - sy2[0])) /
+                                     area;
+                    const float w2 = ((sx[1] - sx[0]) * (py - sy2[0]) - (px - sx[0]) * (sy2[1] - sy2[0])) /
+                                     area;
                     const float w0 = 1 - w1 - w2;
                     if (w0 < 0 || w1 < 0 || w2 < 0) continue;
                     const float z = w0 * v[0].z + w1 * v[1].z + w2 * v[2].z;
@@ -74,8 +75,7 @@ RgbImage renderMesh(const Mesh& mesh, int size)
 }
 
 // The greetings strip is 2200 rows tall: shown as four columns side by side.
-RgbImage foldTall(const RgbImage& image, int maxHeight)
-{
+RgbImage foldTall(const RgbImage& image, int maxHeight) {
     if (image.height <= maxHeight) return image;
     const int columns = (image.height + maxHeight - 1) / maxHeight, gap = 8;
     RgbImage out{columns * (image.width + gap), maxHeight, {}};
@@ -89,22 +89,21 @@ RgbImage foldTall(const RgbImage& image, int maxHeight)
 }
 
 // Pictures the show reads with rows running up the screen look upside down here.
-std::string labelFor(const std::string& path)
-{
+std::string labelFor(const std::string& path) {
     if (path == "part7/end.pcx") return path + "  (rows run up the wall: upside down here)";
     if (path.find("env") != std::string::npos || path.find("fong") != std::string::npos)
         return path + "  (by normal: up is down here)";
     return path;
 }
 
-} // namespace
+}  // namespace
 
-void writeContactSheet(const DataTree& tree, const std::string& pngPath)
-{
+void writeContactSheet(const DataTree& tree, const std::string& pngPath) {
     std::vector<Tile> tiles;
     for (const NamedPicture& p : tree.pictures) tiles.push_back({labelFor(p.path), foldTall(p.image, 560)});
     for (const NamedMesh& m : tree.meshes)
-        tiles.push_back({m.path + "  (" + std::to_string(m.mesh.triangles.size()) + " triangles)", renderMesh(m.mesh, 260)});
+        tiles.push_back({m.path + "  (" + std::to_string(m.mesh.triangles.size()) + " triangles)",
+                         renderMesh(m.mesh, 260)});
 
     // Rows of 1600 pixels; a cell is as wide as its picture or its label, whichever is wider.
     ContactSheet::Style style;
@@ -122,10 +121,11 @@ void writeContactSheet(const DataTree& tree, const std::string& pngPath)
         const RgbImage& img = t.image;
         words.resize(size_t(img.width) * img.height);
         for (size_t i = 0; i < words.size(); ++i)
-            words[i] = uint32_t(img.rgb[3 * i]) << 16 | uint32_t(img.rgb[3 * i + 1]) << 8 | img.rgb[3 * i + 2];
+            words[i] = uint32_t(img.rgb[3 * i]) << 16 | uint32_t(img.rgb[3 * i + 1]) << 8 |
+                       img.rgb[3 * i + 2];
         sheet.add(words.data(), img.width, img.height, img.width, t.label);
     }
     sheet.write();
 }
 
-} // namespace assets
+}  // namespace assets

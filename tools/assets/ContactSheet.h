@@ -10,4 +10,4 @@ namespace assets {
 // Throws std::runtime_error naming the file when it cannot be written.
 void writeContactSheet(const DataTree& tree, const std::string& pngPath);
 
-} // namespace assets
+}  // namespace assets

@@ -19,15 +19,13 @@ namespace {
 // The brightest texel of part five's environment map (see chromeStudio).
 const float kStudioGain = 0.05f;
 
-bool endsWith(const std::string& s, const char* suffix)
-{
+bool endsWith(const std::string& s, const char* suffix) {
     const std::string t(suffix);
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
 }
 
 // The objects whose surfaces the show replaces with its own still carry a plain one.
-Surface plainSurface(const char* name)
-{
+Surface plainSurface(const char* name) {
     Surface s;
     s.name = name;
     s.red = 190;
@@ -36,16 +34,18 @@ Surface plainSurface(const char* name)
     return s;
 }
 
-} // namespace
+}  // namespace
 
-DataTree buildDataTree()
-{
+DataTree buildDataTree() {
     DataTree tree;
-    auto picture = [&](const std::string& path, RgbImage image) { tree.pictures.push_back({path, std::move(image)}); };
+    auto picture = [&](const std::string& path, RgbImage image) {
+        tree.pictures.push_back({path, std::move(image)});
+    };
 
     picture("transitions/vellatrox512x256.pcx", titlePicture());
     picture("part1/rotomap.pcx", rotoMap());
-    for (char letter : std::string("velatrox")) picture(std::string("part1/") + letter + ".pcx", glowLetter(letter));
+    for (char letter : std::string("velatrox"))
+        picture(std::string("part1/") + letter + ".pcx", glowLetter(letter));
     picture("part1/flare.pcx", lensFlare());
     picture("part1/presents.jpg", presentsPicture());
 
@@ -60,9 +60,11 @@ DataTree buildDataTree()
     picture("part3/fong.pcx", phongMap(0.0f, 0.0f));
     picture("part3/partFlare.jpg", softFlare());
 
-    for (const char* word : {"coding", "music", "design"}) picture(std::string("part4/") + word + ".pcx", captionPicture(word));
+    for (const char* word : {"coding", "music", "design"})
+        picture(std::string("part4/") + word + ".pcx", captionPicture(word));
     const char* names[4] = {"dunholt", "porvex", "salmira", "ivena"};
-    for (int i = 0; i < 4; ++i) picture(std::string("part4/") + names[i] + ".jpg", creditPicture(names[i], i));
+    for (int i = 0; i < 4; ++i)
+        picture(std::string("part4/") + names[i] + ".jpg", creditPicture(names[i], i));
 
     picture("part5/envTex.jpg", chromeStudio(kStudioGain));
     picture("part6/envmap.jpg", chromeNight());
@@ -105,31 +107,31 @@ DataTree buildDataTree()
     return tree;
 }
 
-std::vector<uint8_t> encodePicture(const NamedPicture& picture)
-{
+std::vector<uint8_t> encodePicture(const NamedPicture& picture) {
     if (endsWith(picture.path, ".pcx")) return encodePcx(picture.image);
     if (endsWith(picture.path, ".jpg")) return encodeJpeg(picture.image);
     throw std::invalid_argument(picture.path + ": no picture format for this name");
 }
 
-void writeFile(const std::string& outDir, const std::string& relativePath, const std::vector<uint8_t>& bytes)
-{
+void writeFile(const std::string& outDir, const std::string& relativePath,
+               const std::vector<uint8_t>& bytes) {
     namespace fs = std::filesystem;
     const fs::path path = fs::path(outDir) / relativePath;
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
-    if (error) throw std::runtime_error(path.parent_path().string() + ": cannot create folder: " + error.message());
+    if (error)
+        throw std::runtime_error(path.parent_path().string() + ": cannot create folder: " + error.message());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     out.close();
     if (!out) throw std::runtime_error(path.string() + ": cannot write file");
 }
 
-void writeDataTree(const DataTree& tree, const std::string& outDir)
-{
+void writeDataTree(const DataTree& tree, const std::string& outDir) {
     for (const NamedPicture& p : tree.pictures) writeFile(outDir, p.path, encodePicture(p));
     for (const NamedMesh& m : tree.meshes) writeFile(outDir, m.path, encodeLwo(m.mesh));
-    for (const SceneText& s : tree.scenes) writeFile(outDir, s.path, std::vector<uint8_t>(s.text.begin(), s.text.end()));
+    for (const SceneText& s : tree.scenes)
+        writeFile(outDir, s.path, std::vector<uint8_t>(s.text.begin(), s.text.end()));
 }
 
-} // namespace assets
+}  // namespace assets

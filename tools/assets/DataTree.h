@@ -21,9 +21,9 @@ struct SceneText {
 };
 
 struct DataTree {
-    std::vector<NamedPicture> pictures; // .pcx or .jpg, by the path's extension
-    std::vector<NamedMesh> meshes;      // .lwo
-    std::vector<SceneText> scenes;      // .lws
+    std::vector<NamedPicture> pictures;  // .pcx or .jpg, by the path's extension
+    std::vector<NamedMesh> meshes;       // .lwo
+    std::vector<SceneText> scenes;       // .lws
 };
 
 DataTree buildDataTree();
@@ -38,4 +38,4 @@ void writeDataTree(const DataTree& tree, const std::string& outDir);
 // Writes one file below outDir (folders created). Throws std::runtime_error on failure.
 void writeFile(const std::string& outDir, const std::string& relativePath, const std::vector<uint8_t>& bytes);
 
-} // namespace assets
+}  // namespace assets

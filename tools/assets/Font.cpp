@@ -17,17 +17,13 @@ struct Font::Impl {
 
 Font::Font(const std::string& file) : impl_(new Impl(file)) {}
 
-Font::~Font()
-{
-    delete impl_;
-}
+Font::~Font() { delete impl_; }
 
-Plane Font::render(const std::string& text, int pixelSize, int pad, int tracking) const
-{
+Plane Font::render(const std::string& text, int pixelSize, int pad, int tracking) const {
     const FontFace::Coverage c = impl_->face.coverage(text, pixelSize, pad, tracking);
     Plane out(c.width, c.height);
     std::copy(c.v.begin(), c.v.end(), out.v.begin());
     return out;
 }
 
-} // namespace assets
+}  // namespace assets

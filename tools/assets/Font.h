@@ -7,9 +7,9 @@
 // the DejaVu faces that Debian installs.
 namespace assets {
 
-extern const char* const kFontBold;      // DejaVu Sans Bold
-extern const char* const kFontCondensed; // DejaVu Sans Condensed Bold
-extern const char* const kFontSerif;     // DejaVu Serif Bold
+extern const char* const kFontBold;       // DejaVu Sans Bold
+extern const char* const kFontCondensed;  // DejaVu Sans Condensed Bold
+extern const char* const kFontSerif;      // DejaVu Serif Bold
 
 class Font {
 public:
@@ -28,4 +28,4 @@ private:
     Impl* impl_;
 };
 
-} // namespace assets
+}  // namespace assets

@@ -13,10 +13,9 @@ const float kPi = 3.14159265358979f;
 // Light falling off to exact black well inside the picture: every flare is added to the frame.
 float edgeWindow(float distance, float radius) { return 1.0f - smoothstep(radius * 0.80f, radius, distance); }
 
-} // namespace
+}  // namespace
 
-RgbImage lensFlare()
-{
+RgbImage lensFlare() {
     // Drawn 240 pixels wide and five at a time, often on top of each other, circling within 34
     // pixels of the middle of the title's word: a small white core would sit on the letters
     // there, so the light is a soft glow with a faint centre, a ring and streaks.
@@ -25,31 +24,36 @@ RgbImage lensFlare()
     Picture p(S, S);
     Scatter rays(0xF1A2Eu);
     // A handful of faint streaks at fixed random angles, each a narrow angular lobe.
-    struct Ray { float angle, width, strength; };
+    struct Ray {
+        float angle, width, strength;
+    };
     std::vector<Ray> streaks;
-    for (int i = 0; i < 7; ++i) streaks.push_back({rays.range(0, kPi), rays.range(0.010f, 0.025f), rays.range(0.08f, 0.22f)});
+    for (int i = 0; i < 7; ++i)
+        streaks.push_back({rays.range(0, kPi), rays.range(0.010f, 0.025f), rays.range(0.08f, 0.22f)});
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
             const float dx = (x - c) / R, dy = (y - c) / R;
             const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
             Colour col;
-            col = col + Colour{0.80f, 0.78f, 1.0f} * std::exp(-r * r * 60.0f) * 0.08f; // soft centre
+            col = col + Colour{0.80f, 0.78f, 1.0f} * std::exp(-r * r * 60.0f) * 0.08f;  // soft centre
             col = col + Colour{0.55f, 0.50f, 0.95f} * std::exp(-r * r * 20.0f) * 0.06f;
-            col = col + Colour{0.30f, 0.18f, 0.65f} * std::exp(-r * r * 6.0f) * 0.15f; // halo
-            col = col + Colour{0.35f, 0.30f, 0.80f} * (0.18f * std::exp(-std::pow((r - 0.55f) * 22.0f, 2.0f)));
+            col = col + Colour{0.30f, 0.18f, 0.65f} * std::exp(-r * r * 6.0f) * 0.15f;  // halo
+            col = col +
+                  Colour{0.35f, 0.30f, 0.80f} * (0.18f * std::exp(-std::pow((r - 0.55f) * 22.0f, 2.0f)));
             // The long horizontal streak of a wide lens.
-            col = col + Colour{0.45f, 0.55f, 1.0f} * (0.35f * std::exp(-dy * dy * 3000.0f) * std::exp(-std::fabs(dx) * 3.5f));
+            col = col + Colour{0.45f, 0.55f, 1.0f} *
+                            (0.35f * std::exp(-dy * dy * 3000.0f) * std::exp(-std::fabs(dx) * 3.5f));
             for (const Ray& s : streaks) {
                 float d = std::fabs(std::remainder(a - s.angle, kPi));
-                col = col + Colour{0.7f, 0.7f, 1.0f} * (s.strength * std::exp(-d * d / (s.width * s.width)) * std::exp(-r * 4.0f));
+                col = col + Colour{0.7f, 0.7f, 1.0f} *
+                                (s.strength * std::exp(-d * d / (s.width * s.width)) * std::exp(-r * 4.0f));
             }
             p.at(x, y) = col * edgeWindow(r, 1.0f);
         }
     return quantise(p);
 }
 
-RgbImage smallFlare(Colour tint, unsigned seed)
-{
+RgbImage smallFlare(Colour tint, unsigned seed) {
     const int S = 64;
     const float c = (S - 1) / 2.0f, R = S / 2.0f;
     Scatter rays(seed);
@@ -60,15 +64,14 @@ RgbImage smallFlare(Colour tint, unsigned seed)
             const float dx = (x - c) / R, dy = (y - c) / R;
             const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
             const float star = std::pow(std::fabs(std::cos(2 * (a + turn))), 40.0f) * std::exp(-r * 5.0f);
-            Colour col = Colour{1, 1, 1} * (std::exp(-r * r * 40.0f) * 1.3f) + tint * (std::exp(-r * r * 5.0f) * 1.0f) +
-                         tint * (0.6f * star);
+            Colour col = Colour{1, 1, 1} * (std::exp(-r * r * 40.0f) * 1.3f) +
+                         tint * (std::exp(-r * r * 5.0f) * 1.0f) + tint * (0.6f * star);
             p.at(x, y) = col * edgeWindow(r, 1.0f);
         }
     return quantise(p);
 }
 
-RgbImage softFlare()
-{
+RgbImage softFlare() {
     const int S = 256;
     const float c = (S - 1) / 2.0f, R = S / 2.0f;
     Picture p(S, S);
@@ -84,4 +87,4 @@ RgbImage softFlare()
     return quantise(p);
 }
 
-} // namespace assets
+}  // namespace assets

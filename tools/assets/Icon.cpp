@@ -18,12 +18,11 @@ float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
 // How close (u, v) lies to a line of the grid that the horizon at v0 makes: the grid lies on a
 // floor seen in perspective, its lines a fixed step apart on the floor, rippled in height.
-float gridGlow(float u, float v, float pixel)
-{
+float gridGlow(float u, float v, float pixel) {
     const float horizon = 0.05f;
     if (v <= horizon) return 0.0f;
-    float depth = 0.35f / (v - horizon);              // floor distance of this row
-    float across = u * depth;                         // floor x
+    float depth = 0.35f / (v - horizon);  // floor distance of this row
+    float across = u * depth;             // floor x
     float ripple = 0.18f * std::sin(depth * 5.0f - std::sqrt(across * across + depth * depth) * 3.0f);
     float along = depth + ripple;
     float fx = std::fabs(across * 2.5f - std::round(across * 2.5f));
@@ -35,10 +34,9 @@ float gridGlow(float u, float v, float pixel)
     return line * fade * fade;
 }
 
-} // namespace
+}  // namespace
 
-void writeIcon(const std::string& path, int size)
-{
+void writeIcon(const std::string& path, int size) {
     std::vector<unsigned char> rgba(size_t(size) * size_t(size) * 4);
     const float pixel = 2.0f / size;
     for (int y = 0; y < size; ++y) {
@@ -90,13 +88,14 @@ void writeIcon(const std::string& path, int size)
         throw std::runtime_error(path + ": cannot write the PNG");
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(size), png_uint_32(size), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(size), png_uint_32(size), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < size; ++y) png_write_row(png, &rgba[size_t(y) * size * 4]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) throw std::runtime_error(path + ": cannot write file: " + std::strerror(errno));
+    if (std::fclose(file) != 0)
+        throw std::runtime_error(path + ": cannot write file: " + std::strerror(errno));
 }
 
-} // namespace assets
+}  // namespace assets

@@ -8,4 +8,4 @@ namespace assets {
 
 void writeIcon(const std::string& path, int size = 128);
 
-} // namespace assets
+}  // namespace assets

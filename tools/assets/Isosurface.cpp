@@ -7,8 +7,7 @@
 
 namespace assets {
 
-void polygonise(Mesh& mesh, const Field& field, Vec3 lo, Vec3 hi, int cells, int surface)
-{
+void polygonise(Mesh& mesh, const Field& field, Vec3 lo, Vec3 hi, int cells, int surface) {
     const Vec3 span = hi - lo;
     const float step = std::max({span.x, span.y, span.z}) / float(cells);
     const int nx = int(std::ceil(span.x / step)) + 1, ny = int(std::ceil(span.y / step)) + 1,
@@ -54,15 +53,19 @@ void polygonise(Mesh& mesh, const Field& field, Vec3 lo, Vec3 hi, int cells, int
     for (int z = 0; z + 1 < nz; ++z)
         for (int y = 0; y + 1 < ny; ++y)
             for (int x = 0; x + 1 < nx; ++x) {
-                auto corner = [&](int bits) { return id(x + (bits & 1), y + ((bits >> 1) & 1), z + ((bits >> 2) & 1)); };
+                auto corner = [&](int bits) {
+                    return id(x + (bits & 1), y + ((bits >> 1) & 1), z + ((bits >> 2) & 1));
+                };
                 for (const auto& order : kAxisOrders) {
-                    const int64_t tet[4] = {corner(0), corner(order[0]), corner(order[0] | order[1]), corner(7)};
+                    const int64_t tet[4] = {corner(0), corner(order[0]), corner(order[0] | order[1]),
+                                            corner(7)};
                     int in[4], out[4], nin = 0, nout = 0;
                     for (int k = 0; k < 4; ++k) (inside(tet[k]) ? in[nin++] : out[nout++]) = k;
                     if (nin == 0 || nin == 4) continue;
                     Vec3 inCentre, outCentre;
                     for (int k = 0; k < nin; ++k) inCentre = inCentre + position(tet[in[k]]) * (1.0f / nin);
-                    for (int k = 0; k < nout; ++k) outCentre = outCentre + position(tet[out[k]]) * (1.0f / nout);
+                    for (int k = 0; k < nout; ++k)
+                        outCentre = outCentre + position(tet[out[k]]) * (1.0f / nout);
                     const Vec3 outward = outCentre - inCentre;
                     if (nin == 1 || nin == 3) {
                         // One corner cut off: a single triangle across its three edges.
@@ -72,8 +75,10 @@ void polygonise(Mesh& mesh, const Field& field, Vec3 lo, Vec3 hi, int cells, int
                              edgePoint(tet[lone], tet[others[2]]), outward);
                     } else {
                         // Two against two: a quadrilateral around the tetrahedron, as two triangles.
-                        const int a = edgePoint(tet[in[0]], tet[out[0]]), b = edgePoint(tet[in[0]], tet[out[1]]);
-                        const int c = edgePoint(tet[in[1]], tet[out[1]]), d = edgePoint(tet[in[1]], tet[out[0]]);
+                        const int a = edgePoint(tet[in[0]], tet[out[0]]),
+                                  b = edgePoint(tet[in[0]], tet[out[1]]);
+                        const int c = edgePoint(tet[in[1]], tet[out[1]]),
+                                  d = edgePoint(tet[in[1]], tet[out[0]]);
                         emit(a, b, c, outward);
                         emit(a, c, d, outward);
                     }
@@ -81,4 +86,4 @@ void polygonise(Mesh& mesh, const Field& field, Vec3 lo, Vec3 hi, int cells, int
             }
 }
 
-} // namespace assets
+}  // namespace assets

@@ -17,4 +17,4 @@ using Field = std::function<float(Vec3)>;
 // (towards falling field values) and use surface index `surface`.
 void polygonise(Mesh& mesh, const Field& field, Vec3 lo, Vec3 hi, int cells, int surface);
 
-} // namespace assets
+}  // namespace assets

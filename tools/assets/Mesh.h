@@ -18,13 +18,15 @@ inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}
 inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vec3 operator*(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline Vec3 cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 inline float length(Vec3 a) { return std::sqrt(dot(a, a)); }
 
 // A planar image map: the picture is projected along one axis over `size`, centred on `centre`.
 struct PlanarMap {
-    std::string image; // file name as the show opens it, e.g. "part2/bolltex.pcx"
-    int axis = 2;      // 0 X, 1 Y, 2 Z
+    std::string image;  // file name as the show opens it, e.g. "part2/bolltex.pcx"
+    int axis = 2;       // 0 X, 1 Y, 2 Z
     Vec3 size;
     Vec3 centre;
 };
@@ -38,7 +40,7 @@ struct Surface {
 
 struct Triangle {
     uint16_t a, b, c;
-    uint16_t surface; // 0-based here; the file stores it 1-based
+    uint16_t surface;  // 0-based here; the file stores it 1-based
 };
 
 struct Mesh {
@@ -46,13 +48,11 @@ struct Mesh {
     std::vector<Triangle> triangles;
     std::vector<Surface> surfaces;
 
-    uint16_t addPoint(Vec3 p)
-    {
+    uint16_t addPoint(Vec3 p) {
         points.push_back(p);
         return uint16_t(points.size() - 1);
     }
-    void addTriangle(int a, int b, int c, int surface = 0)
-    {
+    void addTriangle(int a, int b, int c, int surface = 0) {
         triangles.push_back({uint16_t(a), uint16_t(b), uint16_t(c), uint16_t(surface)});
     }
     // Moves every point so that the bounding box is centred on the origin.
@@ -69,4 +69,4 @@ struct NamedMesh {
     Mesh mesh;
 };
 
-} // namespace assets
+}  // namespace assets

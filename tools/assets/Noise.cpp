@@ -4,8 +4,7 @@
 
 namespace assets {
 
-uint32_t hash32(uint32_t x)
-{
+uint32_t hash32(uint32_t x) {
     x ^= x >> 16;
     x *= 0x7FEB352Du;
     x ^= x >> 15;
@@ -14,8 +13,7 @@ uint32_t hash32(uint32_t x)
     return x;
 }
 
-static float lattice(int x, int y, uint32_t seed, int period)
-{
+static float lattice(int x, int y, uint32_t seed, int period) {
     if (period > 0) {
         x = ((x % period) + period) % period;
         y = ((y % period) + period) % period;
@@ -24,8 +22,7 @@ static float lattice(int x, int y, uint32_t seed, int period)
     return float(h >> 8) * (1.0f / 16777215.0f);
 }
 
-float valueNoise(float x, float y, uint32_t seed, int period)
-{
+float valueNoise(float x, float y, uint32_t seed, int period) {
     const float fx = std::floor(x), fy = std::floor(y);
     const int ix = int(fx), iy = int(fy);
     float tx = x - fx, ty = y - fy;
@@ -36,8 +33,7 @@ float valueNoise(float x, float y, uint32_t seed, int period)
     return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
 }
 
-float fractalNoise(float x, float y, uint32_t seed, int octaves, int period)
-{
+float fractalNoise(float x, float y, uint32_t seed, int octaves, int period) {
     float sum = 0, amplitude = 1, total = 0;
     for (int o = 0; o < octaves; ++o) {
         sum += valueNoise(x, y, seed + uint32_t(o) * 101u, period) * amplitude;
@@ -50,4 +46,4 @@ float fractalNoise(float x, float y, uint32_t seed, int octaves, int period)
     return sum / total;
 }
 
-} // namespace assets
+}  // namespace assets

@@ -12,7 +12,10 @@ uint32_t hash32(uint32_t x);
 class Scatter {
 public:
     explicit Scatter(uint32_t seed) : state_(hash32(seed ^ 0x9E3779B9u)) {}
-    uint32_t next() { state_ = hash32(state_ + 0x6D2B79F5u); return state_; }
+    uint32_t next() {
+        state_ = hash32(state_ + 0x6D2B79F5u);
+        return state_;
+    }
     // Uniform in [0, 1).
     float unit() { return float(next() >> 8) * (1.0f / 16777216.0f); }
     float range(float lo, float hi) { return lo + (hi - lo) * unit(); }
@@ -29,4 +32,4 @@ float valueNoise(float x, float y, uint32_t seed, int period);
 // normalised to [0, 1]. With period > 0 every octave tiles on the same picture.
 float fractalNoise(float x, float y, uint32_t seed, int octaves, int period);
 
-} // namespace assets
+}  // namespace assets

@@ -5,8 +5,7 @@
 
 namespace assets {
 
-float Plane::sample(float x, float y) const
-{
+float Plane::sample(float x, float y) const {
     x -= 0.5f;
     y -= 0.5f;
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
@@ -21,8 +20,7 @@ float Plane::sample(float x, float y) const
     return top * (1 - fy) + bottom * fy;
 }
 
-void Picture::addMask(const Plane& mask, int x0, int y0, Colour colour)
-{
+void Picture::addMask(const Plane& mask, int x0, int y0, Colour colour) {
     for (int y = 0; y < mask.height; ++y) {
         const int ty = y0 + y;
         if (ty < 0 || ty >= height) continue;
@@ -34,8 +32,7 @@ void Picture::addMask(const Plane& mask, int x0, int y0, Colour colour)
     }
 }
 
-RgbImage quantise(const Picture& picture)
-{
+RgbImage quantise(const Picture& picture) {
     RgbImage out;
     out.width = picture.width;
     out.height = picture.height;
@@ -50,8 +47,7 @@ RgbImage quantise(const Picture& picture)
 }
 
 // One running-sum box pass over a line of n samples spaced by stride.
-static void boxLine(float* line, int n, int stride, int radius, bool wrap, std::vector<float>& tmp)
-{
+static void boxLine(float* line, int n, int stride, int radius, bool wrap, std::vector<float>& tmp) {
     tmp.resize(n);
     for (int i = 0; i < n; ++i) tmp[i] = line[size_t(i) * stride];
     auto get = [&](int i) {
@@ -67,30 +63,26 @@ static void boxLine(float* line, int n, int stride, int radius, bool wrap, std::
     }
 }
 
-void blur(Plane& plane, int radius, bool wrap)
-{
+void blur(Plane& plane, int radius, bool wrap) {
     if (radius <= 0 || plane.v.empty()) return;
     // Three box passes approximate a Gaussian of about this radius.
     const int box = std::max(1, radius / 2);
     std::vector<float> tmp;
     for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < plane.height; ++y)
-            boxLine(&plane.at(0, y), plane.width, 1, box, wrap, tmp);
+        for (int y = 0; y < plane.height; ++y) boxLine(&plane.at(0, y), plane.width, 1, box, wrap, tmp);
         for (int x = 0; x < plane.width; ++x)
             boxLine(&plane.at(x, 0), plane.height, plane.width, box, wrap, tmp);
     }
 }
 
-float smoothstep(float edge0, float edge1, float x)
-{
+float smoothstep(float edge0, float edge1, float x) {
     const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
 }
 
-float radialFalloff(float distance, float radius)
-{
+float radialFalloff(float distance, float radius) {
     const float t = std::clamp(1.0f - distance / radius, 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
 }
 
-} // namespace assets
+}  // namespace assets

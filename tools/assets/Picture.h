@@ -67,4 +67,4 @@ struct NamedPicture {
     RgbImage image;
 };
 
-} // namespace assets
+}  // namespace assets

@@ -9,27 +9,26 @@ namespace assets {
 
 static const float kPi = 3.14159265358979f;
 
-float signedVolume(const Mesh& mesh)
-{
+float signedVolume(const Mesh& mesh) {
     double v = 0;
     for (const Triangle& t : mesh.triangles)
         v += dot(mesh.points[t.a], cross(mesh.points[t.b], mesh.points[t.c]));
     return float(v / 6.0);
 }
 
-void orientOutward(Mesh& mesh, size_t first)
-{
+void orientOutward(Mesh& mesh, size_t first) {
     double v = 0;
     for (size_t i = first; i < mesh.triangles.size(); ++i) {
         const Triangle& t = mesh.triangles[i];
         v += dot(mesh.points[t.a], cross(mesh.points[t.b], mesh.points[t.c]));
     }
     if (v >= 0) return;
-    for (size_t i = first; i < mesh.triangles.size(); ++i) std::swap(mesh.triangles[i].b, mesh.triangles[i].c);
+    for (size_t i = first; i < mesh.triangles.size(); ++i)
+        std::swap(mesh.triangles[i].b, mesh.triangles[i].c);
 }
 
-void addTorusKnot(Mesh& mesh, int p, int q, float R, float r, float tube, int segments, int sides, int surface)
-{
+void addTorusKnot(Mesh& mesh, int p, int q, float R, float r, float tube, int segments, int sides,
+                  int surface) {
     const size_t firstTriangle = mesh.triangles.size();
     auto curve = [&](double s) {
         const double e = R + r * std::cos(q * s);
@@ -43,7 +42,8 @@ void addTorusKnot(Mesh& mesh, int p, int q, float R, float r, float tube, int se
         return std::array<double, 3>{a[0] / l, a[1] / l, a[2] / l};
     };
     auto crossd = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
-        return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                     a[0] * b[1] - a[1] * b[0]};
     };
     const int first = int(mesh.points.size());
     const double h = 1e-3;
@@ -58,7 +58,8 @@ void addTorusKnot(Mesh& mesh, int p, int q, float R, float r, float tube, int se
         for (int k = 0; k < sides; ++k) {
             const double a = 2.0 * 3.14159265358979323846 * k / sides;
             const double cn = std::cos(a) * tube, sn = std::sin(a) * tube;
-            mesh.addPoint({float(c[0] + cn * normal[0] + sn * binormal[0]), float(c[1] + cn * normal[1] + sn * binormal[1]),
+            mesh.addPoint({float(c[0] + cn * normal[0] + sn * binormal[0]),
+                           float(c[1] + cn * normal[1] + sn * binormal[1]),
                            float(c[2] + cn * normal[2] + sn * binormal[2])});
         }
     }
@@ -75,11 +76,11 @@ void addTorusKnot(Mesh& mesh, int p, int q, float R, float r, float tube, int se
     const auto c0 = curve(0.0);
     const Vec3 out = mesh.points[t.a] - Vec3{float(c0[0]), float(c0[1]), float(c0[2])};
     if (dot(n, out) < 0)
-        for (size_t i = firstTriangle; i < mesh.triangles.size(); ++i) std::swap(mesh.triangles[i].b, mesh.triangles[i].c);
+        for (size_t i = firstTriangle; i < mesh.triangles.size(); ++i)
+            std::swap(mesh.triangles[i].b, mesh.triangles[i].c);
 }
 
-void addLathe(Mesh& mesh, const std::vector<ProfilePoint>& profile, int segments, bool loop, int surface)
-{
+void addLathe(Mesh& mesh, const std::vector<ProfilePoint>& profile, int segments, bool loop, int surface) {
     const size_t firstTriangle = mesh.triangles.size();
     const int n = int(profile.size());
     // Rings of points for every profile point off the axis; poles for the ends of an open profile.
@@ -91,7 +92,8 @@ void addLathe(Mesh& mesh, const std::vector<ProfilePoint>& profile, int segments
         ringStart[size_t(j)] = int(mesh.points.size());
         for (int i = 0; i < segments; ++i) {
             const float a = 2 * kPi * float(i) / float(segments);
-            mesh.addPoint({profile[size_t(j)].r * std::cos(a), profile[size_t(j)].y, profile[size_t(j)].r * std::sin(a)});
+            mesh.addPoint({profile[size_t(j)].r * std::cos(a), profile[size_t(j)].y,
+                           profile[size_t(j)].r * std::sin(a)});
         }
     }
     if (!loop) topPole = mesh.addPoint({0, profile.back().y, 0});
@@ -114,16 +116,15 @@ void addLathe(Mesh& mesh, const std::vector<ProfilePoint>& profile, int segments
     orientOutward(mesh, firstTriangle);
 }
 
-void addSphere(Mesh& mesh, float radius, int levels, int surface)
-{
+void addSphere(Mesh& mesh, float radius, int levels, int surface) {
     const size_t firstTriangle = mesh.triangles.size();
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    std::vector<Vec3> pts = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                             {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-    std::vector<std::array<int, 3>> faces = {
-        {0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-        {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
-        {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}};
+    std::vector<Vec3> pts = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                             {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<std::array<int, 3>> faces = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                             {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                             {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                             {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
     for (int level = 0; level < levels; ++level) {
         std::map<std::pair<int, int>, int> midpoints;
         auto middle = [&](int a, int b) {
@@ -149,8 +150,7 @@ void addSphere(Mesh& mesh, float radius, int levels, int surface)
     orientOutward(mesh, firstTriangle);
 }
 
-void addTorus(Mesh& mesh, float R, float r, int segments, int sides, int surface)
-{
+void addTorus(Mesh& mesh, float R, float r, int segments, int sides, int surface) {
     std::vector<ProfilePoint> profile;
     for (int i = 0; i < sides; ++i) {
         const float a = 2 * kPi * float(i) / float(sides);
@@ -159,8 +159,7 @@ void addTorus(Mesh& mesh, float R, float r, int segments, int sides, int surface
     addLathe(mesh, profile, segments, true, surface);
 }
 
-void addRing(Mesh& mesh, float inner, float outer, float thickness, int segments, int surface)
-{
+void addRing(Mesh& mesh, float inner, float outer, float thickness, int segments, int surface) {
     // Rounded rectangle: straight faces joined by quarter circles of radius `round`.
     const float half = thickness / 2, round = thickness * 0.3f;
     const float cr[4] = {outer - round, inner + round, inner + round, outer - round};
@@ -175,16 +174,14 @@ void addRing(Mesh& mesh, float inner, float outer, float thickness, int segments
     addLathe(mesh, profile, segments, true, surface);
 }
 
-void addCan(Mesh& mesh, int segments, int surface)
-{
+void addCan(Mesh& mesh, int segments, int surface) {
     // Bottom centre up the outside to the rolled top rim, then into the recessed lid.
     std::vector<ProfilePoint> profile = {
-        {0.00f, -0.96f}, {0.30f, -0.96f}, {0.44f, -0.99f}, {0.53f, -1.00f}, {0.59f, -0.97f},
-        {0.62f, -0.91f}, {0.63f, -0.86f}, {0.61f, -0.83f}, {0.63f, -0.80f}, {0.63f, -0.40f},
-        {0.63f, 0.00f}, {0.63f, 0.40f}, {0.63f, 0.78f}, {0.61f, 0.84f}, {0.56f, 0.90f},
-        {0.57f, 0.94f}, {0.59f, 0.98f}, {0.56f, 1.00f}, {0.52f, 0.98f}, {0.51f, 0.93f},
-        {0.40f, 0.92f}, {0.00f, 0.92f}};
+        {0.00f, -0.96f}, {0.30f, -0.96f}, {0.44f, -0.99f}, {0.53f, -1.00f}, {0.59f, -0.97f}, {0.62f, -0.91f},
+        {0.63f, -0.86f}, {0.61f, -0.83f}, {0.63f, -0.80f}, {0.63f, -0.40f}, {0.63f, 0.00f},  {0.63f, 0.40f},
+        {0.63f, 0.78f},  {0.61f, 0.84f},  {0.56f, 0.90f},  {0.57f, 0.94f},  {0.59f, 0.98f},  {0.56f, 1.00f},
+        {0.52f, 0.98f},  {0.51f, 0.93f},  {0.40f, 0.92f},  {0.00f, 0.92f}};
     addLathe(mesh, profile, segments, false, surface);
 }
 
-} // namespace assets
+}  // namespace assets

@@ -32,7 +32,8 @@ void addCan(Mesh& mesh, int segments, int surface);
 // A tube of radius `tube` along the (p, q) torus knot that winds p times round the Y axis and q
 // times through the hole, on a torus of ring radius R and tube radius r: `segments` rings of
 // `sides` points, each ring square to the curve (Frenet frame, which closes on itself).
-void addTorusKnot(Mesh& mesh, int p, int q, float R, float r, float tube, int segments, int sides, int surface);
+void addTorusKnot(Mesh& mesh, int p, int q, float R, float r, float tube, int segments, int sides,
+                  int surface);
 
 // Signed volume of the mesh: positive when the triangles are wound outward.
 float signedVolume(const Mesh& mesh);
@@ -40,4 +41,4 @@ float signedVolume(const Mesh& mesh);
 // Reverses every triangle added from index `first` on when those enclose negative volume.
 void orientOutward(Mesh& mesh, size_t first);
 
-} // namespace assets
+}  // namespace assets

@@ -9,10 +9,10 @@ namespace assets {
 namespace {
 
 // The field's unit gradient at p: the surface normal, pointing inwards.
-Vec3 gradientDirection(const Field& field, Vec3 p)
-{
+Vec3 gradientDirection(const Field& field, Vec3 p) {
     const float h = 1e-3f;
-    const Vec3 g{field(p + Vec3{h, 0, 0}) - field(p - Vec3{h, 0, 0}), field(p + Vec3{0, h, 0}) - field(p - Vec3{0, h, 0}),
+    const Vec3 g{field(p + Vec3{h, 0, 0}) - field(p - Vec3{h, 0, 0}),
+                 field(p + Vec3{0, h, 0}) - field(p - Vec3{0, h, 0}),
                  field(p + Vec3{0, 0, h}) - field(p - Vec3{0, 0, h})};
     const float len = length(g);
     return len > 0 ? g * (1.0f / len) : g;
@@ -20,8 +20,7 @@ Vec3 gradientDirection(const Field& field, Vec3 p)
 
 // Newton steps along the field's gradient towards its zero surface. Where the field is too
 // flat for that to settle within `reach` of the start, the start is kept.
-Vec3 project(const Field& field, Vec3 start, float reach)
-{
+Vec3 project(const Field& field, Vec3 start, float reach) {
     Vec3 p = start;
     const float h = 1e-3f;
     for (int i = 0; i < 3; ++i) {
@@ -38,18 +37,16 @@ Vec3 project(const Field& field, Vec3 start, float reach)
 
 struct Work {
     Mesh& mesh;
-    std::vector<bool> alive;                // per triangle
-    std::vector<std::vector<int>> around;   // per point: live triangles that use it
+    std::vector<bool> alive;               // per triangle
+    std::vector<std::vector<int>> around;  // per point: live triangles that use it
 
-    int corner(int t, int k) const
-    {
+    int corner(int t, int k) const {
         const Triangle& tri = mesh.triangles[size_t(t)];
         return k == 0 ? tri.a : k == 1 ? tri.b : tri.c;
     }
     bool uses(int t, int p) const { return corner(t, 0) == p || corner(t, 1) == p || corner(t, 2) == p; }
 
-    std::vector<int> neighbours(int p) const
-    {
+    std::vector<int> neighbours(int p) const {
         std::vector<int> out;
         for (int t : around[size_t(p)])
             for (int k = 0; k < 3; ++k)
@@ -59,8 +56,7 @@ struct Work {
         return out;
     }
 
-    Vec3 normal(int t, int moved, Vec3 to) const
-    {
+    Vec3 normal(int t, int moved, Vec3 to) const {
         Vec3 v[3];
         for (int k = 0; k < 3; ++k) v[k] = corner(t, k) == moved ? to : mesh.points[size_t(corner(t, k))];
         return cross(v[1] - v[0], v[2] - v[1]);
@@ -68,8 +64,7 @@ struct Work {
 
     // Moves every point towards the centre of its neighbours and back onto the surface: evens
     // out the triangles that shortest-edge collapses leave long and thin.
-    void relax(const Field& field)
-    {
+    void relax(const Field& field) {
         std::vector<Vec3> moved(mesh.points.size());
         for (size_t p = 0; p < mesh.points.size(); ++p) {
             moved[p] = mesh.points[p];
@@ -84,18 +79,17 @@ struct Work {
             if (!turnsOver(int(p), moved[p])) mesh.points[p] = moved[p];
     }
 
-    bool turnsOver(int p, Vec3 to) const
-    {
+    bool turnsOver(int p, Vec3 to) const {
         for (int t : around[size_t(p)]) {
             const Vec3 before = normal(t, -1, {}), after = normal(t, p, to);
-            if (dot(before, after) <= 0.3f * length(before) * length(after) || length(after) < 1e-9f) return true;
+            if (dot(before, after) <= 0.3f * length(before) * length(after) || length(after) < 1e-9f)
+                return true;
         }
         return false;
     }
 
     // Collapses point b into point a at position p, if that keeps the mesh sound.
-    bool collapse(int a, int b, Vec3 p)
-    {
+    bool collapse(int a, int b, Vec3 p) {
         std::vector<int> shared;
         for (int t : around[size_t(a)])
             if (uses(t, b)) shared.push_back(t);
@@ -109,7 +103,8 @@ struct Work {
             for (int t : around[size_t(end)]) {
                 if (t == shared[0] || t == shared[1]) continue;
                 const Vec3 before = normal(t, -1, {}), after = normal(t, end, p);
-                if (dot(before, after) <= 0.3f * length(before) * length(after) || length(after) < 1e-9f) return false;
+                if (dot(before, after) <= 0.3f * length(before) * length(after) || length(after) < 1e-9f)
+                    return false;
             }
         for (int t : shared) {
             alive[size_t(t)] = false;
@@ -131,18 +126,21 @@ struct Work {
     }
 };
 
-} // namespace
+}  // namespace
 
-void simplify(Mesh& mesh, size_t targetTriangles, const Field& field)
-{
-    Work w{mesh, std::vector<bool>(mesh.triangles.size(), true), std::vector<std::vector<int>>(mesh.points.size())};
+void simplify(Mesh& mesh, size_t targetTriangles, const Field& field) {
+    Work w{mesh, std::vector<bool>(mesh.triangles.size(), true),
+           std::vector<std::vector<int>>(mesh.points.size())};
     for (size_t t = 0; t < mesh.triangles.size(); ++t)
         for (int k = 0; k < 3; ++k) w.around[size_t(w.corner(int(t), k))].push_back(int(t));
     size_t live = mesh.triangles.size();
 
     // Edges are taken shortest first, but an edge across a bend (legs, horns, the tail) counts
     // as longer by how much the surface turns along it, so thin parts keep their girth.
-    struct Edge { float cost, length; int a, b; };
+    struct Edge {
+        float cost, length;
+        int a, b;
+    };
     while (live > targetTriangles) {
         std::vector<Vec3> normal(mesh.points.size());
         for (size_t p = 0; p < mesh.points.size(); ++p)
@@ -167,7 +165,8 @@ void simplify(Mesh& mesh, size_t targetTriangles, const Field& field)
         for (const Edge& e : edges) {
             if (live <= targetTriangles) break;
             if (touched[size_t(e.a)] || touched[size_t(e.b)]) continue;
-            const Vec3 mid = project(field, (mesh.points[size_t(e.a)] + mesh.points[size_t(e.b)]) * 0.5f, e.length);
+            const Vec3 mid = project(field, (mesh.points[size_t(e.a)] + mesh.points[size_t(e.b)]) * 0.5f,
+                                     e.length);
             std::vector<int> ring = w.neighbours(e.a), ringB = w.neighbours(e.b);
             if (!w.collapse(e.a, e.b, mid)) continue;
             live -= 2;
@@ -198,4 +197,4 @@ void simplify(Mesh& mesh, size_t targetTriangles, const Field& field)
     mesh = std::move(out);
 }
 
-} // namespace assets
+}  // namespace assets

@@ -13,4 +13,4 @@ namespace assets {
 // polygoniser resolves legs and horns, and this brings the triangle count back down.
 void simplify(Mesh& mesh, size_t targetTriangles, const Field& field);
 
-} // namespace assets
+}  // namespace assets

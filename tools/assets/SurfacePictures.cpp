@@ -12,28 +12,31 @@ namespace {
 const float kPi = 3.14159265358979f;
 
 // A smooth palette through a list of colours, t in [0, 1].
-Colour palette(const std::vector<Colour>& stops, float t)
-{
+Colour palette(const std::vector<Colour>& stops, float t) {
     t = std::clamp(t, 0.0f, 1.0f) * float(stops.size() - 1);
     const size_t i = std::min(size_t(t), stops.size() - 2);
     return mix(stops[i], stops[i + 1], t - float(i));
 }
 
-struct Dir { float x, y, z; };
+struct Dir {
+    float x, y, z;
+};
 
 // A chrome ball as the show's environment mapping reads it: texel (u, v) is looked up by a
 // camera-space normal with n.x = (u - 128) / 127 and n.y = (v - 128) / 127 (so rows grow
 // upwards in camera space). Each texel shows what a mirror with that normal reflects of a
 // camera looking along +z: sky above, floor below.
-RgbImage chromeBall(const std::function<Colour(Dir)>& world)
-{
+RgbImage chromeBall(const std::function<Colour(Dir)>& world) {
     Picture p(256, 256);
     for (int v = 0; v < 256; ++v)
         for (int u = 0; u < 256; ++u) {
             float nx = (u - 128) / 127.0f, ny = (v - 128) / 127.0f;
             const float len = std::sqrt(nx * nx + ny * ny);
             // Past the rim (texels no unit normal reaches) the rim colour carries on.
-            if (len > 0.98f) { nx *= 0.98f / len; ny *= 0.98f / len; }
+            if (len > 0.98f) {
+                nx *= 0.98f / len;
+                ny *= 0.98f / len;
+            }
             const float nz = -std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
             // r = d - 2 (d.n) n with d = (0, 0, 1)
             const Dir r{-2 * nz * nx, -2 * nz * ny, 1 - 2 * nz * nz};
@@ -42,10 +45,9 @@ RgbImage chromeBall(const std::function<Colour(Dir)>& world)
     return quantise(p);
 }
 
-} // namespace
+}  // namespace
 
-RgbImage rotoMap()
-{
+RgbImage rotoMap() {
     // Interference of waves whose frequencies are whole turns per 256 pixels, warped by noise
     // of the same period: the picture repeats every 256 pixels both ways. Kept mid-dark (no
     // channel above about 0.3) because the show adds two layers of it under the title's glows.
@@ -65,8 +67,7 @@ RgbImage rotoMap()
     return quantise(p);
 }
 
-RgbImage craterLand()
-{
+RgbImage craterLand() {
     // The crater's rim lies 50 units from the centre of a 185-unit landscape that the texture
     // spans once: 50 / 185 of 256 pixels is about 69 pixels from the centre.
     //
@@ -82,7 +83,8 @@ RgbImage craterLand()
             const float dx = x - 127.5f, dy = y - 127.5f;
             const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
             const float rock = fractalNoise(x / 40.0f, y / 40.0f, 0x20C4u, 4, 0);
-            const float ridge = 1.0f - std::fabs(2.0f * fractalNoise(x / 20.0f, y / 20.0f, 0x62A1u, 3, 0) - 1.0f);
+            const float ridge = 1.0f -
+                                std::fabs(2.0f * fractalNoise(x / 20.0f, y / 20.0f, 0x62A1u, 3, 0) - 1.0f);
             // Rock: blue-grey plains with lighter ridges.
             Colour c = mix(Colour{0.08f, 0.08f, 0.14f}, Colour{0.30f, 0.27f, 0.40f}, rock * rock * 1.3f);
             c = c + Colour{0.14f, 0.12f, 0.20f} * std::pow(ridge, 4.0f);
@@ -91,8 +93,10 @@ RgbImage craterLand()
             const float spray = (1.0f - smoothstep(rim, rim + 45, r)) * smoothstep(rim - 2, rim + 6, r);
             c = c + Colour{0.12f, 0.06f, 0.20f} * (spray * rays * rays);
             // The crater's wall: dark glassy rock with glowing veins running down to the pool.
-            const float vein = std::pow(1.0f - std::fabs(2.0f * fractalNoise(a * 7.0f / kPi, r / 30.0f, 0x7E1Du, 2, 0) - 1.0f), 6.0f);
-            const Colour wall = Colour{0.08f, 0.05f, 0.14f} * (0.7f + 0.6f * rock) + Colour{0.55f, 0.20f, 0.75f} * (0.7f * vein);
+            const float vein = std::pow(
+                1.0f - std::fabs(2.0f * fractalNoise(a * 7.0f / kPi, r / 30.0f, 0x7E1Du, 2, 0) - 1.0f), 6.0f);
+            const Colour wall = Colour{0.08f, 0.05f, 0.14f} * (0.7f + 0.6f * rock) +
+                                Colour{0.55f, 0.20f, 0.75f} * (0.7f * vein);
             const float onWall = smoothstep(rim - 40, rim - 30, r) * (1.0f - smoothstep(rim - 1, rim + 3, r));
             c = mix(c, wall, onWall);
             // The pool on the crater's central peak: rings of violet and magenta lava, warped
@@ -107,7 +111,8 @@ RgbImage craterLand()
             // The glowing rim: a hot seam broken up by slow noise, a violet heat halo either side.
             const float wobble = (fractalNoise(a * 5.0f + 40, 3.0f, 0x21Bu, 2, 0) - 0.5f) * 8.0f;
             const float d = (r - rim - wobble) / 3.5f;
-            const float seam = std::exp(-d * d) * (0.55f + 0.35f * fractalNoise(x / 12.0f, y / 12.0f, 0xB0Bu, 2, 0));
+            const float seam = std::exp(-d * d) *
+                               (0.55f + 0.35f * fractalNoise(x / 12.0f, y / 12.0f, 0xB0Bu, 2, 0));
             const float heat = std::exp(-d * d / 16.0f);
             c = c + Colour{0.35f, 0.10f, 0.55f} * (0.55f * heat) + Colour{0.85f, 0.70f, 0.95f} * seam;
             p.at(x, y) = c;
@@ -115,8 +120,7 @@ RgbImage craterLand()
     return quantise(p);
 }
 
-RgbImage wispyClouds()
-{
+RgbImage wispyClouds() {
     // Broad, soft banks of cloud on black, fading out before the edges (the sheet they lie on
     // is drawn additively, so its rim must add nothing). The part opens 15 units above the
     // sheet, a texel to some 20 pixels, so only low frequencies are used; the clouds stay at
@@ -135,8 +139,7 @@ RgbImage wispyClouds()
     return quantise(p);
 }
 
-RgbImage cloudHeights()
-{
+RgbImage cloudHeights() {
     // Billows that tile both ways: the bull's bump coordinates wrap round its body.
     Picture p(256, 256);
     for (int y = 0; y < 256; ++y)
@@ -149,8 +152,7 @@ RgbImage cloudHeights()
     return quantise(p);
 }
 
-RgbImage phongMap(float lightX, float lightY)
-{
+RgbImage phongMap(float lightX, float lightY) {
     // A shiny surface seen from the front: violet-blue body light falling to black at the rim
     // (normals seen edge-on), with a sheen and a white-hot highlight where the normal meets the
     // light. Light (0, 0) sits behind the viewer and puts the highlight in the middle.
@@ -171,8 +173,7 @@ RgbImage phongMap(float lightX, float lightY)
     return quantise(p);
 }
 
-RgbImage chromeStudio(float gain)
-{
+RgbImage chromeStudio(float gain) {
     // Part five adds its object onto the blurred last frame: wherever the object stays, the
     // frame climbs by what the map gives less what the blur loses (a few levels a frame). So
     // the map is dim overall, with `gain` setting its brightest texel: the light is in a
@@ -183,7 +184,8 @@ RgbImage chromeStudio(float gain)
         const float az = std::atan2(r.x, r.z), e = r.y;
         // A dim lavender room, a little lighter towards the horizon. Near-white colours give
         // the most brightness for the highest channel, so the light reads before it clips.
-        Colour c = mix(Colour{0.13f, 0.11f, 0.16f}, Colour{0.04f, 0.03f, 0.07f}, std::min(1.0f, std::fabs(e) * 1.6f));
+        Colour c = mix(Colour{0.13f, 0.11f, 0.16f}, Colour{0.04f, 0.03f, 0.07f},
+                       std::min(1.0f, std::fabs(e) * 1.6f));
         // The horizon: a thin warm line with a pink glow either side.
         c = c + Colour{1.0f, 0.85f, 0.70f} * (0.9f * std::exp(-e * e * 900.0f)) +
             Colour{0.80f, 0.50f, 0.75f} * (0.25f * std::exp(-e * e * 40.0f));
@@ -192,7 +194,8 @@ RgbImage chromeStudio(float gain)
             const float boxes[3][2] = {{0.2f, 0.55f}, {2.3f, 0.42f}, {-2.0f, 0.70f}};
             for (const auto& b : boxes) {
                 const float da = std::remainder(az - b[0], 2 * kPi), de = e - b[1];
-                const float w = smoothstep(0.30f, 0.22f, std::fabs(da)) * smoothstep(0.12f, 0.07f, std::fabs(de));
+                const float w = smoothstep(0.30f, 0.22f, std::fabs(da)) *
+                                smoothstep(0.12f, 0.07f, std::fabs(de));
                 c = c + Colour{0.95f, 0.95f, 1.0f} * w;
             }
         } else {
@@ -201,25 +204,27 @@ RgbImage chromeStudio(float gain)
             const float gx = r.x * k, gz = r.z * k, d = std::sqrt(gx * gx + gz * gz);
             const float ring = std::exp(-(d - 2.0f) * (d - 2.0f) * 30.0f);
             const float lamp = std::pow(0.5f + 0.5f * std::cos(std::atan2(gx, gz) * 8.0f), 12.0f);
-            const Colour tint = std::cos(std::atan2(gx, gz) * 4.0f) > 0 ? Colour{0.35f, 0.95f, 0.90f} : Colour{1.0f, 0.70f, 0.35f};
+            const Colour tint = std::cos(std::atan2(gx, gz) * 4.0f) > 0 ? Colour{0.35f, 0.95f, 0.90f}
+                                                                        : Colour{1.0f, 0.70f, 0.35f};
             c = c + tint * (0.9f * ring * lamp);
         }
         return c * gain;
     });
 }
 
-RgbImage chromeNight()
-{
+RgbImage chromeNight() {
     // Night: green and violet aurora curtains over a black sky with stars, over a floor of
     // glowing cyan grid lines.
     return chromeBall([](Dir r) {
         if (r.y >= 0) {
             const float az = std::atan2(r.x, r.z), e = r.y;
-            const float curtain = std::pow(0.5f + 0.5f * std::sin(az * 5 + 2 * std::sin(az * 2 + e * 6)), 3.0f);
+            const float curtain = std::pow(0.5f + 0.5f * std::sin(az * 5 + 2 * std::sin(az * 2 + e * 6)),
+                                           3.0f);
             const float height = std::exp(-std::pow((e - 0.35f) * 3.5f, 2.0f));
             // Bright enough that a shape reflecting mostly sky still reads against black.
             Colour sky = mix(Colour{0.30f, 0.12f, 0.50f}, Colour{0.06f, 0.05f, 0.28f}, std::sqrt(e));
-            sky = sky + mix(Colour{0.15f, 0.95f, 0.55f}, Colour{0.65f, 0.25f, 1.0f}, e * 1.6f) * (curtain * height * 1.2f);
+            sky = sky + mix(Colour{0.15f, 0.95f, 0.55f}, Colour{0.65f, 0.25f, 1.0f}, e * 1.6f) *
+                            (curtain * height * 1.2f);
             const float star = valueNoise(az * 60, e * 60, 0x57A2u, 0);
             sky = sky + Colour{1, 1, 1} * (std::pow(star, 30.0f) * 2.0f);
             return sky;
@@ -227,11 +232,13 @@ RgbImage chromeNight()
         const float k = -1.0f / r.y;
         const float gx = r.x * k, gz = r.z * k;
         // Lines fade with distance before they crowd together at the horizon.
-        const float lx = std::fabs(gx * 0.6f - std::round(gx * 0.6f)), lz = std::fabs(gz * 0.6f - std::round(gz * 0.6f));
+        const float lx = std::fabs(gx * 0.6f - std::round(gx * 0.6f)),
+                    lz = std::fabs(gz * 0.6f - std::round(gz * 0.6f));
         const float line = std::exp(-lx * lx * 120) + std::exp(-lz * lz * 120);
         const float fog = std::exp(-std::sqrt(gx * gx + gz * gz) * 0.30f);
-        return mix(Colour{0.45f, 0.18f, 0.60f}, Colour{0.08f, 0.05f, 0.22f} + Colour{0.2f, 0.9f, 1.0f} * line, fog);
+        return mix(Colour{0.45f, 0.18f, 0.60f}, Colour{0.08f, 0.05f, 0.22f} + Colour{0.2f, 0.9f, 1.0f} * line,
+                   fog);
     });
 }
 
-} // namespace assets
+}  // namespace assets

@@ -11,8 +11,7 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 
-const Font& font(const char* file)
-{
+const Font& font(const char* file) {
     static Font bold(kFontBold), condensed(kFontCondensed), serif(kFontSerif);
     if (file == kFontCondensed) return condensed;
     if (file == kFontSerif) return serif;
@@ -20,8 +19,7 @@ const Font& font(const char* file)
 }
 
 // The text's ink at the largest pixel size that fits within maxWidth x maxHeight.
-Plane fitText(const char* face, const std::string& text, int maxWidth, int maxHeight, int tracking = 0)
-{
+Plane fitText(const char* face, const std::string& text, int maxWidth, int maxHeight, int tracking = 0) {
     int size = maxHeight * 2;
     Plane mask = font(face).render(text, size, 0, tracking);
     while (size > 4 && (mask.width > maxWidth || mask.height > maxHeight)) {
@@ -33,8 +31,7 @@ Plane fitText(const char* face, const std::string& text, int maxWidth, int maxHe
 }
 
 // A copy of `mask` centred on a plane of w x h.
-Plane centred(const Plane& mask, int w, int h, int dx = 0, int dy = 0)
-{
+Plane centred(const Plane& mask, int w, int h, int dx = 0, int dy = 0) {
     Plane out(w, h);
     const int x0 = (w - mask.width) / 2 + dx, y0 = (h - mask.height) / 2 + dy;
     for (int y = 0; y < mask.height; ++y)
@@ -45,16 +42,14 @@ Plane centred(const Plane& mask, int w, int h, int dx = 0, int dy = 0)
     return out;
 }
 
-Plane blurred(Plane p, int radius)
-{
+Plane blurred(Plane p, int radius) {
     blur(p, radius);
     return p;
 }
 
 // Fades a picture to exact black over the last `margin` pixels of every edge, so an additive
 // sprite never shows its rectangle.
-void blackBorder(Picture& p, int margin)
-{
+void blackBorder(Picture& p, int margin) {
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             const int edge = std::min({x, y, p.width - 1 - x, p.height - 1 - y});
@@ -64,17 +59,16 @@ void blackBorder(Picture& p, int margin)
 }
 
 // Glowing lettering: a white-hot core, a tight halo in `inner` and a wide one in `outer`.
-void addGlowText(Picture& p, const Plane& mask, Colour inner, Colour outer, int innerRadius, int outerRadius)
-{
+void addGlowText(Picture& p, const Plane& mask, Colour inner, Colour outer, int innerRadius,
+                 int outerRadius) {
     p.addMask(blurred(mask, outerRadius), 0, 0, outer);
     p.addMask(blurred(mask, innerRadius), 0, 0, inner);
     p.addMask(mask, 0, 0, Colour{0.95f, 0.95f, 1.0f});
 }
 
-} // namespace
+}  // namespace
 
-RgbImage titlePicture()
-{
+RgbImage titlePicture() {
     const int W = 512, H = 256;
     Picture p(W, H);
     // A dark gradient from night blue to violet, with a horizon of light behind the word.
@@ -114,18 +108,19 @@ RgbImage titlePicture()
             Colour& c = p.at(x, y);
             c = c + Colour{0.25f, 0.15f, 0.55f} * glow.at(x, y);
             if (a <= 0) continue;
-            const float gx = bevel.at(x + 1, y) - bevel.at(x - 1, y), gy = bevel.at(x, y + 1) - bevel.at(x, y - 1);
+            const float gx = bevel.at(x + 1, y) - bevel.at(x - 1, y),
+                        gy = bevel.at(x, y + 1) - bevel.at(x, y - 1);
             const float light = std::clamp(0.55f - 2.2f * (gx + gy), 0.0f, 1.3f);
             const float t = float(y - 70) / 110.0f;
-            Colour face = mix(Colour{0.95f, 0.97f, 1.0f}, Colour{0.45f, 0.55f, 1.0f}, std::clamp(t, 0.0f, 1.0f));
+            Colour face = mix(Colour{0.95f, 0.97f, 1.0f}, Colour{0.45f, 0.55f, 1.0f},
+                              std::clamp(t, 0.0f, 1.0f));
             face = face * (0.45f + 0.6f * light);
             c = mix(c, face, a);
         }
     return quantise(p);
 }
 
-RgbImage glowLetter(char letter)
-{
+RgbImage glowLetter(char letter) {
     Picture p(64, 64);
     // At rest a letter's sprite is about 100 pixels wide while neighbours stand 34 to 61 pixels
     // apart: the glyph keeps to the middle third of its picture so the word stays readable. On
@@ -137,8 +132,7 @@ RgbImage glowLetter(char letter)
     return quantise(p);
 }
 
-RgbImage presentsPicture()
-{
+RgbImage presentsPicture() {
     Picture p(512, 64);
     const Plane mask = centred(fitText(kFontBold, "presents", 300, 34, 3), 512, 64);
     addGlowText(p, mask, Colour{0.55f, 0.60f, 1.30f}, Colour{0.60f, 0.25f, 1.20f}, 3, 12);
@@ -146,19 +140,18 @@ RgbImage presentsPicture()
     return quantise(p);
 }
 
-RgbImage captionPicture(const std::string& word)
-{
+RgbImage captionPicture(const std::string& word) {
     Picture p(118, 44);
     const Plane mask = centred(fitText(kFontBold, word, 104, 30, 1), 118, 44);
     p.addMask(mask, 0, 0, Colour{1, 1, 1});
     return quantise(p);
 }
 
-RgbImage creditPicture(const std::string& name, int index)
-{
+RgbImage creditPicture(const std::string& name, int index) {
     const int W = 512, H = 128;
     Picture p(W, H);
-    static const Colour tints[4] = {{0.55f, 0.30f, 1.0f}, {0.25f, 0.55f, 1.0f}, {0.95f, 0.35f, 0.80f}, {0.30f, 0.90f, 0.85f}};
+    static const Colour tints[4] = {
+        {0.55f, 0.30f, 1.0f}, {0.25f, 0.55f, 1.0f}, {0.95f, 0.35f, 0.80f}, {0.30f, 0.90f, 0.85f}};
     const Colour tint = tints[index & 3];
 
     // A soft disc of the person's colour behind the head, then the bust over it.
@@ -166,7 +159,8 @@ RgbImage creditPicture(const std::string& name, int index)
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < 180; ++x) {
             const float r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / 58.0f;
-            p.at(x, y) = tint * (0.22f * std::exp(-r * r * 1.8f) + 0.35f * std::exp(-std::pow((r - 0.74f) * 22.0f, 2.0f)));
+            p.at(x, y) = tint * (0.22f * std::exp(-r * r * 1.8f) +
+                                 0.35f * std::exp(-std::pow((r - 0.74f) * 22.0f, 2.0f)));
         }
     const int size = 128;
     const Picture figure = portraitBust(index, size);
@@ -189,19 +183,17 @@ RgbImage creditPicture(const std::string& name, int index)
     return quantise(p);
 }
 
-const std::vector<std::string>& greetings()
-{
+const std::vector<std::string>& greetings() {
     static const std::vector<std::string> list = {
-        "greetings to",  "nebulon",        "quartz kittens", "the lumen guild", "moirefolk",
-        "sinewave",      "polyhedra",      "cathode dreams", "nightowl crew",   "fractalia",
-        "bitplane",      "astral bakery",  "vectorhead",     "plasma monks",    "the cyan hours",
-        "rastafont",     "gridlock",       "pixel pilgrims", "velvet circuit",  "halfbright",
+        "greetings to", "nebulon",       "quartz kittens", "the lumen guild", "moirefolk",
+        "sinewave",     "polyhedra",     "cathode dreams", "nightowl crew",   "fractalia",
+        "bitplane",     "astral bakery", "vectorhead",     "plasma monks",    "the cyan hours",
+        "rastafont",    "gridlock",      "pixel pilgrims", "velvet circuit",  "halfbright",
         "and you"};
     return list;
 }
 
-RgbImage greetingsStrip()
-{
+RgbImage greetingsStrip() {
     const int W = 32, H = 2200;
     // Each greeting is set on its side (a quarter turn clockwise, read top to bottom), then the
     // lines are spread evenly down the strip, which wraps round when it scrolls.
@@ -227,7 +219,7 @@ RgbImage greetingsStrip()
         for (int y = int(cy) - 4; y <= int(cy) + 4; ++y)
             for (int x = 0; x < W; ++x) {
                 const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
-                float& dst = strip.at(x, (y + H) % H); // the last mark straddles the wrap
+                float& dst = strip.at(x, (y + H) % H);  // the last mark straddles the wrap
                 dst = std::max(dst, 1.0f - smoothstep(1.5f, 3.0f, d));
             }
     }
@@ -236,8 +228,7 @@ RgbImage greetingsStrip()
     return quantise(p);
 }
 
-RgbImage endRelief()
-{
+RgbImage endRelief() {
     // The wall of the last part shows texture columns 0-191 and rows 64-191 (its grid stops a
     // step short on the right and its first row of points makes no triangles), rows running
     // upwards on screen because v follows world y. It swings about the vertical through
@@ -283,4 +274,4 @@ RgbImage endRelief()
     return quantise(p);
 }
 
-} // namespace assets
+}  // namespace assets

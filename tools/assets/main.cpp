@@ -34,28 +34,29 @@ enum { kSheet = 256, kIcon, kVersion };
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     static const struct option kOptions[] = {
-        {"sheet", required_argument, nullptr, kSheet}, {"icon", required_argument, nullptr, kIcon},
-        {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, kVersion},
+        {"sheet", required_argument, nullptr, kSheet},
+        {"icon", required_argument, nullptr, kIcon},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
     };
     std::string sheet, icon;
     cli::resetOptions();
     for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
         switch (c) {
-        case kSheet: sheet = optarg; break;
-        case kIcon: icon = optarg; break;
-        case 'h': return cli::help(kUsage);
-        case kVersion: return cli::version(kProgram);
-        default: return cli::usageError(kProgram, cli::optionError(c, argv, kOptions), kUsage);
+            case kSheet: sheet = optarg; break;
+            case kIcon: icon = optarg; break;
+            case 'h': return cli::help(kUsage);
+            case kVersion: return cli::version(kProgram);
+            default: return cli::usageError(kProgram, cli::optionError(c, argv, kOptions), kUsage);
         }
     }
     if (optind == argc) return cli::usageError(kProgram, "no output folder given", kUsage);
     if (argc - optind > 1)
-        return cli::usageError(kProgram, std::string("one output folder, not also \"") + argv[optind + 1] + "\"",
-                               kUsage);
+        return cli::usageError(
+            kProgram, std::string("one output folder, not also \"") + argv[optind + 1] + "\"", kUsage);
     const std::string outDir = argv[optind];
     // A folder that cannot be made is reported before a second is spent drawing.
     std::error_code made;

@@ -22,7 +22,8 @@ void ContactSheet::add(const uint32_t* pixels, int width, int height, int stride
     const size_t at = pixels_.size();
     pixels_.resize(at + size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
-        std::copy_n(pixels + size_t(y) * size_t(stride), width, pixels_.data() + at + size_t(y) * size_t(width));
+        std::copy_n(pixels + size_t(y) * size_t(stride), width,
+                    pixels_.data() + at + size_t(y) * size_t(width));
     tiles_.push_back({at, width, height, std::move(caption)});
 }
 
@@ -60,8 +61,7 @@ void ContactSheet::write() const {
         cellWidths.push_back(w);
         widest = std::max(widest, w);
     }
-    const int width = s.width > 0 ? s.width
-                                  : s.gap + std::min(count(), s.columns) * (widest + s.gap);
+    const int width = s.width > 0 ? s.width : s.gap + std::min(count(), s.columns) * (widest + s.gap);
 
     struct Placed {
         int x, y;

@@ -12,11 +12,11 @@ class FontFace;
 class ContactSheet {
 public:
     struct Style {
-        int columns = 4;           // the sheet is this many tiles of the widest tile wide...
-        int width = 0;             // ...unless a width is given (pixels)
-        int gap = 8;               // pixels around and between cells
-        int captionHeight = 18;    // the strip below each tile
-        int captionPixels = 12;    // the caption font's size
+        int columns = 4;               // the sheet is this many tiles of the widest tile wide...
+        int width = 0;                 // ...unless a width is given (pixels)
+        int gap = 8;                   // pixels around and between cells
+        int captionHeight = 18;        // the strip below each tile
+        int captionPixels = 12;        // the caption font's size
         bool widenForCaption = false;  // a cell as wide as its caption; otherwise cut at the tile
         uint32_t background = 0x202020;
         uint32_t ink = 0xE0E0E0;

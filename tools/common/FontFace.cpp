@@ -43,8 +43,7 @@ uint32_t blend(uint32_t a, uint32_t b, unsigned k) {
 }  // namespace
 
 FontFace::FontFace(const std::string& file) : ft_(new Library) {
-    if (FT_Init_FreeType(&ft_->library) != 0 ||
-        FT_New_Face(ft_->library, file.c_str(), 0, &ft_->face) != 0) {
+    if (FT_Init_FreeType(&ft_->library) != 0 || FT_New_Face(ft_->library, file.c_str(), 0, &ft_->face) != 0) {
         if (ft_->library) FT_Done_FreeType(ft_->library);
         delete ft_;
         throw FatalError(file + ": cannot load it as a font (Debian's fonts-dejavu-core installs it)");

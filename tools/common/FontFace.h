@@ -33,8 +33,8 @@ public:
     // Draws UTF-8 text (hinted) in colour (0xRRGGBB) into a width x height picture, its baseline
     // at y, starting at x, blending by coverage; whatever falls outside the picture or right of
     // clipRight is clipped. Returns the x after the text. Null pixels only measure.
-    int draw(uint32_t* pixels, int width, int height, int x, int y, const std::string& text,
-             int pixelSize, uint32_t colour, int clipRight) const;
+    int draw(uint32_t* pixels, int width, int height, int x, int y, const std::string& text, int pixelSize,
+             uint32_t colour, int clipRight) const;
 
 private:
     struct Library;

@@ -20,8 +20,7 @@ public:
 // returns false (with report.error set) when that loader cannot read it.
 bool inspectLwo(const char* path, Report& report);
 bool inspectLws(const char* path, Report& report);
-bool inspectPicture(const char* path, const std::vector<uint8_t>& bytes, const char* pngOut,
-                    Report& report);
+bool inspectPicture(const char* path, const std::vector<uint8_t>& bytes, const char* pngOut, Report& report);
 bool inspectModule(const std::vector<uint8_t>& bytes, Report& report);
 bool inspectScript(const std::vector<uint8_t>& bytes, Report& report);
 

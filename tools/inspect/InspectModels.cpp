@@ -24,8 +24,8 @@ bool inspectLwo(const char* path, Report& report) {
         SurfaceModes modes = surfaceModes(s);
         char facts[96];
         std::snprintf(facts, sizeof facts, " colour=0x%06X transparency=%d flags=0x%02X mask=%u",
-                      unsigned(s.colour.rgb), int(int16_t(s.transparency.word)),
-                      unsigned(modes.blendFlags), unsigned(modes.textureMask));
+                      unsigned(s.colour.rgb), int(int16_t(s.transparency.word)), unsigned(modes.blendFlags),
+                      unsigned(modes.textureMask));
         const char* image = s.colourTexture.hasImage ? s.colourTexture.imageName.text() : "";
         report.line("surface[" + std::to_string(i) + "]", "name=" + s.name + facts + " image=" + image);
     }

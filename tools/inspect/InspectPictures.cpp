@@ -57,8 +57,7 @@ std::string rgbDigest(const Bitmap& picture) {
 
 }  // namespace
 
-bool inspectPicture(const char* path, const std::vector<uint8_t>& bytes, const char* pngOut,
-                    Report& report) {
+bool inspectPicture(const char* path, const std::vector<uint8_t>& bytes, const char* pngOut, Report& report) {
     const bool jpeg = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
     int width = 0, height = 0;
     if (jpeg) {
@@ -77,8 +76,8 @@ bool inspectPicture(const char* path, const std::vector<uint8_t>& bytes, const c
     auto picture = std::make_unique<Bitmap>(width, height);
     std::memset(picture->pixels, 0, size_t(width) * size_t(height) * 4);
     int status = jpeg ? JpegLoader::decode(picture.get(), bytes.data(), bytes.size(), path)
-                      : PcxLoader::decode(picture.get(), bytes.data(), bytes.size(), width, height,
-                                          false, path);
+                      : PcxLoader::decode(picture.get(), bytes.data(), bytes.size(), width, height, false,
+                                          path);
     if (status != 0) return report.fail("the picture does not decode");
     report.line("format", jpeg ? "jpeg" : "pcx");
     report.line("width", width);

@@ -95,8 +95,7 @@ std::string locate(const char* name, const std::string& dataFolder) {
     if (!dataFolder.empty()) return dataFolder + "/" + name;
     if (exists(name)) return name;
     std::string folder, ignored;
-    if (findDataFolder(nullptr, "gurka.tsc", folder, ignored) && folder != "." &&
-        exists(folder + "/" + name))
+    if (findDataFolder(nullptr, "gurka.tsc", folder, ignored) && folder != "." && exists(folder + "/" + name))
         return folder + "/" + name;
     return name;
 }
@@ -133,9 +132,8 @@ enum { kPng = 256, kData, kVerbose, kVersion };
 int main(int argc, char** argv) {
     static const struct option kOptions[] = {
         {"png", required_argument, nullptr, kPng},   {"data", required_argument, nullptr, kData},
-        {"verbose", no_argument, nullptr, kVerbose},
-        {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, kVersion},
-        {nullptr, 0, nullptr, 0},
+        {"verbose", no_argument, nullptr, kVerbose}, {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0},
     };
     // Options are read in order with the file names ("-" first in the short options), so that
     // --png applies to the file that follows it. The files are inspected once the whole command
@@ -151,16 +149,16 @@ int main(int argc, char** argv) {
     cli::resetOptions();
     for (int c; (c = getopt_long(argc, argv, "-:h", kOptions, nullptr)) != -1;) {
         switch (c) {
-        case 1:
-            items.push_back({optarg, pngOut});
-            pngOut = nullptr;
-            break;
-        case kPng: pngOut = optarg; break;
-        case kData: dataGiven = optarg; break;
-        case kVerbose: verbose = true; break;
-        case 'h': return cli::help(kUsage);
-        case kVersion: return cli::version(kProgram);
-        default: return cli::usageError(kProgram, cli::optionError(c, argv, kOptions), kUsage);
+            case 1:
+                items.push_back({optarg, pngOut});
+                pngOut = nullptr;
+                break;
+            case kPng: pngOut = optarg; break;
+            case kData: dataGiven = optarg; break;
+            case kVerbose: verbose = true; break;
+            case 'h': return cli::help(kUsage);
+            case kVersion: return cli::version(kProgram);
+            default: return cli::usageError(kProgram, cli::optionError(c, argv, kOptions), kUsage);
         }
     }
     for (int i = optind; i < argc; ++i) {  // after "--"
@@ -171,7 +169,8 @@ int main(int argc, char** argv) {
     if (items.empty()) return cli::usageError(kProgram, "no file to inspect", kUsage);
 
     std::string dataFolder, why;
-    if (dataGiven && !findDataFolder(dataGiven, "gurka.tsc", dataFolder, why)) return cli::failure(kProgram, why);
+    if (dataGiven && !findDataFolder(dataGiven, "gurka.tsc", dataFolder, why))
+        return cli::failure(kProgram, why);
 
     Inspector inspector;
     inspector.verbose = verbose;

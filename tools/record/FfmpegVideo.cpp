@@ -57,23 +57,23 @@ bool onPath(const char* name) {
     return false;
 }
 
-std::vector<std::string> FfmpegVideo::arguments(const std::string& outPath, int width,
-                                                int height, int fps, const std::string& soundPath) {
+std::vector<std::string> FfmpegVideo::arguments(const std::string& outPath, int width, int height, int fps,
+                                                const std::string& soundPath) {
     std::vector<std::string> a = {
         "ffmpeg", "-hide_banner", "-loglevel", "error",
         // Standard input is the picture pipe: ffmpeg must not read keys from it.
         "-nostdin", "-y",
         // bgr0: the bytes of a little-endian 0xAARRGGBB word, top byte ignored.
         "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size",
-        std::to_string(width) + "x" + std::to_string(height), "-framerate", std::to_string(fps),
-        "-i", "pipe:0", "-i", soundPath,
+        std::to_string(width) + "x" + std::to_string(height), "-framerate", std::to_string(fps), "-i",
+        "pipe:0", "-i", soundPath,
         // A capture stopped early has fewer pictures than sound: the file ends with them.
         "-shortest"};
     std::string ext = lowerExtension(outPath);
     if (ext == "mp4" || ext == "m4v" || ext == "mov" || ext == "mkv") {
         // H.264 in 4:2:0 plays everywhere; CRF 18 keeps the pixel art crisp.
-        a.insert(a.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt",
-                           "yuv420p", "-c:a", "aac", "-b:a", "192k"});
+        a.insert(a.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
+                           "-c:a", "aac", "-b:a", "192k"});
         if (ext != "mkv") a.insert(a.end(), {"-movflags", "+faststart"});
     }
     // Any other container gets ffmpeg's own choice of codecs for it.
@@ -81,8 +81,8 @@ std::vector<std::string> FfmpegVideo::arguments(const std::string& outPath, int 
     return a;
 }
 
-FfmpegVideo::FfmpegVideo(const std::string& outPath, int width, int height, int fps,
-                         const char* musicPath, double from, double to)
+FfmpegVideo::FfmpegVideo(const std::string& outPath, int width, int height, int fps, const char* musicPath,
+                         double from, double to)
     : outPath_(outPath), soundPath_(temporaryWav()), frameBytes_(size_t(width) * size_t(height) * 4) {
     try {
         std::string error;
@@ -197,8 +197,7 @@ void FfmpegVideo::finish() {
     }
     // An ffmpeg that reports success must also have written something.
     struct stat st;
-    if (!output_.inPlace() &&
-        (::stat(output_.writePath().c_str(), &st) != 0 || st.st_size == 0)) {
+    if (!output_.inPlace() && (::stat(output_.writePath().c_str(), &st) != 0 || st.st_size == 0)) {
         output_.discard();
         throw FatalError("ffmpeg exited with success but wrote nothing for " + outPath_);
     }

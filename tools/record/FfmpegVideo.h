@@ -38,8 +38,8 @@ public:
     void finish() override;
 
     // The argument vector ffmpeg is started with (argv[0] included).
-    static std::vector<std::string> arguments(const std::string& outPath, int width, int height,
-                                              int fps, const std::string& soundPath);
+    static std::vector<std::string> arguments(const std::string& outPath, int width, int height, int fps,
+                                              const std::string& soundPath);
 
 private:
     void writeAll(const void* data, size_t bytes);

@@ -10,14 +10,10 @@
 constexpr double kFrameTolerance = 1e-6;
 
 // The first frame whose time is at or after t.
-inline int64_t firstFrameFrom(double t, int fps) {
-    return int64_t(std::ceil(t * fps - kFrameTolerance));
-}
+inline int64_t firstFrameFrom(double t, int fps) { return int64_t(std::ceil(t * fps - kFrameTolerance)); }
 
 // The frame on screen at time t: the last one whose time is at or before t.
-inline int64_t frameShownAt(double t, int fps) {
-    return int64_t(std::floor(t * fps + kFrameTolerance));
-}
+inline int64_t frameShownAt(double t, int fps) { return int64_t(std::floor(t * fps + kFrameTolerance)); }
 
 // The last frame the runner draws for a show whose last part ends at `end`: the first frame
 // whose time, as the runner holds it (a float), is at or past the end.

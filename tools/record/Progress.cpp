@@ -5,14 +5,12 @@
 namespace {
 // Redraws per second: enough to look alive, few enough to cost nothing.
 constexpr double kRedrawSeconds = 0.25;
-}
+}  // namespace
 
 Progress::Progress(std::FILE* out)
     : out_(out), live_(::isatty(::fileno(out)) != 0), start_(Clock::now()), lastDrawn_(start_) {}
 
-double Progress::elapsed() const {
-    return std::chrono::duration<double>(Clock::now() - start_).count();
-}
+double Progress::elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
 std::string Progress::status(int64_t frames, int64_t total, double seconds) {
     double rate = seconds > 0.0 ? double(frames) / seconds : 0.0;
@@ -23,10 +21,12 @@ std::string Progress::status(int64_t frames, int64_t total, double seconds) {
         if (seconds >= kSettleSeconds && rate > 0.0 && n > 0 && size_t(n) < sizeof text) {
             double left = double(total - frames) / rate;
             if (left < 0.0) left = 0.0;
-            std::snprintf(text + n, sizeof text - size_t(n), ", %d:%02d left", int(left) / 60, int(left) % 60);
+            std::snprintf(text + n, sizeof text - size_t(n), ", %d:%02d left", int(left) / 60,
+                          int(left) % 60);
         }
     } else {
-        std::snprintf(text, sizeof text, "vellatrox-record: frame %lld, %.1f frames/s", (long long)frames, rate);
+        std::snprintf(text, sizeof text, "vellatrox-record: frame %lld, %.1f frames/s", (long long)frames,
+                      rate);
     }
     return text;
 }

@@ -169,7 +169,7 @@ int capture(RecordOptions options, Demo* (*build)()) {
     demo->useClock(&clock);
 
     DemoRunner runner(&display, &music);
-    runner.consoleInput = -1;  // no console key to wait for after the show: not a terminal
+    runner.consoleInput = -1;            // no console key to wait for after the show: not a terminal
     runner.checkStandardOutput = false;  // checked below, once the outputs are written
     try {
         runner.run(demo, kTimeScriptPath, kMusicPath);
@@ -178,13 +178,13 @@ int capture(RecordOptions options, Demo* (*build)()) {
         DemoRunner::flushStandardOutput();
         std::string why;
         if (recorder.finishPartial(why))
-            std::fprintf(stderr, "vellatrox-record: stopped by %s: the %lld frames written before it are in %s\n",
+            std::fprintf(stderr,
+                         "vellatrox-record: stopped by %s: the %lld frames written before it are in %s\n",
                          stop.name(), (long long)recorder.framesWritten(), videoFiles.c_str());
         else if (!options.out.empty())
             std::fprintf(stderr, "vellatrox-record: stopped by %s: %s not written (%s)\n", stop.name(),
                          videoFiles.c_str(), why.c_str());
-        else
-            std::fprintf(stderr, "vellatrox-record: stopped by %s\n", stop.name());
+        else std::fprintf(stderr, "vellatrox-record: stopped by %s\n", stop.name());
         throw;
     }
     DemoRunner::flushStandardOutput();

@@ -21,8 +21,7 @@ bool readSeconds(const char* option, const char* text, double& value, std::strin
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(v) || v < 0.0 ||
-        v > kMaxSeconds) {
+    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(v) || v < 0.0 || v > kMaxSeconds) {
         error = std::string(option) + " wants seconds from 0 to 36000, got \"" + text + "\"";
         return false;
     }
@@ -30,14 +29,13 @@ bool readSeconds(const char* option, const char* text, double& value, std::strin
     return true;
 }
 
-bool readWhole(const char* option, const char* text, int low, int high, int& value,
-               std::string& error) {
+bool readWhole(const char* option, const char* text, int low, int high, int& value, std::string& error) {
     char* end = nullptr;
     errno = 0;
     long v = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || errno != 0 || v < low || v > high) {
-        error = std::string(option) + " wants a whole number from " + std::to_string(low) +
-                " to " + std::to_string(high) + ", got \"" + text + "\"";
+        error = std::string(option) + " wants a whole number from " + std::to_string(low) + " to " +
+                std::to_string(high) + ", got \"" + text + "\"";
         return false;
     }
     value = int(v);
@@ -90,41 +88,40 @@ bool parseRecordOptions(int argc, char** argv, RecordOptions& o, std::string& er
         const char* v = optarg;
         bool ok = true;
         switch (c) {
-        case 1:
-            error = std::string("unexpected argument \"") + v + "\"";
-            return false;
-        case kOut: o.out = v; break;
-        case kFps: ok = readWhole("--fps", v, 1, kMaxFps, o.fps, error); break;
-        case kScale: ok = readWhole("--scale", v, 1, kMaxScale, o.scale, error); break;
-        case kFrom: ok = readSeconds("--from", v, o.from, error); break;
-        case kTo: ok = readSeconds("--to", v, o.to, error); break;
-        case kStill: {
-            if (optind >= argc) {
-                error = "--still needs a time and a file name";
+            case 1: error = std::string("unexpected argument \"") + v + "\""; return false;
+            case kOut: o.out = v; break;
+            case kFps: ok = readWhole("--fps", v, 1, kMaxFps, o.fps, error); break;
+            case kScale: ok = readWhole("--scale", v, 1, kMaxScale, o.scale, error); break;
+            case kFrom: ok = readSeconds("--from", v, o.from, error); break;
+            case kTo: ok = readSeconds("--to", v, o.to, error); break;
+            case kStill: {
+                if (optind >= argc) {
+                    error = "--still needs a time and a file name";
+                    return false;
+                }
+                RecordOptions::Still still{0.0, argv[optind++]};
+                ok = readSeconds("--still", v, still.time, error);
+                if (ok) o.stills.push_back(still);
+                break;
+            }
+            case kSheet: o.sheet = v; break;
+            case kEvery:
+                ok = readSeconds("--every", v, o.every, error);
+                if (ok && !(o.every > 0.0)) {
+                    error = "--every wants a positive number of seconds";
+                    ok = false;
+                }
+                break;
+            case kData: o.dataDir = v; break;
+            case kLog: o.log = v; break;
+            case kVerbose: o.verbose = true; break;
+            case 'h': o.help = true; return true;
+            case kVersion: o.version = true; return true;
+            default:
+                error = cli::optionError(c, argv, kOptions);
+                if (c == ':' && error == "--still needs a value")
+                    error = "--still needs a time and a file name";
                 return false;
-            }
-            RecordOptions::Still still{0.0, argv[optind++]};
-            ok = readSeconds("--still", v, still.time, error);
-            if (ok) o.stills.push_back(still);
-            break;
-        }
-        case kSheet: o.sheet = v; break;
-        case kEvery:
-            ok = readSeconds("--every", v, o.every, error);
-            if (ok && !(o.every > 0.0)) {
-                error = "--every wants a positive number of seconds";
-                ok = false;
-            }
-            break;
-        case kData: o.dataDir = v; break;
-        case kLog: o.log = v; break;
-        case kVerbose: o.verbose = true; break;
-        case 'h': o.help = true; return true;
-        case kVersion: o.version = true; return true;
-        default:
-            error = cli::optionError(c, argv, kOptions);
-            if (c == ':' && error == "--still needs a value") error = "--still needs a time and a file name";
-            return false;
         }
         if (!ok) return false;
     }

@@ -15,9 +15,9 @@ struct RecordOptions {
     double from = 0.0;
     double to = -1.0;  // negative: up to the show's own end
     std::vector<Still> stills;
-    std::string sheet;  // contact sheet PNG; empty: none
-    double every = 4.0;  // seconds between contact sheet thumbnails
-    std::string dataDir;  // folder to run in; empty: found as every program finds it
+    std::string sheet;     // contact sheet PNG; empty: none
+    double every = 4.0;    // seconds between contact sheet thumbnails
+    std::string dataDir;   // folder to run in; empty: found as every program finds it
     bool verbose = false;  // the show's trace lines on standard output
     std::string log;       // the trace lines into this file; empty: beside the video, if any
     bool help = false;     // --help: print the usage, capture nothing

@@ -19,8 +19,8 @@ namespace {
 constexpr int64_t kOpenEnded = std::numeric_limits<int64_t>::max();
 }
 
-Recorder::Recorder(const RecordOptions& options, const Demo& demo, const CaptureMusic& music,
-                   uint32_t* drawn, VideoFactory makeVideo, ContactSheet* sheet, Progress& progress)
+Recorder::Recorder(const RecordOptions& options, const Demo& demo, const CaptureMusic& music, uint32_t* drawn,
+                   VideoFactory makeVideo, ContactSheet* sheet, Progress& progress)
     : options_(options),
       demo_(demo),
       music_(music),
@@ -84,8 +84,8 @@ void Recorder::displayOpened(int width, int height) {
         if (count > kMaxThumbnails) {
             char text[160];
             std::snprintf(text, sizeof text,
-                          "a thumbnail every %g s makes more than %d: give a longer --every",
-                          options_.every, kMaxThumbnails);
+                          "a thumbnail every %g s makes more than %d: give a longer --every", options_.every,
+                          kMaxThumbnails);
             throw FatalError(options_.sheet + ": " + text);
         }
         // A thumbnail is the show's frame at half size, without the display's letterbox bands.
@@ -197,7 +197,9 @@ std::string Recorder::summary() const {
     if (video_) add(std::to_string(written_) + " video frames");
     if (!stills_.empty())
         add(std::to_string(stillsWritten_) + " still" +
-            (stillsWritten_ == 1 && stills_.size() == 1 ? " to " + stills_[0].path : stillsWritten_ == 1 ? "" : "s"));
+            (stillsWritten_ == 1 && stills_.size() == 1 ? " to " + stills_[0].path
+             : stillsWritten_ == 1                      ? ""
+                                                        : "s"));
     if (sheet_) add("a sheet of " + std::to_string(sheet_->count()) + " thumbnails to " + options_.sheet);
     return s.empty() ? "nothing" : s;
 }

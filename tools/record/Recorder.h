@@ -28,8 +28,8 @@ public:
 
     // drawn: the bits WatchedPart sets for the parts that drew (see watchParts); the recorder
     // clears them after every frame. makeVideo and sheet may be empty when not asked for.
-    Recorder(const RecordOptions& options, const Demo& demo, const CaptureMusic& music,
-             uint32_t* drawn, VideoFactory makeVideo, ContactSheet* sheet, Progress& progress);
+    Recorder(const RecordOptions& options, const Demo& demo, const CaptureMusic& music, uint32_t* drawn,
+             VideoFactory makeVideo, ContactSheet* sheet, Progress& progress);
 
     // The display was opened at width x height (the letterboxed 512 x 384 for this show).
     void displayOpened(int width, int height);
@@ -80,7 +80,7 @@ private:
 
     std::unique_ptr<VideoSink> video_;
     int64_t videoFirst_ = 0, videoEnd_ = 0;  // frames [videoFirst_, videoEnd_) are written
-    std::vector<PlannedStill> stills_;        // by frame
+    std::vector<PlannedStill> stills_;       // by frame
     size_t nextStill_ = 0;
     int nextThumbnail_ = 0;
     int64_t lastNeeded_ = 0;

@@ -30,7 +30,7 @@ void header(uint8_t* h, int rate, int channels, uint32_t dataBytes) {
     putU32(h + 24, uint32_t(rate));
     putU32(h + 28, uint32_t(rate * channels * 2));  // bytes per second
     putU16(h + 32, uint32_t(channels * 2));         // bytes per frame
-    putU16(h + 34, 16);                              // bits per sample
+    putU16(h + 34, 16);                             // bits per sample
     std::memcpy(h + 36, "data", 4);
     putU32(h + 40, dataBytes);
 }

@@ -17,8 +17,7 @@ inline uint8_t crOf(int r, int g, int b) { return uint8_t(((112 * r - 94 * g - 1
 
 }  // namespace
 
-void rgbToYuv420(const uint32_t* pixels, int width, int height, uint8_t* y, uint8_t* cb,
-                 uint8_t* cr) {
+void rgbToYuv420(const uint32_t* pixels, int width, int height, uint8_t* y, uint8_t* cb, uint8_t* cr) {
     for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i) {
         uint32_t p = pixels[i];
         y[i] = lumaOf(int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF));
@@ -77,8 +76,7 @@ void Y4mWriter::write(const uint32_t* pixels) {
     size_t chroma = size_t((width_ + 1) / 2) * size_t((height_ + 1) / 2);
     uint8_t* y = planes_.data() + kMarkerBytes;
     rgbToYuv420(pixels, width_, height_, y, y + luma, y + luma + chroma);
-    if (std::fwrite(planes_.data(), 1, planes_.size(), file_) != planes_.size())
-        fail("cannot write to it");
+    if (std::fwrite(planes_.data(), 1, planes_.size(), file_) != planes_.size()) fail("cannot write to it");
 }
 
 void Y4mWriter::finish() {

@@ -34,5 +34,4 @@ private:
 // BT.601 studio-range conversion of one frame into the three planes of a 4:2:0 picture; chroma
 // comes from the average colour of each 2 x 2 block (the last column or row of an odd size
 // averages what it has). y: width * height bytes; cb, cr: ceil(width / 2) * ceil(height / 2).
-void rgbToYuv420(const uint32_t* pixels, int width, int height, uint8_t* y, uint8_t* cb,
-                 uint8_t* cr);
+void rgbToYuv420(const uint32_t* pixels, int width, int height, uint8_t* y, uint8_t* cb, uint8_t* cr);

@@ -3,4 +3,6 @@
 #include "RecordMain.h"
 #include "app/Show.h"
 
-int main(int argc, char** argv) { return recordMain(argc, argv, [] { return buildShow(); }); }
+int main(int argc, char** argv) {
+    return recordMain(argc, argv, [] { return buildShow(); });
+}

@@ -2,15 +2,13 @@
 
 #include <cstdlib>
 
-int FrameMeter::luma(uint32_t pixel)
-{
+int FrameMeter::luma(uint32_t pixel) {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
     // 16 + 219 * (0.299 r + 0.587 g + 0.114 b) / 255, in integers and rounded.
     return 16 + (219 * (299 * r + 587 * g + 114 * b) + 127500) / 255000;
 }
 
-FrameFigures FrameMeter::measure(const uint32_t* pixels, int width, int height, int stride, bool previous)
-{
+FrameFigures FrameMeter::measure(const uint32_t* pixels, int width, int height, int stride, bool previous) {
     const size_t count = size_t(width) * size_t(height);
     const bool compare = previous && lastLuma_.size() == count;
     lastLuma_.resize(count);

@@ -11,8 +11,7 @@
 
 PartStats::PartStats(const Demo& demo, const CaptureMusic& music, int fps, std::vector<double> probes,
                      const std::vector<std::string>& names)
-    : demo_(demo), music_(music), fps_(fps)
-{
+    : demo_(demo), music_(music), fps_(fps) {
     for (int i = 0; i < demo.partCount; ++i) {
         Part p;
         p.name = size_t(i) < names.size() ? names[size_t(i)] : "part " + std::to_string(i);
@@ -24,8 +23,7 @@ PartStats::PartStats(const Demo& demo, const CaptureMusic& music, int fps, std::
 
 void PartStats::displayOpened(int, int) {}
 
-int PartStats::partAlone(double t) const
-{
+int PartStats::partAlone(double t) const {
     if (t < double(Demo::kIntroEnd)) return -1;
     const float ft = float(t);
     for (int i = 0; i < demo_.partCount; ++i) {
@@ -36,8 +34,7 @@ int PartStats::partAlone(double t) const
     return -1;
 }
 
-void PartStats::frameShown(int64_t n, const Bitmap& display, const std::vector<int16_t>&)
-{
+void PartStats::frameShown(int64_t n, const Bitmap& display, const std::vector<int16_t>&) {
     const double t = double(n) / fps_;
     const int i = partAlone(t);
     // The show's frame sits centred in the display, between empty bands.
@@ -50,7 +47,8 @@ void PartStats::frameShown(int64_t n, const Bitmap& display, const std::vector<i
         lastPart_ = -1;
         return;
     }
-    const FrameFigures f = meter_.measure(top, display.width, height, display.width, i >= 0 && i == lastPart_);
+    const FrameFigures f = meter_.measure(top, display.width, height, display.width,
+                                          i >= 0 && i == lastPart_);
     for (Probe& p : probes_)
         if (!p.taken && std::floor(p.time * fps_ + 1e-9) <= double(n)) {
             p.figures = f;
@@ -69,20 +67,21 @@ void PartStats::frameShown(int64_t n, const Bitmap& display, const std::vector<i
 
 bool PartStats::finished() const { return music_.stopped(); }
 
-std::string PartStats::report() const
-{
+std::string PartStats::report() const {
     std::string s;
     char line[200];
     std::snprintf(line, sizeof line, "%d fps, outside the intro fade and the transitions\n", fps_);
     s += line;
-    std::snprintf(line, sizeof line, "%-20s %7s %9s %8s %10s\n", "part", "frames", "dark %", "lit %", "still s");
+    std::snprintf(line, sizeof line, "%-20s %7s %9s %8s %10s\n", "part", "frames", "dark %", "lit %",
+                  "still s");
     s += line;
     for (const Part& p : parts_) {
         const double frames = p.frames ? double(p.frames) : 1.0;
         // A still run of k frames is k + 1 frames showing the same picture.
         const double still = p.longestStill ? double(p.longestStill + 1) / fps_ : 0.0;
-        std::snprintf(line, sizeof line, "%-20s %7lld %9.1f %8.1f %10.2f\n", p.name.c_str(), (long long)p.frames,
-                      100.0 * double(p.darkFrames) / frames, 100.0 * p.litSum / frames, still);
+        std::snprintf(line, sizeof line, "%-20s %7lld %9.1f %8.1f %10.2f\n", p.name.c_str(),
+                      (long long)p.frames, 100.0 * double(p.darkFrames) / frames, 100.0 * p.litSum / frames,
+                      still);
         s += line;
     }
     for (const Probe& p : probes_) {
@@ -90,8 +89,10 @@ std::string PartStats::report() const
             std::snprintf(line, sizeof line, "at %.2f s: not reached\n", p.time);
         } else {
             const std::string where = p.part >= 0 ? parts_[size_t(p.part)].name : "a transition or the intro";
-            std::snprintf(line, sizeof line, "at %.2f s (%s): %.1f %% lit, %.1f %% of lit pixels with a channel at 255\n",
-                          p.time, where.c_str(), 100.0 * p.figures.litShare, 100.0 * p.figures.saturatedShare);
+            std::snprintf(line, sizeof line,
+                          "at %.2f s (%s): %.1f %% lit, %.1f %% of lit pixels with a channel at 255\n",
+                          p.time, where.c_str(), 100.0 * p.figures.litShare,
+                          100.0 * p.figures.saturatedShare);
         }
         s += line;
     }

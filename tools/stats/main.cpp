@@ -35,31 +35,27 @@ const char* kUsage =
     "  -h, --help     this text;  --version  the version\n";
 
 // The parts in show order, as the figures name them.
-const std::vector<std::string> kPartNames = {"title", "crater", "particles", "greetings",
-                                             "credits", "environment object", "ending"};
+const std::vector<std::string> kPartNames = {
+    "title", "crater", "particles", "greetings", "credits", "environment object", "ending"};
 
-bool number(const char* text, double& value)
-{
+bool number(const char* text, double& value) {
     char* end = nullptr;
     errno = 0;
     value = std::strtod(text, &end);
     return end != text && *end == '\0' && errno == 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string data;
     int fps = 60;
     std::vector<double> probes;
     enum { kVersion = 256 };
-    const struct option options[] = {{"data", required_argument, nullptr, 'd'},
-                                     {"fps", required_argument, nullptr, 'f'},
-                                     {"at", required_argument, nullptr, 'a'},
-                                     {"help", no_argument, nullptr, 'h'},
-                                     {"version", no_argument, nullptr, kVersion},
-                                     {nullptr, 0, nullptr, 0}};
+    const struct option options[] = {
+        {"data", required_argument, nullptr, 'd'},   {"fps", required_argument, nullptr, 'f'},
+        {"at", required_argument, nullptr, 'a'},     {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
     cli::resetOptions();
     for (int c; (c = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
         double v = 0;
@@ -67,12 +63,15 @@ int main(int argc, char** argv)
             case 'd': data = optarg; break;
             case 'f':
                 if (!number(optarg, v) || v < 1 || v > 1000 || v != int(v))
-                    return cli::usageError(kProgram, std::string("--fps wants a whole number from 1 to 1000, not ") + optarg, kUsage);
+                    return cli::usageError(
+                        kProgram, std::string("--fps wants a whole number from 1 to 1000, not ") + optarg,
+                        kUsage);
                 fps = int(v);
                 break;
             case 'a':
                 if (!number(optarg, v) || v < 0 || v > 36000)
-                    return cli::usageError(kProgram, std::string("--at wants seconds from 0 to 36000, not ") + optarg, kUsage);
+                    return cli::usageError(
+                        kProgram, std::string("--at wants seconds from 0 to 36000, not ") + optarg, kUsage);
                 probes.push_back(v);
                 break;
             case 'h': return cli::help(kUsage);
@@ -80,7 +79,8 @@ int main(int argc, char** argv)
             default: return cli::usageError(kProgram, cli::optionError(c, argv, options), kUsage);
         }
     }
-    if (optind < argc) return cli::usageError(kProgram, std::string("unexpected argument ") + argv[optind], kUsage);
+    if (optind < argc)
+        return cli::usageError(kProgram, std::string("unexpected argument ") + argv[optind], kUsage);
     try {
         std::string folder, error;
         if (!findDataFolder(data.empty() ? nullptr : data.c_str(), kTimeScriptPath, folder, error))

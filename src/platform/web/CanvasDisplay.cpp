@@ -12,8 +12,8 @@ constexpr int kMaxSide = 4096;
 
 int CanvasDisplay::open(int width, int height, int, int) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-        throw FatalError("canvas: cannot open a " + std::to_string(width) + " x " +
-                         std::to_string(height) + " display");
+        throw FatalError("canvas: cannot open a " + std::to_string(width) + " x " + std::to_string(height) +
+                         " display");
     surface_ = std::make_unique<Bitmap>(width, height);
     std::fill_n(surface_->pixels, size_t(width) * size_t(height), 0u);
     rgba_.assign(size_t(width) * size_t(height) * 4, 0);

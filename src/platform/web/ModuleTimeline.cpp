@@ -10,15 +10,17 @@ constexpr int kMaxChannels = 64;
 constexpr int kMaxRows = 256;
 
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t u32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // The timing effects of one row, taken from every channel's cell.
 struct RowEffects {
-    int speed = 0;     // Fxx below 0x20
-    int bpm = 0;       // Fxx from 0x20
-    int jump = -1;     // Bxx: the order to go to
-    int breakRow = -1; // Dxx: the row of the next order to go to
-    int delay = 0;     // EEx: extra repeats of the row
+    int speed = 0;      // Fxx below 0x20
+    int bpm = 0;        // Fxx from 0x20
+    int jump = -1;      // Bxx: the order to go to
+    int breakRow = -1;  // Dxx: the row of the next order to go to
+    int delay = 0;      // EEx: extra repeats of the row
 };
 
 struct Pattern {
@@ -30,11 +32,10 @@ void note(RowEffects& e, int type, int param) {
     switch (type) {
         case 0x0F:
             if (param == 0) break;
-            if (param < 0x20) e.speed = param; else e.bpm = param;
+            if (param < 0x20) e.speed = param;
+            else e.bpm = param;
             break;
-        case 0x0B:
-            e.jump = param;
-            break;
+        case 0x0B: e.jump = param; break;
         case 0x0D:
             // The parameter is written as two decimal digits.
             e.breakRow = (param >> 4) * 10 + (param & 0x0F);

@@ -97,7 +97,8 @@ TEST(ModuleTimeline, FollowsTheShowsOwnModule) {
     std::FILE* f = std::fopen(VT_DATA_TREE "/music/demotune18.xm", "rb");
     if (!f) GTEST_SKIP() << "no data tree at " VT_DATA_TREE " (make data)";
     unsigned char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(f);
     expectSameAsPlayer(bytes, 735);  // one 60 fps frame of 44100 Hz audio
 }

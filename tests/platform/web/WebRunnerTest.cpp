@@ -36,7 +36,8 @@ constexpr int64_t kFrames = 100 * 60;
 
 uint64_t hashOf(const Bitmap& b) {
     uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0, n = size_t(b.width) * size_t(b.height); i < n; ++i) h = (h ^ b.pixels[i]) * 1099511628211ull;
+    for (size_t i = 0, n = size_t(b.width) * size_t(b.height); i < n; ++i)
+        h = (h ^ b.pixels[i]) * 1099511628211ull;
     return h;
 }
 
@@ -59,7 +60,8 @@ struct InDataTree {
 
 TEST(WebRunner, DrawsTheSameFramesAsTheNativeRunner) {
     InDataTree here(VT_DATA_TREE);
-    if (!here.ok || access("gurka.tsc", R_OK) != 0) GTEST_SKIP() << "no data tree at " VT_DATA_TREE " (make data)";
+    if (!here.ok || access("gurka.tsc", R_OK) != 0)
+        GTEST_SKIP() << "no data tree at " VT_DATA_TREE " (make data)";
 
     Hashes native;
     int pipeEnds[2];
@@ -124,7 +126,8 @@ TEST(WebRunner, DrawsTheSameFramesAsTheNativeRunner) {
 
 TEST(WebRunner, AKeyEndsTheShowAfterTheIntro) {
     InDataTree here(VT_DATA_TREE);
-    if (!here.ok || access("gurka.tsc", R_OK) != 0) GTEST_SKIP() << "no data tree at " VT_DATA_TREE " (make data)";
+    if (!here.ok || access("gurka.tsc", R_OK) != 0)
+        GTEST_SKIP() << "no data tree at " VT_DATA_TREE " (make data)";
     CanvasDisplay display;
     SteppedMusicPlayer music;
     ShowClock clock;

@@ -44,7 +44,7 @@ TEST(WorkletMusicPlayer, IgnoresReportsWhenStoppedOrMalformed) {
     WorkletMusicPlayer music;
     music.progress(1.0, 4, 4, kRate);  // before play
     music.playAt(0.0, 0, 0);
-    music.progress(0.5, 1, 1, 0);        // no rate
+    music.progress(0.5, 1, 1, 0);               // no rate
     music.progress(std::nan(""), 1, 1, kRate);  // no time
     music.hear(2.0);
     EXPECT_EQ(music.currentOrder(), 0);

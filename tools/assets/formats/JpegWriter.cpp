@@ -16,17 +16,15 @@ struct ErrorTrap {
     char message[JMSG_LENGTH_MAX];
 };
 
-void trapError(j_common_ptr info)
-{
+void trapError(j_common_ptr info) {
     auto* trap = reinterpret_cast<ErrorTrap*>(info->err);
     info->err->format_message(info, trap->message);
     std::longjmp(trap->jump, 1);
 }
 
-} // namespace
+}  // namespace
 
-std::vector<uint8_t> encodeJpeg(const RgbImage& image, int quality)
-{
+std::vector<uint8_t> encodeJpeg(const RgbImage& image, int quality) {
     jpeg_compress_struct info;
     ErrorTrap trap;
     info.err = jpeg_std_error(&trap.manager);
@@ -62,4 +60,4 @@ std::vector<uint8_t> encodeJpeg(const RgbImage& image, int quality)
     return out;
 }
 
-} // namespace assets
+}  // namespace assets

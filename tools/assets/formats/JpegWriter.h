@@ -12,4 +12,4 @@ namespace assets {
 // same picture always gives the same bytes. Throws std::runtime_error with libjpeg's message.
 std::vector<uint8_t> encodeJpeg(const RgbImage& image, int quality = 92);
 
-} // namespace assets
+}  // namespace assets

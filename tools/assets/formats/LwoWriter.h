@@ -15,4 +15,4 @@ namespace assets {
 // triangle naming a missing point or surface).
 std::vector<uint8_t> encodeLwo(const Mesh& mesh);
 
-} // namespace assets
+}  // namespace assets

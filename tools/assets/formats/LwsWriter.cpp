@@ -9,8 +9,7 @@ namespace {
 
 std::string line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-std::string line(const char* format, ...)
-{
+std::string line(const char* format, ...) {
     char buffer[256];
     va_list args;
     va_start(args, format);
@@ -19,8 +18,7 @@ std::string line(const char* format, ...)
     return std::string(buffer) + "\n";
 }
 
-std::string motion(const char* keyword, const std::vector<MotionKey>& keys)
-{
+std::string motion(const char* keyword, const std::vector<MotionKey>& keys) {
     std::string s = line("%s (unnamed)", keyword);
     s += line("  9");
     s += line("  %d", int(keys.size()));
@@ -33,10 +31,9 @@ std::string motion(const char* keyword, const std::vector<MotionKey>& keys)
     return s;
 }
 
-} // namespace
+}  // namespace
 
-std::string formatLws(const SceneDesc& scene)
-{
+std::string formatLws(const SceneDesc& scene) {
     std::string s = "LWSC\n1\n\n";
     s += line("FirstFrame %d", scene.firstFrame);
     s += line("LastFrame %d", scene.lastFrame);
@@ -72,4 +69,4 @@ std::string formatLws(const SceneDesc& scene)
     return s;
 }
 
-} // namespace assets
+}  // namespace assets

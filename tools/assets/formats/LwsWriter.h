@@ -11,13 +11,13 @@ namespace assets {
 
 struct MotionKey {
     Vec3 position;
-    float heading = 0, pitch = 0, bank = 0; // degrees
+    float heading = 0, pitch = 0, bank = 0;  // degrees
     Vec3 scale{1, 1, 1};
     int frame = 0;
 };
 
 struct SceneObjectDesc {
-    std::string file; // as the show opens it, e.g. "part2/boll.lwo"
+    std::string file;  // as the show opens it, e.g. "part2/boll.lwo"
     std::vector<MotionKey> keys;
 };
 
@@ -31,4 +31,4 @@ struct SceneDesc {
 
 std::string formatLws(const SceneDesc& scene);
 
-} // namespace assets
+}  // namespace assets

@@ -2,15 +2,13 @@
 
 namespace assets {
 
-static void put16(std::vector<uint8_t>& out, size_t at, int value)
-{
+static void put16(std::vector<uint8_t>& out, size_t at, int value) {
     out[at] = uint8_t(value & 0xFF);
     out[at + 1] = uint8_t((value >> 8) & 0xFF);
 }
 
 // One plane line, run-length coded. Runs stop at 63 (the count has six bits).
-static void encodeLine(const std::vector<uint8_t>& line, std::vector<uint8_t>& out)
-{
+static void encodeLine(const std::vector<uint8_t>& line, std::vector<uint8_t>& out) {
     size_t i = 0;
     while (i < line.size()) {
         const uint8_t value = line[i];
@@ -22,23 +20,22 @@ static void encodeLine(const std::vector<uint8_t>& line, std::vector<uint8_t>& o
     }
 }
 
-std::vector<uint8_t> encodePcx(const RgbImage& image)
-{
+std::vector<uint8_t> encodePcx(const RgbImage& image) {
     const int bytesPerLine = (image.width + 1) & ~1;
     std::vector<uint8_t> out(128, 0);
-    out[0] = 10; // ZSoft
-    out[1] = 5;  // version 3.0 and later: 24-bit capable
-    out[2] = 1;  // run-length encoding
-    out[3] = 8;  // bits per pixel per plane
+    out[0] = 10;  // ZSoft
+    out[1] = 5;   // version 3.0 and later: 24-bit capable
+    out[2] = 1;   // run-length encoding
+    out[3] = 8;   // bits per pixel per plane
     put16(out, 4, 0);
     put16(out, 6, 0);
     put16(out, 8, image.width - 1);
     put16(out, 10, image.height - 1);
     put16(out, 12, 72);
     put16(out, 14, 72);
-    out[65] = 3; // planes: red, green, blue
+    out[65] = 3;  // planes: red, green, blue
     put16(out, 66, bytesPerLine);
-    put16(out, 68, 1); // colour picture
+    put16(out, 68, 1);  // colour picture
     put16(out, 70, image.width);
     put16(out, 72, image.height);
 
@@ -52,4 +49,4 @@ std::vector<uint8_t> encodePcx(const RgbImage& image)
     return out;
 }
 
-} // namespace assets
+}  // namespace assets

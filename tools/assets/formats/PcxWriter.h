@@ -13,4 +13,4 @@ namespace assets {
 // and a literal of 0xC0 or more is written as a run of one.
 std::vector<uint8_t> encodePcx(const RgbImage& image);
 
-} // namespace assets
+}  // namespace assets

@@ -16,24 +16,21 @@ double timeAt(size_t i) { return double(i) / kSampleRate; }
 
 // A short linear fade over the last few milliseconds, so one-shot samples end on zero
 // instead of a click.
-void fadeTail(Signal& s, double seconds)
-{
+void fadeTail(Signal& s, double seconds) {
     const size_t n = std::min(s.size(), frames(seconds));
     for (size_t i = 0; i < n; ++i) s[s.size() - 1 - i] *= double(i) / double(n);
 }
 
 // The metallic body of hats and cymbals: six square waves at inharmonic ratios, the classic
 // drum-machine recipe. Naive squares alias, which on a cymbal only adds to the shimmer.
-double metallic(double t)
-{
+double metallic(double t) {
     static const double kHz[] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
     double sum = 0;
     for (double f : kHz) sum += std::sin(2.0 * kPi * f * 1.7 * t) >= 0 ? 1.0 : -1.0;
     return sum / 6.0;
 }
 
-XmSample oneShot(const char* name, Signal s, double peak)
-{
+XmSample oneShot(const char* name, Signal s, double peak) {
     normalise(s, peak);
     XmSample out;
     out.name = name;
@@ -42,16 +39,14 @@ XmSample oneShot(const char* name, Signal s, double peak)
     return out;
 }
 
-XmInstrument instrument(const char* name, XmSample sample)
-{
+XmInstrument instrument(const char* name, XmSample sample) {
     XmInstrument ins;
     ins.name = name;
     ins.samples.push_back(std::move(sample));
     return ins;
 }
 
-XmSample kick()
-{
+XmSample kick() {
     Signal s(frames(0.5));
     Noise noise(0x4B1C);
     double phase = 0, click = 0;
@@ -68,8 +63,7 @@ XmSample kick()
     return oneShot("kick", s, 0.95);
 }
 
-XmSample snare()
-{
+XmSample snare() {
     Signal s(frames(0.35));
     Noise noise(0x5A4E);
     StateVariableFilter filter(1.1);
@@ -87,8 +81,7 @@ XmSample snare()
 }
 
 // Hats and cymbals share one voice: noise and the metallic body, high-passed, decaying.
-Signal cymbal(uint32_t seed, double seconds, double decay, double cutoffHz)
-{
+Signal cymbal(uint32_t seed, double seconds, double decay, double cutoffHz) {
     Signal s(frames(seconds));
     Noise noise(seed);
     StateVariableFilter filter(1.0);
@@ -101,8 +94,7 @@ Signal cymbal(uint32_t seed, double seconds, double decay, double cutoffHz)
     return s;
 }
 
-XmSample sweep()
-{
+XmSample sweep() {
     // A rising band of noise with a resonant peak, growing louder: the riser before a drop.
     const double seconds = 2.6;
     Signal s(frames(seconds));
@@ -117,8 +109,7 @@ XmSample sweep()
     return oneShot("sweep", s, 0.8);
 }
 
-XmSample tom()
-{
+XmSample tom() {
     Signal s(frames(0.45));
     Noise noise(0x7011);
     double phase = 0;
@@ -135,15 +126,14 @@ XmSample tom()
 // value over `attack` seconds, then holds: from the loop on the wave repeats exactly.
 struct VoiceRecipe {
     const char* name;
-    int period;            // samples per cycle at the natural rate
-    double topHz;          // harmonics above this are left out
+    int period;    // samples per cycle at the natural rate
+    double topHz;  // harmonics above this are left out
     double restCutoffHz, attackCutoffHz, attack, resonance;
     double saw, pulse, pulseDuty, fundamentalBoost;
     int loopPeriods;
 };
 
-XmSample pitchedVoice(const VoiceRecipe& r)
-{
+XmSample pitchedVoice(const VoiceRecipe& r) {
     const HarmonicOscillator osc(r.period);
     const int harmonics = osc.harmonicsBelow(r.topHz);
     // The loop starts on a whole period after the filter has settled.
@@ -175,18 +165,25 @@ XmSample pitchedVoice(const VoiceRecipe& r)
     return out;
 }
 
-XmSample pad()
-{
+XmSample pad() {
     // Three saws a hertz apart around middle C plus a quiet octave: whole-hertz partials all
     // repeat after one second, so the whole second loops without a seam while the voices beat.
     const HarmonicOscillator osc{int(kSampleRate)};
-    struct Voice { int hz; double gain, wobblePhase; };
+    struct Voice {
+        int hz;
+        double gain, wobblePhase;
+    };
     const Voice voices[] = {{261, 1.0, 0.0}, {262, 1.0, 2.1}, {263, 1.0, 4.2}, {524, 0.35, 1.0}};
-    struct Partial { int voice, hz; double gain; };
+    struct Partial {
+        int voice, hz;
+        double gain;
+    };
     std::vector<Partial> partials;
     for (int v = 0; v < 4; ++v)
         for (int k = 1; k * voices[v].hz < 9000; ++k)
-            partials.push_back({v, k * voices[v].hz, voices[v].gain * sawHarmonic(k) * lowpassGain(k * voices[v].hz, 2000.0, 0.3)});
+            partials.push_back(
+                {v, k * voices[v].hz,
+                 voices[v].gain * sawHarmonic(k) * lowpassGain(k * voices[v].hz, 2000.0, 0.3)});
     Signal s(static_cast<size_t>(kSampleRate));
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
@@ -208,8 +205,7 @@ XmSample pad()
     return out;
 }
 
-XmEnvelope envelope(std::vector<XmEnvelopePoint> points, int sustain)
-{
+XmEnvelope envelope(std::vector<XmEnvelopePoint> points, int sustain) {
     XmEnvelope e;
     e.points = std::move(points);
     e.sustainPoint = sustain;
@@ -218,8 +214,7 @@ XmEnvelope envelope(std::vector<XmEnvelopePoint> points, int sustain)
 
 }  // namespace
 
-void tuneSample(XmSample& sample, double fundamentalHz)
-{
+void tuneSample(XmSample& sample, double fundamentalHz) {
     // Semitones between the pitch note 49 would give (8363 Hz playback) and middle C.
     const double shift = 12.0 * std::log2(kMiddleC * kSampleRate / (kTrackerC4Rate * fundamentalHz));
     const double whole = std::round(shift);
@@ -229,25 +224,27 @@ void tuneSample(XmSample& sample, double fundamentalHz)
 
 // Each sample carries the stereo place of the channel that plays it most, so those notes need
 // no panning command of their own.
-XmInstrument placed(XmInstrument ins, uint8_t panning)
-{
+XmInstrument placed(XmInstrument ins, uint8_t panning) {
     for (XmSample& sample : ins.samples) sample.panning = panning;
     return ins;
 }
 
-std::vector<XmInstrument> makeInstruments()
-{
+std::vector<XmInstrument> makeInstruments() {
     std::vector<XmInstrument> bank;
     bank.push_back(placed(instrument("kick", kick()), 0x80));
     bank.push_back(placed(instrument("snare", snare()), 0x78));
-    bank.push_back(placed(instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.018, 7000.0), 0.7)), 0xA0));
-    bank.push_back(placed(instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.6, 0.15, 7000.0), 0.7)), 0xA0));
-    bank.push_back(placed(instrument("crash", oneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 4500.0), 0.8)), 0x80));
+    bank.push_back(placed(
+        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.018, 7000.0), 0.7)), 0xA0));
+    bank.push_back(
+        placed(instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.6, 0.15, 7000.0), 0.7)), 0xA0));
+    bank.push_back(
+        placed(instrument("crash", oneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 4500.0), 0.8)), 0x80));
     bank.push_back(placed(instrument("sweep", sweep()), 0x80));
     bank.push_back(placed(instrument("tom", tom()), 0x64));
 
     // A strong fundamental under a darker filter: the bass carries the low end of the mix.
-    XmInstrument bass = instrument("bass", pitchedVoice({"bass", 337, 9000.0, 380.0, 1400.0, 0.3, 0.6, 0.8, 0.2, 0.5, 1.1, 4}));
+    XmInstrument bass = instrument(
+        "bass", pitchedVoice({"bass", 337, 9000.0, 380.0, 1400.0, 0.3, 0.6, 0.8, 0.2, 0.5, 1.1, 4}));
     bass.volumeEnvelope = envelope({{0, 64}, {4, 58}, {16, 50}}, 2);
     bass.fadeout = 0x0C00;
     bank.push_back(placed(bass, 0x80));
@@ -257,12 +254,14 @@ std::vector<XmInstrument> makeInstruments()
     padIns.fadeout = 0x0180;
     bank.push_back(placed(padIns, 0x80));
 
-    XmInstrument arp = instrument("arp", pitchedVoice({"arp", 84, 12000.0, 1200.0, 6000.0, 0.25, 0.8, 0.0, 1.0, 0.3, 0.0, 8}));
+    XmInstrument arp = instrument(
+        "arp", pitchedVoice({"arp", 84, 12000.0, 1200.0, 6000.0, 0.25, 0.8, 0.0, 1.0, 0.3, 0.0, 8}));
     arp.volumeEnvelope = envelope({{0, 64}, {3, 48}, {10, 28}, {24, 12}, {48, 0}}, -1);
     arp.fadeout = 0x0800;
     bank.push_back(placed(arp, 0x5C));
 
-    XmInstrument lead = instrument("lead", pitchedVoice({"lead", 84, 11000.0, 2600.0, 3000.0, 0.15, 0.5, 0.7, 0.3, 0.5, 0.0, 16}));
+    XmInstrument lead = instrument(
+        "lead", pitchedVoice({"lead", 84, 11000.0, 2600.0, 3000.0, 0.15, 0.5, 0.7, 0.3, 0.5, 0.0, 16}));
     lead.volumeEnvelope = envelope({{0, 0}, {1, 64}, {8, 54}, {24, 48}}, 3);
     lead.fadeout = 0x0500;
     lead.vibratoType = 0;
@@ -272,7 +271,8 @@ std::vector<XmInstrument> makeInstruments()
     bank.push_back(placed(lead, 0x74));
 
     // The echo: the same voice through a lower filter, so the repeat sits behind the line.
-    XmInstrument echo = instrument("echo", pitchedVoice({"echo", 84, 7000.0, 1300.0, 1200.0, 0.15, 0.4, 0.7, 0.3, 0.5, 0.2, 16}));
+    XmInstrument echo = instrument(
+        "echo", pitchedVoice({"echo", 84, 7000.0, 1300.0, 1200.0, 0.15, 0.4, 0.7, 0.3, 0.5, 0.2, 16}));
     echo.volumeEnvelope = lead.volumeEnvelope;
     echo.fadeout = 0x0500;
     bank.push_back(placed(echo, 0xAC));

@@ -4,15 +4,10 @@
 
 namespace music {
 
-const std::vector<ShowPart>& showParts()
-{
+const std::vector<ShowPart>& showParts() {
     static const std::vector<ShowPart> parts = {
-        {"title", 0, 4},
-        {"crater", 5, 10},
-        {"particle scenes", 11, 16},
-        {"greetings", 17, 20},
-        {"credits", 21, 25},
-        {"environment object", 26, 29},
+        {"title", 0, 4},       {"crater", 5, 10},   {"particle scenes", 11, 16},
+        {"greetings", 17, 20}, {"credits", 21, 25}, {"environment object", 26, 29},
         {"ending", 30, 32},
     };
     return parts;
@@ -20,8 +15,7 @@ const std::vector<ShowPart>& showParts()
 
 double orderStartSeconds(int order) { return order * kRowsPerPattern * kRowSeconds; }
 
-const std::vector<SyncEvent>& craterEvents()
-{
+const std::vector<SyncEvent>& craterEvents() {
     // Every action sets the time the fly-away's view is built from, and that view looks down
     // on the land only when that time is early (its pitch is a right angle less 0.2 a second):
     // so both fly-away events come early and the orbit comes last.
@@ -42,26 +36,23 @@ const std::vector<SyncEvent>& craterEvents()
     return events;
 }
 
-const std::vector<SyncEvent>& particleEvents()
-{
+const std::vector<SyncEvent>& particleEvents() {
     // The part truncates an accent's time to the whole second of part time (order 11 row 0 is
     // 0 s) and swells the knot until the next whole second. So each accent sits 0.1 to 0.3 s
     // after a whole second: the swell shows for most of a second, and a clock a little behind
     // the music cannot move the event back into the second before.
     // The part fades out from order 16 row 22 on: nothing is placed after that.
     static const std::vector<SyncEvent> events = {
-        {11, 0, "FLASHWHITE"}, {11, 26, "BIGGERTORUS"}, {11, 60, "BIGGERTORUS"},
-        {12, 0, "CAMERA2"},    {12, 12, "BIGGERTORUS"}, {12, 46, "BIGGERTORUS"},
-        {13, 0, "CAMERA3"},    {13, 24, "BIGGERTORUS"}, {13, 32, "FLASHWHITE"}, {13, 48, "BIGGERTORUS"},
-        {14, 0, "CAMERA1"},    {14, 26, "BIGGERTORUS"}, {14, 60, "BIGGERTORUS"},
-        {15, 0, "CAMERA2"},    {15, 12, "BIGGERTORUS"}, {15, 32, "FLASHWHITE"}, {15, 46, "BIGGERTORUS"},
-        {16, 0, "CAMERA3"},    {16, 16, "FLASHWHITE"},
+        {11, 0, "FLASHWHITE"},   {11, 26, "BIGGERTORUS"}, {11, 60, "BIGGERTORUS"}, {12, 0, "CAMERA2"},
+        {12, 12, "BIGGERTORUS"}, {12, 46, "BIGGERTORUS"}, {13, 0, "CAMERA3"},      {13, 24, "BIGGERTORUS"},
+        {13, 32, "FLASHWHITE"},  {13, 48, "BIGGERTORUS"}, {14, 0, "CAMERA1"},      {14, 26, "BIGGERTORUS"},
+        {14, 60, "BIGGERTORUS"}, {15, 0, "CAMERA2"},      {15, 12, "BIGGERTORUS"}, {15, 32, "FLASHWHITE"},
+        {15, 46, "BIGGERTORUS"}, {16, 0, "CAMERA3"},      {16, 16, "FLASHWHITE"},
     };
     return events;
 }
 
-std::string timeScriptText()
-{
+std::string timeScriptText() {
     std::string text = "ZMV TIMESCRIPT\n";
     const auto& parts = showParts();
     text += std::to_string(parts.size()) + "\n";
@@ -75,8 +66,7 @@ std::string timeScriptText()
     return text;
 }
 
-std::string syncScriptText(const std::vector<SyncEvent>& events)
-{
+std::string syncScriptText(const std::vector<SyncEvent>& events) {
     std::string text = "ZMV SYNCSCRIPT\n";
     for (const SyncEvent& e : events)
         text += std::to_string(e.order) + " " + std::to_string(e.row) + " " + e.action + "\n";

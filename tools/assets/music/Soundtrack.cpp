@@ -12,12 +12,12 @@
 
 namespace {
 
-bool writeFile(const std::filesystem::path& path, const void* data, size_t size)
-{
+bool writeFile(const std::filesystem::path& path, const void* data, size_t size) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) {
-        std::fprintf(stderr, "vellatrox-assets: %s: cannot create the folder: %s\n", path.parent_path().string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "vellatrox-assets: %s: cannot create the folder: %s\n",
+                     path.parent_path().string().c_str(), ec.message().c_str());
         return false;
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -30,12 +30,13 @@ bool writeFile(const std::filesystem::path& path, const void* data, size_t size)
     return true;
 }
 
-bool writeText(const std::filesystem::path& path, const std::string& text) { return writeFile(path, text.data(), text.size()); }
+bool writeText(const std::filesystem::path& path, const std::string& text) {
+    return writeFile(path, text.data(), text.size());
+}
 
 }  // namespace
 
-bool writeSoundtrack(const std::string& outDir)
-{
+bool writeSoundtrack(const std::string& outDir) {
     const std::filesystem::path root(outDir);
     std::vector<uint8_t> module;
     try {

@@ -16,8 +16,7 @@ using Signal = std::vector<double>;
 class Noise {
 public:
     explicit Noise(uint32_t seed) : state_(seed ? seed : 0x1234567u) {}
-    double next()
-    {
+    double next() {
         // xorshift32: full period over the non-zero states, no multiplications.
         state_ ^= state_ << 13;
         state_ ^= state_ >> 17;
@@ -62,7 +61,9 @@ public:
     // sin(2 pi m n / period) for any whole partial number m: with period = kSampleRate
     // samples (one second) every whole-hertz frequency is a partial, which is how the pad
     // layers detuned voices that all repeat after exactly one second.
-    double partial(long long m, long long n) const { return table_[size_t((m % period_) * (n % period_) % period_)]; }
+    double partial(long long m, long long n) const {
+        return table_[size_t((m % period_) * (n % period_) % period_)];
+    }
 
 private:
     int period_;

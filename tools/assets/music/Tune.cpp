@@ -40,15 +40,16 @@ constexpr uint8_t kVolSlideUp = 0x70;
 
 // A small deterministic hash: the humanised details (velocities, which bar gets which
 // variation) are chosen from the position, so every run writes the same bytes.
-uint32_t hash(uint32_t a, uint32_t b = 0)
-{
+uint32_t hash(uint32_t a, uint32_t b = 0) {
     uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
     return h;
 }
-int jitter(int row, int channel, int amount) { return int(hash(uint32_t(row), uint32_t(channel)) % uint32_t(2 * amount + 1)) - amount; }
+int jitter(int row, int channel, int amount) {
+    return int(hash(uint32_t(row), uint32_t(channel)) % uint32_t(2 * amount + 1)) - amount;
+}
 
 // ---- Harmony -------------------------------------------------------------------------------
 
@@ -93,30 +94,31 @@ using Harmony = std::vector<Change>;
 
 const Harmony kVerse{{0, kAm}, {16, kF}, {32, kC}, {48, kG}};
 // Passing bass notes and inversions: the bass walks down A G F E under the same colours.
-const Harmony kVerseWalk{{0, kAm}, {8, kAmOverG}, {16, kFmaj7}, {32, kCOverE}, {40, kC}, {48, kDm7}, {56, kG}};
+const Harmony kVerseWalk{{0, kAm}, {8, kAmOverG}, {16, kFmaj7}, {32, kCOverE},
+                         {40, kC}, {48, kDm7},    {56, kG}};
 const Harmony kVerseLift{{0, kAm}, {16, kF}, {24, kDmOverF}, {32, kC}, {40, kGOverB}, {48, kE7}};
 const Harmony kAnswer{{0, kDm}, {16, kAm}, {32, kF}, {48, kE}};
 // A7 is the dominant of D minor: the answer leans into its own first chord.
-const Harmony kAnswerTurn{{0, kDm}, {8, kDmOverC}, {16, kAmOverC}, {24, kA7OverCs}, {32, kDm}, {40, kF}, {48, kE}, {56, kE7}};
+const Harmony kAnswerTurn{{0, kDm},  {8, kDmOverC}, {16, kAmOverC}, {24, kA7OverCs},
+                          {32, kDm}, {40, kF},      {48, kE},       {56, kE7}};
 const Harmony kAnswerSus{{0, kDm}, {16, kAm}, {32, kF}, {40, kDmOverF}, {48, kEsus4}, {56, kE}};
 const Harmony kDrift{{0, kFmaj7}, {16, kEm7}, {32, kDm7}, {48, kAm7}};
 // Round the circle of fifths: every second chord is the dominant of the next.
-const Harmony kDriftCircle{{0, kFmaj7}, {16, kEm7}, {24, kA7}, {32, kDm7}, {40, kG7}, {48, kCmaj7}, {56, kE7}};
+const Harmony kDriftCircle{{0, kFmaj7}, {16, kEm7},   {24, kA7}, {32, kDm7},
+                           {40, kG7},   {48, kCmaj7}, {56, kE7}};
 const Harmony kCadence{{0, kF}, {16, kG}, {32, kAm}, {48, kAm}};
 // The environment object's section, written in A minor and played a tone higher (B minor).
 const Harmony kAnthem{{0, kAm}, {16, kF}, {32, kDm}, {48, kE}};
 const Harmony kAnthemAnswer{{0, kF}, {16, kG}, {32, kEm7}, {40, kA7}, {48, kDm}, {56, kE}};
 const Harmony kAnthemHome{{0, kF}, {16, kG}, {32, kEm7}, {40, kA7}, {48, kDm}, {56, kD7}};
 
-const Chord& chordAt(const Harmony& h, int row)
-{
+const Chord& chordAt(const Harmony& h, int row) {
     const Chord* c = &h.front().chord;
     for (const Change& ch : h)
         if (ch.row <= row) c = &ch.chord;
     return *c;
 }
-bool changesAt(const Harmony& h, int row)
-{
+bool changesAt(const Harmony& h, int row) {
     for (const Change& ch : h)
         if (ch.row == row) return true;
     return false;
@@ -132,63 +134,63 @@ using Melody = std::vector<MelodyNote>;
 
 // The theme, over the verse: it comes back in every part that has a tune.
 const Melody kTheme = {
-    {0, 6, note(E, 5)},  {6, 2, note(D, 5)},  {8, 4, note(C, 5)},   {12, 2, note(B, 4)}, {14, 2, note(C, 5)},
-    {16, 8, note(A, 4)}, {24, 4, note(C, 5)}, {28, 4, note(F, 5)},
-    {32, 6, note(E, 5)}, {38, 2, note(G, 5)}, {40, 4, note(E, 5)},  {44, 2, note(D, 5)}, {46, 2, note(C, 5)},
-    {48, 12, note(D, 5)}, {60, 4, note(B, 4)},
+    {0, 6, note(E, 5)},  {6, 2, note(D, 5)},  {8, 4, note(C, 5)},  {12, 2, note(B, 4)},  {14, 2, note(C, 5)},
+    {16, 8, note(A, 4)}, {24, 4, note(C, 5)}, {28, 4, note(F, 5)}, {32, 6, note(E, 5)},  {38, 2, note(G, 5)},
+    {40, 4, note(E, 5)}, {44, 2, note(D, 5)}, {46, 2, note(C, 5)}, {48, 12, note(D, 5)}, {60, 4, note(B, 4)},
 };
 // Its answer over the second progression, ending on the leading tone to pull back to A.
 const Melody kReply = {
-    {0, 6, note(F, 5)},  {6, 2, note(E, 5)},  {8, 4, note(D, 5)},   {12, 4, note(A, 4)},
-    {16, 6, note(C, 5)}, {22, 2, note(B, 4)}, {24, 4, note(A, 4)},  {28, 4, note(E, 5)},
-    {32, 4, note(F, 5)}, {36, 4, note(E, 5)}, {40, 4, note(D, 5)},  {44, 4, note(C, 5)},
-    {48, 8, note(B, 4)}, {56, 4, note(Gs, 4)}, {60, 4, note(B, 4)},
+    {0, 6, note(F, 5)},  {6, 2, note(E, 5)},  {8, 4, note(D, 5)},  {12, 4, note(A, 4)},  {16, 6, note(C, 5)},
+    {22, 2, note(B, 4)}, {24, 4, note(A, 4)}, {28, 4, note(E, 5)}, {32, 4, note(F, 5)},  {36, 4, note(E, 5)},
+    {40, 4, note(D, 5)}, {44, 4, note(C, 5)}, {48, 8, note(B, 4)}, {56, 4, note(Gs, 4)}, {60, 4, note(B, 4)},
 };
 // Long notes for the breakdown: the sevenths and ninths of the drifting chords.
 const Melody kDriftLine = {
-    {0, 12, note(E, 5)}, {12, 4, note(C, 5)}, {16, 12, note(D, 5)}, {28, 4, note(B, 4)},
+    {0, 12, note(E, 5)},  {12, 4, note(C, 5)}, {16, 12, note(D, 5)}, {28, 4, note(B, 4)},
     {32, 12, note(C, 5)}, {44, 4, note(A, 4)}, {48, 8, note(B, 4)},  {56, 8, note(C, 5)},
 };
 // The second climax's own tune: higher, in short pushed phrases, climbing to the leading tone.
 const Melody kAnthemLine = {
-    {0, 3, note(E, 5)},  {3, 3, note(A, 5)},  {6, 2, note(G, 5)},  {8, 4, note(E, 5)},  {12, 2, note(C, 5)}, {14, 2, note(D, 5)},
-    {16, 3, note(C, 5)}, {19, 3, note(F, 5)}, {22, 2, note(E, 5)}, {24, 6, note(C, 5)}, {30, 2, note(A, 4)},
-    {32, 3, note(D, 5)}, {35, 3, note(F, 5)}, {38, 2, note(A, 5)}, {40, 4, note(G, 5)}, {44, 2, note(F, 5)}, {46, 2, note(E, 5)},
-    {48, 4, note(E, 5)}, {52, 4, note(B, 4)}, {56, 8, note(Gs, 5)},
+    {0, 3, note(E, 5)},  {3, 3, note(A, 5)},  {6, 2, note(G, 5)},  {8, 4, note(E, 5)},  {12, 2, note(C, 5)},
+    {14, 2, note(D, 5)}, {16, 3, note(C, 5)}, {19, 3, note(F, 5)}, {22, 2, note(E, 5)}, {24, 6, note(C, 5)},
+    {30, 2, note(A, 4)}, {32, 3, note(D, 5)}, {35, 3, note(F, 5)}, {38, 2, note(A, 5)}, {40, 4, note(G, 5)},
+    {44, 2, note(F, 5)}, {46, 2, note(E, 5)}, {48, 4, note(E, 5)}, {52, 4, note(B, 4)}, {56, 8, note(Gs, 5)},
 };
 const Melody kAnthemReply = {
-    {0, 6, note(A, 5)},  {6, 2, note(G, 5)},  {8, 2, note(F, 5)},  {10, 2, note(E, 5)}, {12, 4, note(F, 5)},
-    {16, 3, note(D, 5)}, {19, 3, note(G, 5)}, {22, 2, note(F, 5)}, {24, 4, note(D, 5)}, {28, 4, note(B, 4)},
-    {32, 4, note(E, 5)}, {36, 4, note(G, 5)}, {40, 4, note(Cs, 5)}, {44, 4, note(E, 5)},
-    {48, 4, note(F, 5)}, {52, 4, note(D, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
+    {0, 6, note(A, 5)},  {6, 2, note(G, 5)},  {8, 2, note(F, 5)},   {10, 2, note(E, 5)}, {12, 4, note(F, 5)},
+    {16, 3, note(D, 5)}, {19, 3, note(G, 5)}, {22, 2, note(F, 5)},  {24, 4, note(D, 5)}, {28, 4, note(B, 4)},
+    {32, 4, note(E, 5)}, {36, 4, note(G, 5)}, {40, 4, note(Cs, 5)}, {44, 4, note(E, 5)}, {48, 4, note(F, 5)},
+    {52, 4, note(D, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
 };
 // Answer phrases: other last bars for a melody's return.
-const Melody kThemeTurn = {{48, 4, note(D, 5)}, {52, 2, note(E, 5)}, {54, 2, note(D, 5)}, {56, 8, note(B, 4)}};
-const Melody kReplyTurn = {{48, 4, note(B, 4)}, {52, 4, note(D, 5)}, {56, 6, note(E, 5)}, {62, 2, note(Gs, 4)}};
-const Melody kAnthemHomeTurn = {{48, 4, note(F, 5)}, {52, 4, note(D, 5)}, {56, 4, note(A, 4)}, {60, 4, note(Fs, 4)}};
+const Melody kThemeTurn = {
+    {48, 4, note(D, 5)}, {52, 2, note(E, 5)}, {54, 2, note(D, 5)}, {56, 8, note(B, 4)}};
+const Melody kReplyTurn = {
+    {48, 4, note(B, 4)}, {52, 4, note(D, 5)}, {56, 6, note(E, 5)}, {62, 2, note(Gs, 4)}};
+const Melody kAnthemHomeTurn = {
+    {48, 4, note(F, 5)}, {52, 4, note(D, 5)}, {56, 4, note(A, 4)}, {60, 4, note(Fs, 4)}};
 
 // How a return of a melody differs from its first statement. The first bar always stays as
 // it was, so the tune is recognised.
 enum Variation : unsigned {
     kPlain = 0,
-    kOrnament = 1,    // grace notes a scale step above before long notes
-    kPush = 2,        // notes on the half bar come a sixteenth early
-    kTurn = 4,        // the last bar is the answer phrase
-    kEchoOff = 8,     // no echo
-    kApproach = 16,   // long notes end in a sixteenth a semitone from the next note
+    kOrnament = 1,   // grace notes a scale step above before long notes
+    kPush = 2,       // notes on the half bar come a sixteenth early
+    kTurn = 4,       // the last bar is the answer phrase
+    kEchoOff = 8,    // no echo
+    kApproach = 16,  // long notes end in a sixteenth a semitone from the next note
 };
 
 // The next tone of A natural minor above a pitch: a grace note that stays in the key.
-uint8_t stepAbove(uint8_t pitch)
-{
-    static const bool kInScale[12] = {true, false, true, false, true, true, false, true, false, true, false, true};
+uint8_t stepAbove(uint8_t pitch) {
+    static const bool kInScale[12] = {true,  false, true,  false, true,  true,
+                                      false, true,  false, true,  false, true};
     uint8_t q = uint8_t(pitch + 1);
     while (!kInScale[(q - 1) % 12]) ++q;
     return q;
 }
 
-Melody varied(const Melody& m, const Melody* turn, unsigned v)
-{
+Melody varied(const Melody& m, const Melody* turn, unsigned v) {
     Melody out;
     for (const MelodyNote& n : m) {
         if ((v & kTurn) && turn && n.row >= turn->front().row) break;
@@ -198,7 +200,8 @@ Melody varied(const Melody& m, const Melody* turn, unsigned v)
     if (v & kPush) {
         for (size_t i = 1; i < out.size(); ++i) {
             MelodyNote& n = out[i];
-            if (n.row >= kBarRows && n.row % 8 == 0 && n.length >= 4 && out[i - 1].length >= 3 && out[i - 1].row + out[i - 1].length == n.row) {
+            if (n.row >= kBarRows && n.row % 8 == 0 && n.length >= 4 && out[i - 1].length >= 3 &&
+                out[i - 1].row + out[i - 1].length == n.row) {
                 --out[i - 1].length;
                 --n.row;
                 ++n.length;
@@ -209,7 +212,8 @@ Melody varied(const Melody& m, const Melody* turn, unsigned v)
         Melody a;
         for (size_t i = 0; i < out.size(); ++i) {
             const MelodyNote& n = out[i];
-            const bool into = i + 1 < out.size() && out[i + 1].row == n.row + n.length && out[i + 1].pitch != n.pitch;
+            const bool into = i + 1 < out.size() && out[i + 1].row == n.row + n.length &&
+                              out[i + 1].pitch != n.pitch;
             if (n.row >= kBarRows && n.length >= 4 && into) {
                 const int target = out[i + 1].pitch;
                 a.push_back({n.row, n.length - 1, n.pitch});
@@ -246,10 +250,11 @@ public:
 
     bool inside(int r) const { return r >= 0 && r < kSongRows; }
     XmCell& at(int r, int ch) { return patterns_[size_t(r / kRowsPerPattern)].at(r % kRowsPerPattern, ch); }
-    const XmCell& at(int r, int ch) const { return patterns_[size_t(r / kRowsPerPattern)].at(r % kRowsPerPattern, ch); }
+    const XmCell& at(int r, int ch) const {
+        return patterns_[size_t(r / kRowsPerPattern)].at(r % kRowsPerPattern, ch);
+    }
 
-    void play(int r, int ch, uint8_t pitch, uint8_t instrument, int volume)
-    {
+    void play(int r, int ch, uint8_t pitch, uint8_t instrument, int volume) {
         if (!inside(r)) return;
         XmCell& c = at(r, ch);
         c = XmCell{};
@@ -259,8 +264,7 @@ public:
     }
     void hit(int r, int ch, uint8_t instrument, int volume) { play(r, ch, kNaturalNote, instrument, volume); }
     // An effect for the cell; an effect already there stays, unless force.
-    void effect(int r, int ch, uint8_t fx, uint8_t param, bool force = false)
-    {
+    void effect(int r, int ch, uint8_t fx, uint8_t param, bool force = false) {
         if (!inside(r)) return;
         XmCell& c = at(r, ch);
         if (!force && (c.effect != 0 || c.param != 0)) return;
@@ -269,32 +273,26 @@ public:
     }
     // A volume slide on a held note: rows that start a note keep their effect column for the
     // note's own command (its panning), and the slide goes on from the next row.
-    void slide(int r, int ch, uint8_t param)
-    {
+    void slide(int r, int ch, uint8_t param) {
         if (inside(r) && at(r, ch).note == kXmNoNote) effect(r, ch, kFxVolumeSlide, param);
     }
-    void volumeColumn(int r, int ch, uint8_t v)
-    {
+    void volumeColumn(int r, int ch, uint8_t v) {
         if (inside(r) && at(r, ch).volume == 0) at(r, ch).volume = v;
     }
-    void release(int r, int ch)
-    {
+    void release(int r, int ch) {
         if (!inside(r)) return;
         at(r, ch) = XmCell{};
         at(r, ch).note = kXmKeyOff;
     }
-    void clear(int r, int ch)
-    {
+    void clear(int r, int ch) {
         if (inside(r)) at(r, ch) = XmCell{};
     }
-    void clearRange(int from, int to, std::initializer_list<int> channels)
-    {
+    void clearRange(int from, int to, std::initializer_list<int> channels) {
         for (int r = from; r < to; ++r)
             for (int ch : channels) clear(r, ch);
     }
     // The last note (not key off) at or before row r on the channel, or -1.
-    int lastNoteRow(int r, int ch, int limit) const
-    {
+    int lastNoteRow(int r, int ch, int limit) const {
         for (int i = r; i >= std::max(0, r - limit); --i) {
             if (!inside(i)) continue;
             if (at(i, ch).note == kXmKeyOff) return -1;
@@ -320,11 +318,19 @@ struct Section {
     const Harmony* harmony;
     int key;  // semitones above A minor
     int padVolume;
-    Arp arp; int arpVolume; unsigned arpBars;  // bit b set: the figure plays in bar b
-    Bass bass; int bassVolume;
+    Arp arp;
+    int arpVolume;
+    unsigned arpBars;  // bit b set: the figure plays in bar b
+    Bass bass;
+    int bassVolume;
     Drums drums;
-    const Melody* melody; const Melody* turn; unsigned variation; int shift; int leadVolume;
-    Ending ending; bool riser;
+    const Melody* melody;
+    const Melody* turn;
+    unsigned variation;
+    int shift;
+    int leadVolume;
+    Ending ending;
+    bool riser;
     bool crash;  // a crash cymbal on the downbeat
 };
 
@@ -340,39 +346,72 @@ constexpr unsigned kAllBars = 0xF;
 // to the home chord.
 const std::array<Section, kSongOrders> kSections = {{
     // harmony        key pad arp          vol bars  bass            vol drums           melody         turn              variation           shift lead ending            riser  crash
-    {&kVerse,          0, 30, Arp::Wave,    16, 0xE, Bass::None,      0, Drums::None,     nullptr,       nullptr,          kPlain,               0,  0, Ending::None,      false, false},  // 0 title
-    {&kVerseWalk,      0, 34, Arp::Wave,    20, 0xF, Bass::Held,     44, Drums::None,     nullptr,       nullptr,          kPlain,               0,  0, Ending::None,      false, false},
-    {&kAnswer,         0, 36, Arp::Rise,    20, 0xF, Bass::Held,     48, Drums::Hats,     nullptr,       nullptr,          kPlain,               0,  0, Ending::None,      false, false},
-    {&kVerse,          0, 36, Arp::Broken,  22, 0xF, Bass::Eighths,  50, Drums::Hats,     nullptr,       nullptr,          kPlain,               0,  0, Ending::None,      false, false},  // letters land
-    {&kAnswerTurn,     0, 38, Arp::Rise,    24, 0x7, Bass::Eighths,  50, Drums::Hats,     nullptr,       nullptr,          kPlain,               0,  0, Ending::Roll,      true,  false},
-    {&kVerse,          0, 32, Arp::Fall,    20, 0xC, Bass::Eighths,  54, Drums::Groove,   nullptr,       nullptr,          kPlain,               0,  0, Ending::None,      false, true},   // 5 crater
-    {&kVerseWalk,      0, 30, Arp::Rise,    18, 0xF, Bass::Walking,  54, Drums::Groove,   &kTheme,       nullptr,          kPlain,               0, 52, Ending::None,      false, true},
-    {&kAnswerTurn,     0, 30, Arp::Rise,    18, 0xF, Bass::Walking,  54, Drums::Groove,   &kReply,       nullptr,          kPlain,               0, 52, Ending::TomRun,    false, false},
-    {&kVerseLift,      0, 30, Arp::Broken,  18, 0xF, Bass::Eighths,  54, Drums::Groove,   &kTheme,       nullptr,          kOrnament,            0, 52, Ending::Flams,     true,  true},
-    {&kAnswer,         0, 30, Arp::Rise,    18, 0xF, Bass::Walking,  54, Drums::Groove,   &kReply,       nullptr,          kPush,                0, 52, Ending::Stutter,   false, true},
-    {&kDriftCircle,    0, 32, Arp::Wave,    20, 0x7, Bass::Eighths,  54, Drums::Groove,   &kDriftLine,   nullptr,          kPlain,               0, 48, Ending::Build,     true,  false},
-    {&kVerse,          0, 30, Arp::Rise,    20, 0xF, Bass::Driving,  58, Drums::Full,     &kTheme,       nullptr,          kPush,                0, 56, Ending::None,      false, true},   // 11 particles
-    {&kAnswerTurn,     0, 30, Arp::Fall,    20, 0xF, Bass::Driving,  58, Drums::Full,     &kReply,       nullptr,          kOrnament,            0, 56, Ending::SnareRoll, false, true},
-    {&kVerseWalk,      0, 30, Arp::Broken,  20, 0xF, Bass::Driving,  58, Drums::Full,     &kTheme,       &kThemeTurn,      kOrnament | kTurn,    0, 56, Ending::None,      false, true},
-    {&kAnswerSus,      0, 30, Arp::Rise,    20, 0xF, Bass::Walking,  58, Drums::Full,     &kReply,       nullptr,          kPush | kOrnament,    0, 56, Ending::TomRun,    true,  true},
-    {&kVerseLift,      0, 30, Arp::Chip,    18, 0xF, Bass::Driving,  58, Drums::Full,     &kTheme,       nullptr,          kOrnament | kPush,   12, 50, Ending::None,      false, true},
-    {&kAnswer,         0, 32, Arp::Rise,    18, 0x3, Bass::Driving,  58, Drums::Full,     &kReply,       &kReplyTurn,      kTurn,               12, 50, Ending::Thin,      false, true},
-    {&kDrift,          0, 40, Arp::None,     0, 0x0, Bass::Held,     48, Drums::Hats,     nullptr,       nullptr,          kPlain,               0,  0, Ending::None,      false, false},  // 17 greetings
-    {&kDrift,          0, 40, Arp::Chip,    18, 0xF, Bass::Held,     48, Drums::Hats,     &kDriftLine,   nullptr,          kOrnament,            0, 42, Ending::None,      false, false},
-    {&kDriftCircle,    0, 40, Arp::Wave,    20, 0xE, Bass::HalfTime, 50, Drums::Hats,     nullptr,       nullptr,          kPlain,               0,  0, Ending::None,      false, false},
-    {&kAnswerTurn,     0, 38, Arp::Rise,    20, 0xF, Bass::HalfTime, 50, Drums::Hats,     &kReply,       nullptr,          kApproach,          -12, 44, Ending::None,      true,  false},
-    {&kVerse,          0, 34, Arp::Pulse,   20, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kTheme,       nullptr,          kApproach,          -12, 50, Ending::None,      false, true},   // 21 credits
-    {&kAnswer,         0, 34, Arp::Chip,    18, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kReply,       nullptr,          kOrnament | kApproach, -12, 50, Ending::None,   false, false},
-    {&kDriftCircle,    0, 36, Arp::Fall,    18, 0xF, Bass::Walking,  54, Drums::HalfTime, &kDriftLine,   nullptr,          kPush,                0, 46, Ending::None,      false, false},
-    {&kVerseWalk,      0, 34, Arp::Broken,  20, 0xF, Bass::Walking,  54, Drums::HalfTime, &kTheme,       &kThemeTurn,      kPush | kTurn,        0, 50, Ending::None,      false, false},
-    {&kAnswerTurn,     0, 34, Arp::Rise,    20, 0x7, Bass::Eighths,  54, Drums::HalfTime, &kReply,       &kReplyTurn,      kTurn | kOrnament,    0, 50, Ending::TomRun,    true,  false},
-    {&kAnthem,         2, 30, Arp::Chip,    20, 0xF, Bass::Pump,     58, Drums::Break,    &kAnthemLine,  nullptr,          kPlain,               0, 56, Ending::None,      false, true},   // 26 object
-    {&kAnthemAnswer,   2, 30, Arp::Rise,    20, 0xF, Bass::Pump,     58, Drums::Break,    &kAnthemReply, nullptr,          kPlain,               0, 56, Ending::Stutter,   false, true},
-    {&kAnthem,         2, 30, Arp::Broken,  20, 0xF, Bass::Pump,     58, Drums::Break,    &kAnthemLine,  nullptr,          kOrnament,            0, 56, Ending::Flams,     false, true},
-    {&kAnthemHome,     2, 32, Arp::Fall,    20, 0x7, Bass::Walking,  58, Drums::Break,    &kAnthemReply, &kAnthemHomeTurn, kTurn | kPush,        0, 56, Ending::SnareRoll, true,  false},
-    {&kVerse,          0, 34, Arp::Wave,    18, 0xF, Bass::Eighths,  52, Drums::Groove,   &kTheme,       &kThemeTurn,      kTurn,                0, 50, Ending::None,      false, true},   // 30 ending
-    {&kDrift,          0, 38, Arp::Wave,    16, 0x3, Bass::Held,     48, Drums::None,     &kDriftLine,   nullptr,          kApproach | kEchoOff, 0, 42, Ending::None,      false, false},
-    {&kCadence,        0, 38, Arp::Wave,    14, 0x1, Bass::Held,     48, Drums::None,     nullptr,       nullptr,          kPlain,               0,  0, Ending::None,      false, false},
+    {&kVerse, 0, 30, Arp::Wave, 16, 0xE, Bass::None, 0, Drums::None, nullptr, nullptr, kPlain, 0, 0,
+     Ending::None, false, false},  // 0 title
+    {&kVerseWalk, 0, 34, Arp::Wave, 20, 0xF, Bass::Held, 44, Drums::None, nullptr, nullptr, kPlain, 0, 0,
+     Ending::None, false, false},
+    {&kAnswer, 0, 36, Arp::Rise, 20, 0xF, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
+     Ending::None, false, false},
+    {&kVerse, 0, 36, Arp::Broken, 22, 0xF, Bass::Eighths, 50, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
+     Ending::None, false, false},  // letters land
+    {&kAnswerTurn, 0, 38, Arp::Rise, 24, 0x7, Bass::Eighths, 50, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
+     Ending::Roll, true, false},
+    {&kVerse, 0, 32, Arp::Fall, 20, 0xC, Bass::Eighths, 54, Drums::Groove, nullptr, nullptr, kPlain, 0, 0,
+     Ending::None, false, true},  // 5 crater
+    {&kVerseWalk, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kTheme, nullptr, kPlain, 0,
+     52, Ending::None, false, true},
+    {&kAnswerTurn, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPlain, 0,
+     52, Ending::TomRun, false, false},
+    {&kVerseLift, 0, 30, Arp::Broken, 18, 0xF, Bass::Eighths, 54, Drums::Groove, &kTheme, nullptr, kOrnament,
+     0, 52, Ending::Flams, true, true},
+    {&kAnswer, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPush, 0, 52,
+     Ending::Stutter, false, true},
+    {&kDriftCircle, 0, 32, Arp::Wave, 20, 0x7, Bass::Eighths, 54, Drums::Groove, &kDriftLine, nullptr, kPlain,
+     0, 48, Ending::Build, true, false},
+    {&kVerse, 0, 30, Arp::Rise, 20, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr, kPush, 0, 56,
+     Ending::None, false, true},  // 11 particles
+    {&kAnswerTurn, 0, 30, Arp::Fall, 20, 0xF, Bass::Driving, 58, Drums::Full, &kReply, nullptr, kOrnament, 0,
+     56, Ending::SnareRoll, false, true},
+    {&kVerseWalk, 0, 30, Arp::Broken, 20, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, &kThemeTurn,
+     kOrnament | kTurn, 0, 56, Ending::None, false, true},
+    {&kAnswerSus, 0, 30, Arp::Rise, 20, 0xF, Bass::Walking, 58, Drums::Full, &kReply, nullptr,
+     kPush | kOrnament, 0, 56, Ending::TomRun, true, true},
+    {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr,
+     kOrnament | kPush, 12, 50, Ending::None, false, true},
+    {&kAnswer, 0, 32, Arp::Rise, 18, 0x3, Bass::Driving, 58, Drums::Full, &kReply, &kReplyTurn, kTurn, 12, 50,
+     Ending::Thin, false, true},
+    {&kDrift, 0, 40, Arp::None, 0, 0x0, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
+     Ending::None, false, false},  // 17 greetings
+    {&kDrift, 0, 40, Arp::Chip, 18, 0xF, Bass::Held, 48, Drums::Hats, &kDriftLine, nullptr, kOrnament, 0, 42,
+     Ending::None, false, false},
+    {&kDriftCircle, 0, 40, Arp::Wave, 20, 0xE, Bass::HalfTime, 50, Drums::Hats, nullptr, nullptr, kPlain, 0,
+     0, Ending::None, false, false},
+    {&kAnswerTurn, 0, 38, Arp::Rise, 20, 0xF, Bass::HalfTime, 50, Drums::Hats, &kReply, nullptr, kApproach,
+     -12, 44, Ending::None, true, false},
+    {&kVerse, 0, 34, Arp::Pulse, 20, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kTheme, nullptr, kApproach,
+     -12, 50, Ending::None, false, true},  // 21 credits
+    {&kAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kReply, nullptr,
+     kOrnament | kApproach, -12, 50, Ending::None, false, false},
+    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xF, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr,
+     kPush, 0, 46, Ending::None, false, false},
+    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::HalfTime, &kTheme, &kThemeTurn,
+     kPush | kTurn, 0, 50, Ending::None, false, false},
+    {&kAnswerTurn, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 54, Drums::HalfTime, &kReply, &kReplyTurn,
+     kTurn | kOrnament, 0, 50, Ending::TomRun, true, false},
+    {&kAnthem, 2, 30, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kPlain, 0, 56,
+     Ending::None, false, true},  // 26 object
+    {&kAnthemAnswer, 2, 30, Arp::Rise, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemReply, nullptr, kPlain,
+     0, 56, Ending::Stutter, false, true},
+    {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament, 0,
+     56, Ending::Flams, false, true},
+    {&kAnthemHome, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
+     &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false},
+    {&kVerse, 0, 34, Arp::Wave, 18, 0xF, Bass::Eighths, 52, Drums::Groove, &kTheme, &kThemeTurn, kTurn, 0, 50,
+     Ending::None, false, true},  // 30 ending
+    {&kDrift, 0, 38, Arp::Wave, 16, 0x3, Bass::Held, 48, Drums::None, &kDriftLine, nullptr,
+     kApproach | kEchoOff, 0, 42, Ending::None, false, false},
+    {&kCadence, 0, 38, Arp::Wave, 14, 0x1, Bass::Held, 48, Drums::None, nullptr, nullptr, kPlain, 0, 0,
+     Ending::None, false, false},
 }};
 
 // The home chord arrives on the last pattern's third bar with a last crash, and is released a
@@ -386,11 +425,11 @@ uint8_t up(uint8_t pitch, int semitones) { return uint8_t(int(pitch) + semitones
 
 // The pad holds each chord; a tone the last chord already held keeps sounding. In the calm
 // sections a new chord swells in through the volume column instead of starting at full level.
-void writePad(Score& s, int base, const Section& sec, const Section* previous)
-{
+void writePad(Score& s, int base, const Section& sec, const Section* previous) {
     const bool swell = sec.drums == Drums::None || sec.drums == Drums::Hats;
     // After a key change or a pad that faded out, the first chord starts afresh.
-    const bool fresh = !previous || previous->key != sec.key || previous->ending == Ending::Build || previous->ending == Ending::Thin;
+    const bool fresh = !previous || previous->key != sec.key || previous->ending == Ending::Build ||
+                       previous->ending == Ending::Thin;
     for (const Change& ch : *sec.harmony) {
         const Chord* before = nullptr;
         if (ch.row > 0) before = &chordAt(*sec.harmony, ch.row - 1);
@@ -408,56 +447,57 @@ void writePad(Score& s, int base, const Section& sec, const Section* previous)
     }
 }
 
-void writeArp(Score& s, int base, const Section& sec)
-{
+void writeArp(Score& s, int base, const Section& sec) {
     if (sec.arp == Arp::None) return;
     for (int row = 0; row < kRowsPerPattern; ++row) {
         if (!(sec.arpBars & (1u << (row / kBarRows)))) continue;
         const Chord& chord = chordAt(*sec.harmony, row);
-        const std::array<uint8_t, 4> tones = {up(chord.voicing[0], sec.key + 12), up(chord.voicing[1], sec.key + 12),
-                                               up(chord.voicing[2], sec.key + 12), up(chord.voicing[0], sec.key + 24)};
+        const std::array<uint8_t, 4> tones = {
+            up(chord.voicing[0], sec.key + 12), up(chord.voicing[1], sec.key + 12),
+            up(chord.voicing[2], sec.key + 12), up(chord.voicing[0], sec.key + 24)};
         const int r = base + row;
         const int accent = row % 4 == 0 ? 8 : row % 2 == 0 ? 3 : 0;
         const int volume = sec.arpVolume + accent + jitter(r, kArpChannel, 2);
         switch (sec.arp) {
-        case Arp::None: break;
-        case Arp::Wave: {  // eighths rising and falling across a bar
-            static const int kWave[8] = {0, 1, 2, 3, 2, 1, 2, 3};
-            if (row % 2 == 0) s.play(r, kArpChannel, tones[size_t(kWave[(row / 2) % 8])], kArp, volume);
-            break;
-        }
-        case Arp::Rise:  // sixteenths climbing once a beat
-            s.play(r, kArpChannel, tones[size_t(row % 4)], kArp, volume);
-            break;
-        case Arp::Fall:  // sixteenths falling, the top note held over the beat
-            if (row % 8 != 1) s.play(r, kArpChannel, tones[size_t(3 - row % 4)], kArp, volume);
-            break;
-        case Arp::Broken: {  // a broken-chord figure that skips, two bars long
-            static const int kBroken[16] = {0, 2, 3, 1, 3, 2, 0, 3, 1, 3, 2, 3, 0, 2, 1, 3};
-            static const bool kSounds[16] = {1, 0, 1, 1, 0, 1, 1, 0, 1, 0, 1, 1, 0, 1, 1, 1};
-            if (kSounds[row % 16]) s.play(r, kArpChannel, tones[size_t(kBroken[(row + 16 * ((row / 16) % 2)) % 16])], kArp, volume);
-            break;
-        }
-        case Arp::Chip: {
-            // One note a beat, the tracker's own arpeggio running through the chord on every tick.
-            const int third = (int(chord.voicing[1]) - int(chord.voicing[0]) + 12) % 12;
-            const int fifth = (int(chord.voicing[2]) - int(chord.voicing[0]) + 12) % 12;
-            const uint8_t param = uint8_t(std::min(third, 15) << 4 | std::min(fifth, 15));
-            if (row % 4 == 0) s.play(r, kArpChannel, tones[0], kArp, volume + 4);
-            s.effect(r, kArpChannel, kFxArpeggio, param);
-            break;
-        }
-        case Arp::Pulse:  // offbeat eighths on the top two tones
-            if (row % 4 == 2) s.play(r, kArpChannel, tones[size_t(2 + (row / 4) % 2)], kArp, volume + 4);
-            break;
+            case Arp::None: break;
+            case Arp::Wave: {  // eighths rising and falling across a bar
+                static const int kWave[8] = {0, 1, 2, 3, 2, 1, 2, 3};
+                if (row % 2 == 0) s.play(r, kArpChannel, tones[size_t(kWave[(row / 2) % 8])], kArp, volume);
+                break;
+            }
+            case Arp::Rise:  // sixteenths climbing once a beat
+                s.play(r, kArpChannel, tones[size_t(row % 4)], kArp, volume);
+                break;
+            case Arp::Fall:  // sixteenths falling, the top note held over the beat
+                if (row % 8 != 1) s.play(r, kArpChannel, tones[size_t(3 - row % 4)], kArp, volume);
+                break;
+            case Arp::Broken: {  // a broken-chord figure that skips, two bars long
+                static const int kBroken[16] = {0, 2, 3, 1, 3, 2, 0, 3, 1, 3, 2, 3, 0, 2, 1, 3};
+                static const bool kSounds[16] = {1, 0, 1, 1, 0, 1, 1, 0, 1, 0, 1, 1, 0, 1, 1, 1};
+                if (kSounds[row % 16])
+                    s.play(r, kArpChannel, tones[size_t(kBroken[(row + 16 * ((row / 16) % 2)) % 16])], kArp,
+                           volume);
+                break;
+            }
+            case Arp::Chip: {
+                // One note a beat, the tracker's own arpeggio running through the chord on every tick.
+                const int third = (int(chord.voicing[1]) - int(chord.voicing[0]) + 12) % 12;
+                const int fifth = (int(chord.voicing[2]) - int(chord.voicing[0]) + 12) % 12;
+                const uint8_t param = uint8_t(std::min(third, 15) << 4 | std::min(fifth, 15));
+                if (row % 4 == 0) s.play(r, kArpChannel, tones[0], kArp, volume + 4);
+                s.effect(r, kArpChannel, kFxArpeggio, param);
+                break;
+            }
+            case Arp::Pulse:  // offbeat eighths on the top two tones
+                if (row % 4 == 2) s.play(r, kArpChannel, tones[size_t(2 + (row / 4) % 2)], kArp, volume + 4);
+                break;
         }
     }
 }
 
 // The bass note a chord tone above the chord's bass: the third (or whatever the voicing has
 // nearest above it) for steps = 1, the next one up for steps = 2.
-uint8_t bassTone(const Chord& chord, int steps)
-{
+uint8_t bassTone(const Chord& chord, int steps) {
     std::vector<int> above;
     for (uint8_t v : chord.voicing) above.push_back(((int(v) - int(chord.bass)) % 12 + 12) % 12);
     std::sort(above.begin(), above.end());
@@ -466,8 +506,7 @@ uint8_t bassTone(const Chord& chord, int steps)
     return uint8_t(chord.bass + above[size_t(std::min<int>(steps, int(above.size())) - 1)]);
 }
 
-void writeBass(Score& s, int base, const Section& sec, const Section* next)
-{
+void writeBass(Score& s, int base, const Section& sec, const Section* next) {
     if (sec.bass == Bass::None) return;
     const int v = sec.bassVolume;
     auto chordOf = [&](int row) -> Chord {
@@ -478,65 +517,69 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next)
     for (int bar = 0; bar < 4; ++bar) {
         const int b = bar * kBarRows;
         const int r = base + b;
-        auto at = [&](int row, uint8_t pitch, int volume) { s.play(base + row, kBassChannel, up(pitch, sec.key), kBass, volume); };
+        auto at = [&](int row, uint8_t pitch, int volume) {
+            s.play(base + row, kBassChannel, up(pitch, sec.key), kBass, volume);
+        };
         const Chord first = chordOf(b), half = chordOf(b + 8), following = chordOf(b + kBarRows);
         switch (sec.bass) {
-        case Bass::None: break;
-        case Bass::Held:
-            at(b, first.bass, v);
-            if (changesAt(*sec.harmony, b + 8)) at(b + 8, half.bass, v - 4);
-            break;
-        case Bass::Eighths:
-            for (int e = 0; e < 16; e += 2) {
-                const Chord c = chordOf(b + e);
-                const bool octave = e == 4 || e == 10;
-                at(b + e, octave ? up(c.bass, 12) : c.bass, v - (e % 4 ? 10 : 0) - (octave ? 4 : 0) + jitter(r + e, kBassChannel, 2));
+            case Bass::None: break;
+            case Bass::Held:
+                at(b, first.bass, v);
+                if (changesAt(*sec.harmony, b + 8)) at(b + 8, half.bass, v - 4);
+                break;
+            case Bass::Eighths:
+                for (int e = 0; e < 16; e += 2) {
+                    const Chord c = chordOf(b + e);
+                    const bool octave = e == 4 || e == 10;
+                    at(b + e, octave ? up(c.bass, 12) : c.bass,
+                       v - (e % 4 ? 10 : 0) - (octave ? 4 : 0) + jitter(r + e, kBassChannel, 2));
+                }
+                // The line steps into the next bar's bass a half-beat early.
+                at(b + 14, following.bass, v - 6);
+                break;
+            case Bass::Walking: {
+                // Four steps a bar: the bass, a chord tone, the next one, then a semitone towards
+                // the next bar's bass; each step with a quiet repeat on the off-beat.
+                const int target = following.bass;
+                const int approach = target > half.bass ? target - 1 : target + 1;
+                const uint8_t steps[4] = {first.bass, bassTone(first, 1), bassTone(half, 2),
+                                          uint8_t(approach)};
+                for (int q = 0; q < 4; ++q) {
+                    at(b + 4 * q, steps[q], v - (q == 0 ? 0 : 4) + jitter(r + 4 * q, kBassChannel, 2));
+                    at(b + 4 * q + 2, steps[q], v - 16);
+                }
+                break;
             }
-            // The line steps into the next bar's bass a half-beat early.
-            at(b + 14, following.bass, v - 6);
-            break;
-        case Bass::Walking: {
-            // Four steps a bar: the bass, a chord tone, the next one, then a semitone towards
-            // the next bar's bass; each step with a quiet repeat on the off-beat.
-            const int target = following.bass;
-            const int approach = target > half.bass ? target - 1 : target + 1;
-            const uint8_t steps[4] = {first.bass, bassTone(first, 1), bassTone(half, 2), uint8_t(approach)};
-            for (int q = 0; q < 4; ++q) {
-                at(b + 4 * q, steps[q], v - (q == 0 ? 0 : 4) + jitter(r + 4 * q, kBassChannel, 2));
-                at(b + 4 * q + 2, steps[q], v - 16);
-            }
-            break;
-        }
-        case Bass::Driving:
-            // Pushed sixteenths with octave jumps; every other bar the jump slides up.
-            at(b, first.bass, v);
-            at(b + 3, first.bass, v - 14);
-            at(b + 4, up(first.bass, 12), v - 4);
-            if (bar % 2 == 1) s.effect(base + b + 4, kBassChannel, kFxTonePorta, 0x40, true);
-            at(b + 6, first.bass, v - 8);
-            at(b + 8, half.bass, v);
-            at(b + 10, up(half.bass, 12), v - 6);
-            at(b + 11, half.bass, v - 14);
-            at(b + 12, up(half.bass, 7), v - 4);
-            at(b + 14, up(half.bass, 12), v - 6);
-            break;
-        case Bass::HalfTime:
-            at(b, first.bass, v);
-            at(b + 10, half.bass, v - 8);
-            at(b + 12, bassTone(half, 2), v - 8);
-            break;
-        case Bass::Pump:
-            // Off-beat octaves under a syncopated root: the object section's engine.
-            at(b, first.bass, v);
-            at(b + 2, up(first.bass, 12), v - 10);
-            at(b + 3, first.bass, v - 12);
-            at(b + 6, up(first.bass, 12), v - 8);
-            at(b + 8, half.bass, v - 2);
-            at(b + 10, up(half.bass, 12), v - 10);
-            at(b + 11, half.bass, v - 12);
-            at(b + 13, up(half.bass, 12), v - 8);
-            at(b + 14, bassTone(half, 2), v - 10);
-            break;
+            case Bass::Driving:
+                // Pushed sixteenths with octave jumps; every other bar the jump slides up.
+                at(b, first.bass, v);
+                at(b + 3, first.bass, v - 14);
+                at(b + 4, up(first.bass, 12), v - 4);
+                if (bar % 2 == 1) s.effect(base + b + 4, kBassChannel, kFxTonePorta, 0x40, true);
+                at(b + 6, first.bass, v - 8);
+                at(b + 8, half.bass, v);
+                at(b + 10, up(half.bass, 12), v - 6);
+                at(b + 11, half.bass, v - 14);
+                at(b + 12, up(half.bass, 7), v - 4);
+                at(b + 14, up(half.bass, 12), v - 6);
+                break;
+            case Bass::HalfTime:
+                at(b, first.bass, v);
+                at(b + 10, half.bass, v - 8);
+                at(b + 12, bassTone(half, 2), v - 8);
+                break;
+            case Bass::Pump:
+                // Off-beat octaves under a syncopated root: the object section's engine.
+                at(b, first.bass, v);
+                at(b + 2, up(first.bass, 12), v - 10);
+                at(b + 3, first.bass, v - 12);
+                at(b + 6, up(first.bass, 12), v - 8);
+                at(b + 8, half.bass, v - 2);
+                at(b + 10, up(half.bass, 12), v - 10);
+                at(b + 11, half.bass, v - 12);
+                at(b + 13, up(half.bass, 12), v - 8);
+                at(b + 14, bassTone(half, 2), v - 10);
+                break;
         }
     }
 }
@@ -544,11 +587,11 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next)
 // The echo repeats the line a dotted eighth later, quieter, from the other side.
 constexpr int kEchoDelay = 3;
 
-void writeMelody(Score& s, int base, const Section& sec, const Section* previous)
-{
+void writeMelody(Score& s, int base, const Section& sec, const Section* previous) {
     // A line that ran to the end of the last pattern stops where nothing takes over from it.
     if (previous && previous->melody && !sec.melody) s.release(base, kLeadChannel);
-    if (previous && previous->melody && !(previous->variation & kEchoOff) && (!sec.melody || (sec.variation & kEchoOff)))
+    if (previous && previous->melody && !(previous->variation & kEchoOff) &&
+        (!sec.melody || (sec.variation & kEchoOff)))
         s.release(base + kEchoDelay, kEchoChannel);
     if (!sec.melody) return;
     const Melody m = varied(*sec.melody, sec.turn, sec.variation);
@@ -569,10 +612,12 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
         }
         // Held notes take a vibrato after a beat, growing deeper.
         if (n.length >= 6)
-            for (int k = 3; k < n.length; ++k) s.effect(r + k, kLeadChannel, kFxVibrato, uint8_t(0x50 | std::min(2 + (k - 3) / 2, 5)));
+            for (int k = 3; k < n.length; ++k)
+                s.effect(r + k, kLeadChannel, kFxVibrato, uint8_t(0x50 | std::min(2 + (k - 3) / 2, 5)));
         // A phrase's last long note dies away.
         if ((last || !legato) && n.length >= 8)
-            for (int k = n.length - 4; k < n.length; ++k) s.volumeColumn(r + k, kLeadChannel, uint8_t(kVolSlideDown | 2));
+            for (int k = n.length - 4; k < n.length; ++k)
+                s.volumeColumn(r + k, kLeadChannel, uint8_t(kVolSlideDown | 2));
         if (!legato && !last) s.release(end, kLeadChannel);
         if (echo) {
             s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, (sec.leadVolume + accent) / 2);
@@ -584,8 +629,7 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
     }
 }
 
-void writeDrums(Score& s, int base, const Section& sec, int order)
-{
+void writeDrums(Score& s, int base, const Section& sec, int order) {
     const bool answering = (order % 2) == 1;
     for (int bar = 0; bar < 4; ++bar) {
         const int b = base + bar * kBarRows;
@@ -594,161 +638,167 @@ void writeDrums(Score& s, int base, const Section& sec, int order)
         const uint32_t pick = hash(uint32_t(order), uint32_t(bar));
         auto hat = [&](int row, int volume) {
             const bool open = (row % 16) == int(2 + 4 * (pick % 4)) && (pick & 0x30) != 0;
-            s.hit(b + row, kHatChannel, open ? kOpenHat : kClosedHat, volume + jitter(b + row, kHatChannel, 4));
+            s.hit(b + row, kHatChannel, open ? kOpenHat : kClosedHat,
+                  volume + jitter(b + row, kHatChannel, 4));
         };
         switch (sec.drums) {
-        case Drums::None: break;
-        case Drums::Hats:
-            for (int r = 0; r < 16; r += 2) s.hit(b + r, kHatChannel, kClosedHat, (r % 4 == 2 ? 22 : 12) + jitter(b + r, kHatChannel, 3));
-            if (bar % 2 == 1 && (pick & 1)) s.hit(b + 15, kHatChannel, kClosedHat, 10);
-            break;
-        case Drums::Groove:
-            for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 60);
-            if (pick & 2) s.hit(b + 14, kKickChannel, kKick, 42);
-            if (answering && bar == 1) s.hit(b + 10, kKickChannel, kKick, 44);
-            s.hit(b + 4, kSnareChannel, kSnare, 56);
-            s.hit(b + 12, kSnareChannel, kSnare, 56);
-            if (answering || (pick & 4)) s.hit(b + 7, kSnareChannel, kSnare, 12);
-            for (int r = 0; r < 16; r += 2) hat(r, r % 4 == 2 ? 36 : 20);
-            // Now and then a tom answers the snare at the end of the phrase.
-            if (bar == 3 && (pick & 8)) s.play(b + 13, kPercChannel, (pick & 32) ? note(F, 3) : note(A, 3), kTom, 30);
-            // A swung sixteenth before the next beat, late by a tick.
-            for (int r = 3; r < 16; r += 4)
-                if ((pick >> r) & 1) {
-                    s.hit(b + r, kHatChannel, kClosedHat, 12 + jitter(b + r, kHatChannel, 3));
-                    s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 2);
+            case Drums::None: break;
+            case Drums::Hats:
+                for (int r = 0; r < 16; r += 2)
+                    s.hit(b + r, kHatChannel, kClosedHat,
+                          (r % 4 == 2 ? 22 : 12) + jitter(b + r, kHatChannel, 3));
+                if (bar % 2 == 1 && (pick & 1)) s.hit(b + 15, kHatChannel, kClosedHat, 10);
+                break;
+            case Drums::Groove:
+                for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 60);
+                if (pick & 2) s.hit(b + 14, kKickChannel, kKick, 42);
+                if (answering && bar == 1) s.hit(b + 10, kKickChannel, kKick, 44);
+                s.hit(b + 4, kSnareChannel, kSnare, 56);
+                s.hit(b + 12, kSnareChannel, kSnare, 56);
+                if (answering || (pick & 4)) s.hit(b + 7, kSnareChannel, kSnare, 12);
+                for (int r = 0; r < 16; r += 2) hat(r, r % 4 == 2 ? 36 : 20);
+                // Now and then a tom answers the snare at the end of the phrase.
+                if (bar == 3 && (pick & 8))
+                    s.play(b + 13, kPercChannel, (pick & 32) ? note(F, 3) : note(A, 3), kTom, 30);
+                // A swung sixteenth before the next beat, late by a tick.
+                for (int r = 3; r < 16; r += 4)
+                    if ((pick >> r) & 1) {
+                        s.hit(b + r, kHatChannel, kClosedHat, 12 + jitter(b + r, kHatChannel, 3));
+                        s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 2);
+                    }
+                break;
+            case Drums::Full:
+                for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 64);
+                if (bar % 2 == 1 || (pick & 2)) s.hit(b + 10, kKickChannel, kKick, 40);
+                if (pick & 8) s.hit(b + 7, kKickChannel, kKick, 34);
+                s.hit(b + 4, kSnareChannel, kSnare, 62);
+                s.hit(b + 12, kSnareChannel, kSnare, 62);
+                // The backbeat flams now and then: a grace stroke two ticks early.
+                if (bar == 1 || (pick & 16)) {
+                    s.hit(b + 11, kSnareChannel, kSnare, 20);
+                    s.effect(b + 11, kSnareChannel, kFxExtended, kExtNoteDelay | 4);
                 }
-            break;
-        case Drums::Full:
-            for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 64);
-            if (bar % 2 == 1 || (pick & 2)) s.hit(b + 10, kKickChannel, kKick, 40);
-            if (pick & 8) s.hit(b + 7, kKickChannel, kKick, 34);
-            s.hit(b + 4, kSnareChannel, kSnare, 62);
-            s.hit(b + 12, kSnareChannel, kSnare, 62);
-            // The backbeat flams now and then: a grace stroke two ticks early.
-            if (bar == 1 || (pick & 16)) {
-                s.hit(b + 11, kSnareChannel, kSnare, 20);
-                s.effect(b + 11, kSnareChannel, kFxExtended, kExtNoteDelay | 4);
-            }
-            if (bar % 2 == 0) s.hit(b + 15, kSnareChannel, kSnare, 14 + jitter(b, kSnareChannel, 4));
-            for (int r = 0; r < 16; ++r) {
-                if (r % 2 == 1) {
-                    s.hit(b + r, kHatChannel, kClosedHat, 14 + jitter(b + r, kHatChannel, 5));
-                    if (r % 4 == 3) s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
-                } else {
-                    hat(r, r % 4 == 2 ? 34 : 24);
+                if (bar % 2 == 0) s.hit(b + 15, kSnareChannel, kSnare, 14 + jitter(b, kSnareChannel, 4));
+                for (int r = 0; r < 16; ++r) {
+                    if (r % 2 == 1) {
+                        s.hit(b + r, kHatChannel, kClosedHat, 14 + jitter(b + r, kHatChannel, 5));
+                        if (r % 4 == 3) s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
+                    } else {
+                        hat(r, r % 4 == 2 ? 34 : 24);
+                    }
                 }
-            }
-            if (answering && bar == 2) s.play(b + 14, kPercChannel, note(A, 3), kTom, 36);
-            break;
-        case Drums::HalfTime:
-            s.hit(b, kKickChannel, kKick, 60);
-            s.hit(b + 10, kKickChannel, kKick, 42);
-            if (answering && bar % 2 == 1) s.hit(b + 3, kKickChannel, kKick, 30);
-            s.hit(b + 8, kSnareChannel, kSnare, 54);
-            if (pick & 4) s.hit(b + 14, kSnareChannel, kSnare, 12);
-            if (pick & 16) s.play(b + 6, kPercChannel, note(A, 3), kTom, 24);
-            for (int r = 0; r < 16; r += 2) hat(r, r % 4 == 2 ? 26 : 14);
-            for (int r = 1; r < 16; r += 4)
-                if ((pick >> r) & 1) {
-                    s.hit(b + r, kHatChannel, kClosedHat, 10);
-                    s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 2);
+                if (answering && bar == 2) s.play(b + 14, kPercChannel, note(A, 3), kTom, 36);
+                break;
+            case Drums::HalfTime:
+                s.hit(b, kKickChannel, kKick, 60);
+                s.hit(b + 10, kKickChannel, kKick, 42);
+                if (answering && bar % 2 == 1) s.hit(b + 3, kKickChannel, kKick, 30);
+                s.hit(b + 8, kSnareChannel, kSnare, 54);
+                if (pick & 4) s.hit(b + 14, kSnareChannel, kSnare, 12);
+                if (pick & 16) s.play(b + 6, kPercChannel, note(A, 3), kTom, 24);
+                for (int r = 0; r < 16; r += 2) hat(r, r % 4 == 2 ? 26 : 14);
+                for (int r = 1; r < 16; r += 4)
+                    if ((pick >> r) & 1) {
+                        s.hit(b + r, kHatChannel, kClosedHat, 10);
+                        s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 2);
+                    }
+                break;
+            case Drums::Break: {
+                // A broken beat: the kick skips past the half bar, ghost snares around the backbeat.
+                static const int kKicks[] = {0, 6, 10};
+                for (int r : kKicks) s.hit(b + r, kKickChannel, kKick, r == 0 ? 64 : 52);
+                if (pick & 2) s.hit(b + 3, kKickChannel, kKick, 36);
+                if (bar % 2 == 1) s.hit(b + 14, kKickChannel, kKick, 44);
+                s.hit(b + 4, kSnareChannel, kSnare, 62);
+                s.hit(b + 12, kSnareChannel, kSnare, 62);
+                s.hit(b + 9, kSnareChannel, kSnare, 14 + jitter(b, kSnareChannel, 4));
+                if (pick & 4) {
+                    s.hit(b + 15, kSnareChannel, kSnare, 18);
+                    s.effect(b + 15, kSnareChannel, kFxExtended, kExtNoteDelay | 3);
                 }
-            break;
-        case Drums::Break: {
-            // A broken beat: the kick skips past the half bar, ghost snares around the backbeat.
-            static const int kKicks[] = {0, 6, 10};
-            for (int r : kKicks) s.hit(b + r, kKickChannel, kKick, r == 0 ? 64 : 52);
-            if (pick & 2) s.hit(b + 3, kKickChannel, kKick, 36);
-            if (bar % 2 == 1) s.hit(b + 14, kKickChannel, kKick, 44);
-            s.hit(b + 4, kSnareChannel, kSnare, 62);
-            s.hit(b + 12, kSnareChannel, kSnare, 62);
-            s.hit(b + 9, kSnareChannel, kSnare, 14 + jitter(b, kSnareChannel, 4));
-            if (pick & 4) {
-                s.hit(b + 15, kSnareChannel, kSnare, 18);
-                s.effect(b + 15, kSnareChannel, kFxExtended, kExtNoteDelay | 3);
+                for (int r = 0; r < 16; ++r) {
+                    if (r % 2 == 0) hat(r, r % 4 == 2 ? 36 : 22);
+                    else if ((pick >> r) & 1)
+                        s.hit(b + r, kHatChannel, kClosedHat, 12 + jitter(b + r, kHatChannel, 4));
+                }
+                if (bar == 3) s.play(b + 11, kPercChannel, note(D, 4), kTom, 40);
+                break;
             }
-            for (int r = 0; r < 16; ++r) {
-                if (r % 2 == 0) hat(r, r % 4 == 2 ? 36 : 22);
-                else if ((pick >> r) & 1) s.hit(b + r, kHatChannel, kClosedHat, 12 + jitter(b + r, kHatChannel, 4));
-            }
-            if (bar == 3) s.play(b + 11, kPercChannel, note(D, 4), kTom, 40);
-            break;
-        }
         }
     }
 }
 
 // The end of a phrase: row 63 always stays empty, so the next downbeat comes out of a breath.
-void writeEnding(Score& s, int base, const Section& sec)
-{
+void writeEnding(Score& s, int base, const Section& sec) {
     const int last = base + kRowsPerPattern - 1;
     const int fill = base + 56;
     switch (sec.ending) {
-    case Ending::None: break;
-    case Ending::TomRun: {  // down the toms under a snare crescendo
-        s.clearRange(fill, last + 1, {kKickChannel, kSnareChannel, kHatChannel, kPercChannel});
-        static const uint8_t kToms[4] = {note(A, 4), note(F, 4), note(D, 4), note(A, 3)};
-        for (int i = 0; i < 7; ++i) {
-            if (i % 2 == 0) s.play(fill + i, kPercChannel, kToms[i / 2], kTom, 44 + 3 * i);
-            s.hit(fill + i, kSnareChannel, kSnare, 24 + 5 * i);
+        case Ending::None: break;
+        case Ending::TomRun: {  // down the toms under a snare crescendo
+            s.clearRange(fill, last + 1, {kKickChannel, kSnareChannel, kHatChannel, kPercChannel});
+            static const uint8_t kToms[4] = {note(A, 4), note(F, 4), note(D, 4), note(A, 3)};
+            for (int i = 0; i < 7; ++i) {
+                if (i % 2 == 0) s.play(fill + i, kPercChannel, kToms[i / 2], kTom, 44 + 3 * i);
+                s.hit(fill + i, kSnareChannel, kSnare, 24 + 5 * i);
+            }
+            s.hit(fill, kKickChannel, kKick, 56);
+            s.hit(fill + 4, kKickChannel, kKick, 56);
+            break;
         }
-        s.hit(fill, kKickChannel, kKick, 56);
-        s.hit(fill + 4, kKickChannel, kKick, 56);
-        break;
-    }
-    case Ending::SnareRoll:  // sixteenths, then the tracker's retrigger doubling them
-        s.clearRange(fill - 8, last + 1, {kSnareChannel, kHatChannel, kPercChannel});
-        for (int i = 0; i < 15; ++i) {
-            s.hit(fill - 8 + i, kSnareChannel, kSnare, 20 + 3 * i);
-            if (i >= 8) s.effect(fill - 8 + i, kSnareChannel, kFxExtended, kExtRetrigger | 3);
-        }
-        break;
-    case Ending::Stutter:  // kick and snare together on the dotted eighths, then nothing
-        s.clearRange(fill, last + 1, {kKickChannel, kSnareChannel, kHatChannel, kPercChannel});
-        for (int r : {0, 3, 6}) {
-            s.hit(fill + r, kKickChannel, kKick, 60);
-            s.hit(fill + r, kSnareChannel, kSnare, 50 + 3 * r);
-        }
-        s.hit(fill + 6, kHatChannel, kOpenHat, 30);
-        break;
-    case Ending::Flams:  // flammed snares climbing through the toms
-        s.clearRange(fill, last + 1, {kSnareChannel, kHatChannel, kPercChannel});
-        for (int i = 0; i < 4; ++i) {
-            const int r = fill + 2 * i;
-            s.hit(r, kSnareChannel, kSnare, 36 + 6 * i);
-            s.hit(r - 1, kSnareChannel, kSnare, 16);
-            s.effect(r - 1, kSnareChannel, kFxExtended, kExtNoteDelay | 4);
-            if (i < 3) s.play(r + 1, kPercChannel, up(note(D, 4), 3 * i), kTom, 40 + 4 * i);
-        }
-        break;
-    case Ending::Roll:  // two bars of snare getting faster and louder over four on the floor
-        for (int r = base + 32; r < last; r += 4) s.hit(r, kKickChannel, kKick, 44 + (r - base - 32) / 2);
-        for (int r = base + 32; r < base + 48; r += 2) s.hit(r, kSnareChannel, kSnare, 20 + (r - base - 32));
-        for (int r = base + 48; r < last; ++r) s.hit(r, kSnareChannel, kSnare, 32 + 2 * (r - base - 48));
-        break;
-    case Ending::Build:
-        // The show's biggest lift: the last bar thins to a snare roll and the riser, the pad
-        // sinks, and everything stops a row before the downbeat.
-        s.clearRange(base + 48, last + 1, {kKickChannel, kSnareChannel, kHatChannel, kPercChannel, kArpChannel});
-        for (int r = base + 48; r < last; ++r) {
-            s.hit(r, kSnareChannel, kSnare, 18 + 2 * (r - base - 48));
-            if (r >= base + 56) s.effect(r, kSnareChannel, kFxExtended, kExtRetrigger | 2);
-            if ((r - base) % 4 == 0) s.hit(r, kKickChannel, kKick, 40 + (r - base - 48));
-        }
-        for (int v = 0; v < 3; ++v)
-            for (int r = base + 48; r < last; ++r) s.slide(r, kPadChannel + v, 0x02);
-        s.release(base + 56, kLeadChannel);
-        s.release(base + 59, kEchoChannel);
-        s.release(base + 60, kBassChannel);
-        s.clearRange(base + 61, last + 1, {kBassChannel});
-        break;
-    case Ending::Thin:
-        // The picture fades to black over the second half: the beat leaves with it, the hats stay.
-        s.clearRange(base + 32, last + 1, {kKickChannel, kSnareChannel, kPercChannel});
-        for (int v = 0; v < 3; ++v)
-            for (int r = base + 40; r < last; r += 2) s.slide(r, kPadChannel + v, 0x01);
-        break;
+        case Ending::SnareRoll:  // sixteenths, then the tracker's retrigger doubling them
+            s.clearRange(fill - 8, last + 1, {kSnareChannel, kHatChannel, kPercChannel});
+            for (int i = 0; i < 15; ++i) {
+                s.hit(fill - 8 + i, kSnareChannel, kSnare, 20 + 3 * i);
+                if (i >= 8) s.effect(fill - 8 + i, kSnareChannel, kFxExtended, kExtRetrigger | 3);
+            }
+            break;
+        case Ending::Stutter:  // kick and snare together on the dotted eighths, then nothing
+            s.clearRange(fill, last + 1, {kKickChannel, kSnareChannel, kHatChannel, kPercChannel});
+            for (int r : {0, 3, 6}) {
+                s.hit(fill + r, kKickChannel, kKick, 60);
+                s.hit(fill + r, kSnareChannel, kSnare, 50 + 3 * r);
+            }
+            s.hit(fill + 6, kHatChannel, kOpenHat, 30);
+            break;
+        case Ending::Flams:  // flammed snares climbing through the toms
+            s.clearRange(fill, last + 1, {kSnareChannel, kHatChannel, kPercChannel});
+            for (int i = 0; i < 4; ++i) {
+                const int r = fill + 2 * i;
+                s.hit(r, kSnareChannel, kSnare, 36 + 6 * i);
+                s.hit(r - 1, kSnareChannel, kSnare, 16);
+                s.effect(r - 1, kSnareChannel, kFxExtended, kExtNoteDelay | 4);
+                if (i < 3) s.play(r + 1, kPercChannel, up(note(D, 4), 3 * i), kTom, 40 + 4 * i);
+            }
+            break;
+        case Ending::Roll:  // two bars of snare getting faster and louder over four on the floor
+            for (int r = base + 32; r < last; r += 4) s.hit(r, kKickChannel, kKick, 44 + (r - base - 32) / 2);
+            for (int r = base + 32; r < base + 48; r += 2)
+                s.hit(r, kSnareChannel, kSnare, 20 + (r - base - 32));
+            for (int r = base + 48; r < last; ++r) s.hit(r, kSnareChannel, kSnare, 32 + 2 * (r - base - 48));
+            break;
+        case Ending::Build:
+            // The show's biggest lift: the last bar thins to a snare roll and the riser, the pad
+            // sinks, and everything stops a row before the downbeat.
+            s.clearRange(base + 48, last + 1,
+                         {kKickChannel, kSnareChannel, kHatChannel, kPercChannel, kArpChannel});
+            for (int r = base + 48; r < last; ++r) {
+                s.hit(r, kSnareChannel, kSnare, 18 + 2 * (r - base - 48));
+                if (r >= base + 56) s.effect(r, kSnareChannel, kFxExtended, kExtRetrigger | 2);
+                if ((r - base) % 4 == 0) s.hit(r, kKickChannel, kKick, 40 + (r - base - 48));
+            }
+            for (int v = 0; v < 3; ++v)
+                for (int r = base + 48; r < last; ++r) s.slide(r, kPadChannel + v, 0x02);
+            s.release(base + 56, kLeadChannel);
+            s.release(base + 59, kEchoChannel);
+            s.release(base + 60, kBassChannel);
+            s.clearRange(base + 61, last + 1, {kBassChannel});
+            break;
+        case Ending::Thin:
+            // The picture fades to black over the second half: the beat leaves with it, the hats stay.
+            s.clearRange(base + 32, last + 1, {kKickChannel, kSnareChannel, kPercChannel});
+            for (int v = 0; v < 3; ++v)
+                for (int r = base + 40; r < last; r += 2) s.slide(r, kPadChannel + v, 0x01);
+            break;
     }
     if (sec.ending != Ending::None && sec.ending != Ending::Thin)
         s.clearRange(last, last + 1, {kKickChannel, kSnareChannel, kHatChannel, kPercChannel});
@@ -759,8 +809,7 @@ void writeEnding(Score& s, int base, const Section& sec)
 constexpr int kRowFrames = 5292;  // 0.12 s at the sample's natural 44.1 kHz
 constexpr int kRiserRows = 20;
 
-void writeRiser(Score& s, int endRow, int volume, int earliest)
-{
+void writeRiser(Score& s, int endRow, int volume, int earliest) {
     const int start = std::max(endRow - kRiserRows, earliest);
     if (endRow - start < 8) return;
     const long long length = 114660;  // frames of the sweep sample
@@ -773,15 +822,16 @@ void writeRiser(Score& s, int endRow, int volume, int earliest)
 
 // The downbeat of an event: crash, kick, snare and the bass together, out of a row cleared
 // for it. The arpeggio and the bass leave two rows early so their tails are gone too.
-void writeHit(Score& s, int row, const Section& sec, int crash, bool biggest)
-{
-    for (int r = row - 2; r < row; ++r) s.clearRange(r, r + 1, {kKickChannel, kSnareChannel, kHatChannel, kPercChannel, kArpChannel});
+void writeHit(Score& s, int row, const Section& sec, int crash, bool biggest) {
+    for (int r = row - 2; r < row; ++r)
+        s.clearRange(r, r + 1, {kKickChannel, kSnareChannel, kHatChannel, kPercChannel, kArpChannel});
     s.clearRange(row - 4, row - 2, {kHatChannel});
     if (s.lastNoteRow(row - 2, kBassChannel, 2 * kRowsPerPattern) >= 0) s.release(row - 2, kBassChannel);
     s.clear(row - 1, kBassChannel);
     // No new melody note in the row before: a grace note there would blunt the hit.
     for (int ch : {kLeadChannel, kEchoChannel})
-        if (s.inside(row - 1) && s.at(row - 1, ch).note != kXmNoNote && s.at(row - 1, ch).note != kXmKeyOff) s.clear(row - 1, ch);
+        if (s.inside(row - 1) && s.at(row - 1, ch).note != kXmNoNote && s.at(row - 1, ch).note != kXmKeyOff)
+            s.clear(row - 1, ch);
     // The arpeggio's last note is silenced outright: its release would still ring.
     s.clear(row - 2, kArpChannel);
     s.volumeColumn(row - 2, kArpChannel, 0x10);
@@ -807,8 +857,7 @@ struct HitPoint {
 constexpr int kLetterOrder = 3;
 constexpr int kLetterLandingRows[] = {16, 28, 40};
 
-std::vector<HitPoint> hitPoints()
-{
+std::vector<HitPoint> hitPoints() {
     std::vector<HitPoint> hits;
     const int particlesStart = showParts()[2].firstOrder * kRowsPerPattern;
     for (const SyncEvent& e : particleEvents()) {
@@ -821,20 +870,20 @@ std::vector<HitPoint> hitPoints()
     for (const SyncEvent& e : craterEvents()) hits.push_back({e.order * kRowsPerPattern + e.row, 56, false});
     hits.push_back({kLetterOrder * kRowsPerPattern + kLetterLandingRows[0], 60, false});
     std::sort(hits.begin(), hits.end(), [](const HitPoint& a, const HitPoint& b) { return a.row < b.row; });
-    hits.erase(std::unique(hits.begin(), hits.end(), [](const HitPoint& a, const HitPoint& b) { return a.row == b.row; }), hits.end());
+    hits.erase(std::unique(hits.begin(), hits.end(),
+                           [](const HitPoint& a, const HitPoint& b) { return a.row == b.row; }),
+               hits.end());
     return hits;
 }
 
 // A drum accent for the knot's swell: tom and snare together, open hat over them.
-void writeAccent(Score& s, int row)
-{
+void writeAccent(Score& s, int row) {
     s.play(row, kPercChannel, note(D, 4), kTom, 60);
     s.hit(row, kSnareChannel, kSnare, 64);
     s.hit(row, kHatChannel, kOpenHat, 40);
 }
 
-void writeLetterBounces(Score& s)
-{
+void writeLetterBounces(Score& s) {
     const int base = kLetterOrder * kRowsPerPattern;
     for (int i = 1; i < 3; ++i) {
         const int row = base + kLetterLandingRows[i];
@@ -844,8 +893,7 @@ void writeLetterBounces(Score& s)
     s.play(base + kLetterLandingRows[0], kPercChannel, note(A, 3), kTom, 60);
 }
 
-void writeFinale(Score& s)
-{
+void writeFinale(Score& s) {
     const int base = (kSongOrders - 1) * kRowsPerPattern;
     s.hit(base + kFinalChordRow, kFxChannel, kCrash, 48);
     s.hit(base + kFinalChordRow, kKickChannel, kKick, 60);
@@ -854,7 +902,8 @@ void writeFinale(Score& s)
     s.play(base + kFinalChordRow, kPercChannel, note(A, 3), kTom, 48);
     s.play(base + kFinalChordRow, kBassChannel, note(A, 1), kBass, 56);
     for (int v = 0; v < 3; ++v)
-        for (int r = base + kFinalChordRow + 1; r < base + kFinalReleaseRow; ++r) s.slide(r, kPadChannel + v, 0x01);
+        for (int r = base + kFinalChordRow + 1; r < base + kFinalReleaseRow; ++r)
+            s.slide(r, kPadChannel + v, 0x01);
     // After the release nothing plays again: the arpeggio and the bass stop with the chord.
     for (int ch = 0; ch < kChannels; ++ch) {
         if (ch == kFxChannel) continue;
@@ -867,18 +916,19 @@ void writeFinale(Score& s)
 constexpr uint8_t kGlobalVolume = 44;
 
 // Where each channel sits in the stereo picture (0 left .. 255 right).
-constexpr std::array<uint8_t, kChannels> kPan = {0x80, 0x78, 0xA0, 0x64, 0x80, 0x50, 0x80, 0xB0, 0x5C, 0x74, 0xAC, 0x80};
+constexpr std::array<uint8_t, kChannels> kPan = {0x80, 0x78, 0xA0, 0x64, 0x80, 0x50,
+                                                 0x80, 0xB0, 0x5C, 0x74, 0xAC, 0x80};
 
 // A note with an instrument number puts the channel back to its sample's panning; where that
 // is not the channel's place, the note sets the place again. Everywhere else the panning is
 // left alone.
-void placeInStereo(Score& s, const std::vector<XmInstrument>& bank)
-{
+void placeInStereo(Score& s, const std::vector<XmInstrument>& bank) {
     for (int ch = 0; ch < kChannels; ++ch) {
         int current = 0x80;
         for (int r = 0; r < kSongRows; ++r) {
             XmCell& c = s.at(r, ch);
-            if (c.instrument == 0 || c.instrument > bank.size() || bank[c.instrument - 1].samples.empty()) continue;
+            if (c.instrument == 0 || c.instrument > bank.size() || bank[c.instrument - 1].samples.empty())
+                continue;
             current = bank[c.instrument - 1].samples[0].panning;
             if (current == kPan[size_t(ch)]) continue;
             if (c.effect == 0 && c.param == 0) {
@@ -892,8 +942,7 @@ void placeInStereo(Score& s, const std::vector<XmInstrument>& bank)
 
 }  // namespace
 
-XmModule composeTune()
-{
+XmModule composeTune() {
     XmModule m;
     m.name = "vellatrox";
     m.channels = kChannels;
@@ -936,7 +985,8 @@ XmModule composeTune()
         if (std::any_of(hits.begin(), hits.end(), [&](const HitPoint& h) { return h.row == row; })) continue;
         writeRiser(s, row - 1, 44, row - kRowsPerPattern);
     }
-    for (const HitPoint& h : hits) writeHit(s, h.row, kSections[size_t(h.row / kRowsPerPattern)], h.crash, h.biggest);
+    for (const HitPoint& h : hits)
+        writeHit(s, h.row, kSections[size_t(h.row / kRowsPerPattern)], h.crash, h.biggest);
     writeFinale(s);
     placeInStereo(s, m.instruments);
     // The mix is made at full scale; the global volume brings it to the show's level.

@@ -8,9 +8,16 @@ namespace music {
 
 // The channel plan: drums on the first four, then the band.
 enum Channel {
-    kKickChannel, kSnareChannel, kHatChannel, kPercChannel, kBassChannel,
+    kKickChannel,
+    kSnareChannel,
+    kHatChannel,
+    kPercChannel,
+    kBassChannel,
     kPadChannel,  // three channels, one per chord tone
-    kArpChannel = kPadChannel + 3, kLeadChannel, kEchoChannel, kFxChannel,
+    kArpChannel = kPadChannel + 3,
+    kLeadChannel,
+    kEchoChannel,
+    kFxChannel,
     kChannels
 };
 

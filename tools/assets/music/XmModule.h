@@ -30,7 +30,9 @@ struct XmPattern {
         : rows(rowCount), channels(channelCount), cells(size_t(rowCount) * size_t(channelCount)) {}
 
     XmCell& at(int row, int channel) { return cells[size_t(row) * size_t(channels) + size_t(channel)]; }
-    const XmCell& at(int row, int channel) const { return cells[size_t(row) * size_t(channels) + size_t(channel)]; }
+    const XmCell& at(int row, int channel) const {
+        return cells[size_t(row) * size_t(channels) + size_t(channel)];
+    }
 };
 
 enum class XmLoop : uint8_t { None = 0, Forward = 1, PingPong = 2 };
@@ -70,7 +72,7 @@ struct XmInstrument {
 struct XmModule {
     std::string name;
     int channels = 8;
-    int tempo = 6;    // ticks per row
+    int tempo = 6;  // ticks per row
     int bpm = 125;
     int restartPosition = 0;
     bool linearFrequencies = true;

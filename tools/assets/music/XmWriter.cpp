@@ -9,11 +9,16 @@ namespace {
 class ByteWriter {
 public:
     void u8(unsigned v) { out_.push_back(uint8_t(v)); }
-    void u16(unsigned v) { u8(v & 0xFF); u8((v >> 8) & 0xFF); }
-    void u32(uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
+    void u16(unsigned v) {
+        u8(v & 0xFF);
+        u8((v >> 8) & 0xFF);
+    }
+    void u32(uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
     // Fixed-width text field: cut to width, padded with pad bytes.
-    void text(const std::string& s, size_t width, uint8_t pad = 0)
-    {
+    void text(const std::string& s, size_t width, uint8_t pad = 0) {
         for (size_t i = 0; i < width; ++i) u8(i < s.size() ? uint8_t(s[i]) : pad);
     }
     void zeros(size_t n) { out_.insert(out_.end(), n, 0); }
@@ -27,8 +32,7 @@ private:
 
 [[noreturn]] void fail(const std::string& what) { throw XmFormatError("XM writer: " + what); }
 
-void require(bool ok, const std::string& what)
-{
+void require(bool ok, const std::string& what) {
     if (!ok) fail(what);
 }
 
@@ -38,23 +42,27 @@ constexpr uint32_t kEmptyInstrumentHeaderSize = 29;
 constexpr uint32_t kSampleHeaderSize = 40;
 constexpr int kMaxEnvelopePoints = 12;
 
-void checkModule(const XmModule& m)
-{
-    require(m.channels >= 1 && m.channels <= 32, "channel count " + std::to_string(m.channels) + " outside 1..32");
-    require(!m.orders.empty() && m.orders.size() <= 256, "song length " + std::to_string(m.orders.size()) + " outside 1..256");
-    require(!m.patterns.empty() && m.patterns.size() <= 256, "pattern count " + std::to_string(m.patterns.size()) + " outside 1..256");
+void checkModule(const XmModule& m) {
+    require(m.channels >= 1 && m.channels <= 32,
+            "channel count " + std::to_string(m.channels) + " outside 1..32");
+    require(!m.orders.empty() && m.orders.size() <= 256,
+            "song length " + std::to_string(m.orders.size()) + " outside 1..256");
+    require(!m.patterns.empty() && m.patterns.size() <= 256,
+            "pattern count " + std::to_string(m.patterns.size()) + " outside 1..256");
     require(m.instruments.size() <= 128, "more than 128 instruments");
     require(m.tempo >= 1 && m.tempo <= 31, "tempo " + std::to_string(m.tempo) + " outside 1..31");
     require(m.bpm >= 32 && m.bpm <= 255, "BPM " + std::to_string(m.bpm) + " outside 32..255");
-    require(m.restartPosition >= 0 && size_t(m.restartPosition) < m.orders.size(), "restart position past the song's end");
+    require(m.restartPosition >= 0 && size_t(m.restartPosition) < m.orders.size(),
+            "restart position past the song's end");
     for (size_t i = 0; i < m.orders.size(); ++i)
-        require(m.orders[i] < m.patterns.size(), "order " + std::to_string(i) + " names missing pattern " + std::to_string(m.orders[i]));
+        require(m.orders[i] < m.patterns.size(),
+                "order " + std::to_string(i) + " names missing pattern " + std::to_string(m.orders[i]));
 }
 
-void checkCell(const XmCell& c, size_t instrumentCount, const std::string& where)
-{
+void checkCell(const XmCell& c, size_t instrumentCount, const std::string& where) {
     require(c.note <= kXmKeyOff, where + ": note " + std::to_string(c.note) + " above key off (97)");
-    require(c.instrument <= instrumentCount, where + ": instrument " + std::to_string(c.instrument) + " does not exist");
+    require(c.instrument <= instrumentCount,
+            where + ": instrument " + std::to_string(c.instrument) + " does not exist");
     require(c.volume == 0 || (c.volume >= 0x10 && c.volume <= 0x50) || c.volume >= 0x60,
             where + ": volume-column byte " + std::to_string(c.volume) + " means nothing");
     require(c.effect <= 35, where + ": effect " + std::to_string(c.effect) + " unknown");
@@ -62,8 +70,7 @@ void checkCell(const XmCell& c, size_t instrumentCount, const std::string& where
 
 // One cell in packed form: a flag byte 0x80 | (which fields follow), then those fields.
 // An empty cell is the flag byte alone.
-void packCell(ByteWriter& w, const XmCell& c)
-{
+void packCell(ByteWriter& w, const XmCell& c) {
     unsigned flags = 0x80;
     if (c.note) flags |= 0x01;
     if (c.instrument) flags |= 0x02;
@@ -78,20 +85,23 @@ void packCell(ByteWriter& w, const XmCell& c)
     if (c.param) w.u8(c.param);
 }
 
-void writePattern(ByteWriter& w, const XmPattern& p, int channels, size_t index, size_t instrumentCount)
-{
+void writePattern(ByteWriter& w, const XmPattern& p, int channels, size_t index, size_t instrumentCount) {
     const std::string name = "pattern " + std::to_string(index);
     require(p.rows >= 1 && p.rows <= 256, name + ": row count " + std::to_string(p.rows) + " outside 1..256");
-    require(p.channels == channels, name + ": has " + std::to_string(p.channels) + " channels, module has " + std::to_string(channels));
-    require(p.cells.size() == size_t(p.rows) * size_t(p.channels), name + ": cell count does not match rows x channels");
+    require(p.channels == channels, name + ": has " + std::to_string(p.channels) + " channels, module has " +
+                                        std::to_string(channels));
+    require(p.cells.size() == size_t(p.rows) * size_t(p.channels),
+            name + ": cell count does not match rows x channels");
 
     ByteWriter packed;
-    const bool allEmpty = std::all_of(p.cells.begin(), p.cells.end(), [](const XmCell& c) { return c.empty(); });
+    const bool allEmpty = std::all_of(p.cells.begin(), p.cells.end(),
+                                      [](const XmCell& c) { return c.empty(); });
     if (!allEmpty) {
         for (int r = 0; r < p.rows; ++r)
             for (int ch = 0; ch < channels; ++ch) {
                 const XmCell& c = p.at(r, ch);
-                checkCell(c, instrumentCount, name + " row " + std::to_string(r) + " channel " + std::to_string(ch));
+                checkCell(c, instrumentCount,
+                          name + " row " + std::to_string(r) + " channel " + std::to_string(ch));
                 packCell(packed, c);
             }
     }
@@ -104,8 +114,7 @@ void writePattern(ByteWriter& w, const XmPattern& p, int channels, size_t index,
     w.bytes(packed.take());
 }
 
-void writeEnvelopePoints(ByteWriter& w, const XmEnvelope& e)
-{
+void writeEnvelopePoints(ByteWriter& w, const XmEnvelope& e) {
     for (int i = 0; i < kMaxEnvelopePoints; ++i) {
         if (size_t(i) < e.points.size()) {
             w.u16(e.points[size_t(i)].tick);
@@ -117,21 +126,22 @@ void writeEnvelopePoints(ByteWriter& w, const XmEnvelope& e)
     }
 }
 
-void checkEnvelope(const XmEnvelope& e, const std::string& name)
-{
+void checkEnvelope(const XmEnvelope& e, const std::string& name) {
     const int n = int(e.points.size());
     require(n <= kMaxEnvelopePoints, name + ": more than 12 envelope points");
     for (int i = 0; i < n; ++i) {
         require(e.points[size_t(i)].value <= 64, name + ": envelope value above 64");
-        require(i == 0 || e.points[size_t(i)].tick > e.points[size_t(i - 1)].tick, name + ": envelope ticks not increasing");
+        require(i == 0 || e.points[size_t(i)].tick > e.points[size_t(i - 1)].tick,
+                name + ": envelope ticks not increasing");
     }
-    require(e.sustainPoint < n && e.loopStart < n && e.loopEnd < n, name + ": envelope sustain or loop point past the last point");
-    require((e.loopStart < 0) == (e.loopEnd < 0) && e.loopStart <= e.loopEnd, name + ": envelope loop needs a start before its end");
+    require(e.sustainPoint < n && e.loopStart < n && e.loopEnd < n,
+            name + ": envelope sustain or loop point past the last point");
+    require((e.loopStart < 0) == (e.loopEnd < 0) && e.loopStart <= e.loopEnd,
+            name + ": envelope loop needs a start before its end");
     require(n == 0 || e.points[0].tick == 0, name + ": envelope must start at tick 0");
 }
 
-void checkSample(const XmSample& s, const std::string& name)
-{
+void checkSample(const XmSample& s, const std::string& name) {
     // Lengths are stored in bytes in a 32-bit field.
     require(s.data.size() <= 0x7FFFFFFFu / 2, name + ": sample too long");
     require(s.volume <= 64, name + ": sample volume above 64");
@@ -139,16 +149,17 @@ void checkSample(const XmSample& s, const std::string& name)
         require(s.loopLength == 0, name + ": loop length without a loop type");
     } else {
         require(s.loopLength > 0, name + ": loop of length 0");
-        require(uint64_t(s.loopStart) + s.loopLength <= s.data.size(), name + ": loop runs past the sample's end");
+        require(uint64_t(s.loopStart) + s.loopLength <= s.data.size(),
+                name + ": loop runs past the sample's end");
     }
 }
 
-void writeInstrument(ByteWriter& w, const XmInstrument& ins, size_t index)
-{
+void writeInstrument(ByteWriter& w, const XmInstrument& ins, size_t index) {
     const std::string name = "instrument " + std::to_string(index + 1) + " (" + ins.name + ")";
     require(ins.samples.size() <= 16, name + ": more than 16 samples");
     checkEnvelope(ins.volumeEnvelope, name);
-    for (size_t i = 0; i < ins.samples.size(); ++i) checkSample(ins.samples[i], name + " sample " + std::to_string(i));
+    for (size_t i = 0; i < ins.samples.size(); ++i)
+        checkSample(ins.samples[i], name + " sample " + std::to_string(i));
 
     if (ins.samples.empty()) {
         w.u32(kEmptyInstrumentHeaderSize);
@@ -211,8 +222,7 @@ void writeInstrument(ByteWriter& w, const XmInstrument& ins, size_t index)
 
 }  // namespace
 
-std::vector<uint8_t> writeXm(const XmModule& m)
-{
+std::vector<uint8_t> writeXm(const XmModule& m) {
     checkModule(m);
     ByteWriter w;
     w.text("Extended Module: ", 17);
@@ -231,7 +241,8 @@ std::vector<uint8_t> writeXm(const XmModule& m)
     w.u16(unsigned(m.bpm));
     for (size_t i = 0; i < 256; ++i) w.u8(i < m.orders.size() ? m.orders[i] : 0);
 
-    for (size_t i = 0; i < m.patterns.size(); ++i) writePattern(w, m.patterns[i], m.channels, i, m.instruments.size());
+    for (size_t i = 0; i < m.patterns.size(); ++i)
+        writePattern(w, m.patterns[i], m.channels, i, m.instruments.size());
     for (size_t i = 0; i < m.instruments.size(); ++i) writeInstrument(w, m.instruments[i], i);
     return w.take();
 }
