@@ -24,7 +24,9 @@ constexpr double kStripWidthOfFrame = 0.0625;
 constexpr double kStripHeightOfFrame = 8.59375;
 constexpr double kStripPlace = 0.95;  // of the width left free beside it
 
-ParticleRingParameters tunnel(Bitmap* frame) {
+}  // namespace
+
+ParticleRingParameters GreetingsPart::tunnel(Bitmap* frame) {
     ParticleRingParameters p;
     p.frame = frame;
     p.depthSpan = 180.0f;
@@ -38,8 +40,6 @@ ParticleRingParameters tunnel(Bitmap* frame) {
     p.spin = 0.8f;
     return p;
 }
-
-}  // namespace
 
 GreetingsPart::GreetingsPart() = default;
 

@@ -10,6 +10,7 @@ class Bitmap;
 class MeshObject;
 class NewRenderDriver;
 class ParticleRing;
+struct ParticleRingParameters;
 class Scene;
 class meshSurfaceObject;
 
@@ -50,6 +51,9 @@ public:
     // the same points, without three atan2 a point each frame.
     static void deform(MeshObject* mesh, const Vertex* rest, const RestAngles* angles, float T, int32_t a,
                        int32_t b, int32_t c);
+
+    // The flare tunnel the part draws into frame: 60 rings of 24 flares over a depth of 180.
+    static ParticleRingParameters tunnel(Bitmap* frame);
 
     // Adds the strip onto target, its columns at 95% of the free width: target row r gets
     // strip row (trunc(70 u) + r) modulo the strip's height, so the text scrolls up and wraps.

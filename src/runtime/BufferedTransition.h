@@ -8,10 +8,11 @@
 // init, that the parts draw into before the fade blends them into the target.
 class BufferedTransition : public Transition {
 protected:
-    // Makes A and B at the frame's size (replacing any earlier pair) and stores start and end.
+    // Makes A and B at the frame's size (replacing any earlier pair), both black (0 in all four
+    // bytes), and stores start and end. Black, because a part that builds on its own earlier
+    // frames (a feedback blur) reads its bitmap before it draws: on a transition's first frame
+    // it must find black, not whatever the memory held.
     void createBuffers(float startTime, float endTime, const Bitmap& frame);
-    // Clears B to black (0 in all four bytes).
-    void clearB();
     // Frees A and B now; each prints its Bitmap line. Safe to call twice.
     void releaseBuffers();
 

@@ -12,7 +12,6 @@ FadeToBlack::~FadeToBlack() {
 
 void FadeToBlack::init(float startTime, float endTime, DemoPart*, DemoPart*, Bitmap* frame) {
     createBuffers(startTime, endTime, *frame);
-    clearB();
 }
 
 void FadeToBlack::render(DemoPart* from, DemoPart*, float t, Bitmap* target) {

@@ -5,7 +5,6 @@
 
 void IntroFade::init(float startTime, float endTime, DemoPart*, DemoPart*, Bitmap* frame) {
     createBuffers(startTime, endTime, *frame);
-    clearB();
 }
 
 void IntroFade::render(DemoPart* from, DemoPart*, float t, Bitmap* target) {

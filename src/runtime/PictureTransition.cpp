@@ -18,7 +18,6 @@ void PictureTransition::init(float startTime, float endTime, DemoPart*, DemoPart
     createBuffers(startTime, endTime, *frame);
     // Black first: a picture that fails to load leaves a fade through black, not through
     // whatever the allocator handed out.
-    clearB();
     VOR_ImageFactory factory;
     factory.loadInto(b_.get(), path_.c_str(), pictureWidth_, pictureHeight_, true);
 }

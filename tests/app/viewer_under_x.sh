@@ -15,47 +15,13 @@ for tool in Xvfb openbox xdotool xprop; do
 done
 . "$(dirname "$0")/cpu_window.sh"
 
-work=$(mktemp -d)
-pids=""
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null; done
-    for pid in $pids; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*.log; do echo "--- $log"; cat "$log"; done
-    exit 1
-}
-
-poll() {
-    tries=$1
-    shift
-    while [ "$tries" -gt 0 ]; do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids="$!"
-poll 100 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-openbox >"$work/openbox.log" 2>&1 &
-pids="$pids $!"
-sleep 1
+. "$(dirname "$0")/../support/private_x.sh"
 
 # start NAME ARGS...: runs the viewer in the background; sets show_pid and window.
 start() {
     name=$1
     shift
-    env -u SDL_AUDIODRIVER -u SDL_VIDEODRIVER ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+    env -u SDL_AUDIODRIVER SDL_VIDEODRIVER=x11 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
         "$program" --data "$data" --mute "$@" </dev/null >"$work/$name.log" 2>&1 &
     show_pid=$!
     pids="$pids $show_pid"

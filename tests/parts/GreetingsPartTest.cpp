@@ -172,20 +172,7 @@ protected:
     }
 
     // The part's tunnel.
-    ParticleRingParameters tunnel() {
-        ParticleRingParameters p;
-        p.frame = &frame;
-        p.depthSpan = 180.0f;
-        p.ringCount = 60;
-        p.spritesPerRing = 24;
-        p.image = "Part6/particle.jpg";
-        p.radiusBase = 8.0f;
-        p.swirlByDepth = 0.03f;
-        p.swirlByTime = -2.2f;
-        p.depthSpeed = 8.0f;
-        p.spin = 0.8f;
-        return p;
-    }
+    ParticleRingParameters tunnel() { return GreetingsPart::tunnel(&frame); }
 
     std::vector<Sprite> spritesAt(float T) const {
         std::vector<Sprite> all;

@@ -22,45 +22,7 @@ for tool in Xvfb openbox xdotool import; do
     fi
 done
 
-work=$(mktemp -d)
-pids=""
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null; done
-    for pid in $pids; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*.log; do echo "--- $log"; cat "$log"; done
-    exit 1
-}
-
-# poll <tenths of a second> <command...>: true as soon as the command succeeds.
-poll() {
-    tries=$1
-    shift
-    while [ "$tries" -gt 0 ]; do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    return 1
-}
-
-# A free display number of Xvfb's own choosing: never the viewer's screen.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
-    3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids="$!"
-poll 100 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-
-openbox >"$work/openbox.log" 2>&1 &
-pids="$pids $!"
-sleep 1  # openbox must manage the screen before the window asks to be full screen
+. "$(dirname "$0")/../support/private_x.sh"
 
 # In sanitizer builds: the X and D-Bus client libraries keep allocations until exit. The show
 # draws on this X server, whatever drivers the caller's environment names.

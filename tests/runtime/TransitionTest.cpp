@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "FakeParts.h"
 #include "TestPictures.h"
@@ -73,6 +76,40 @@ TEST_F(FadeTest, CrossFadeDrawsTheIncomingPartOnceAtInitThenBothEveryFrame) {
     EXPECT_TRUE(allPixels(frame, blend(kToColour, kFromColour, 127)));
     EXPECT_EQ(from.renders.back().t, 12.0f);
     EXPECT_EQ(to.renders.back().t, 12.0f);
+}
+
+// A part that builds on its own earlier frames (a feedback blur) reads its bitmap before it
+// draws: whatever bitmap a fade hands it first must be black, not what the memory held.
+struct FeedbackPart : DemoPart {
+    std::vector<bool> foundBlack;  // per render: every pixel of the target was 0
+    void init(Bitmap*) override {}
+    void onAction(int) override {}
+    void render(Bitmap* target, float) override {
+        const size_t n = size_t(target->width) * size_t(target->height);
+        foundBlack.push_back(std::all_of(target->pixels, target->pixels + n, [](uint32_t p) { return p == 0; }));
+        std::fill_n(target->pixels, n, 0xFFFFFFFFu);
+    }
+};
+
+TEST_F(FadeTest, ThePartsFirstFrameInAFadeFindsItsBitmapBlack) {
+    // Memory handed out dirty: a freed block the fades' bitmaps may reuse.
+    delete[] new (std::nothrow) uint32_t[8 * 4]{0xDEADBEEF, 0xDEADBEEF};
+    FeedbackPart out, in;
+    CrossFade cross;
+    cross.init(10.0f, 14.0f, &out, &in, &frame);  // draws `in` once
+    cross.render(&out, &in, 11.0f, &frame);
+    FadeToBlack black;
+    FeedbackPart alone;
+    black.init(10.0f, 13.0f, &alone, &in, &frame);
+    black.render(&alone, &in, 11.0f, &frame);
+    IntroFade intro;
+    FeedbackPart first;
+    intro.init(0.0f, 3.0f, &first, &first, &frame);
+    intro.render(&first, &first, 1.0f, &frame);
+    for (const FeedbackPart* p : {&out, &alone, &first}) EXPECT_TRUE(p->foundBlack.front());
+    ASSERT_EQ(in.foundBlack.size(), 2u);
+    EXPECT_TRUE(in.foundBlack[0]) << "the incoming part's first frame, at init";
+    EXPECT_FALSE(in.foundBlack[1]) << "its next frame builds on the last";
 }
 
 TEST_F(FadeTest, ZeroLengthFadesStayDefined) {
