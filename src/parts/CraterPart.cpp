@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-
 // Beyond the crater's rim (r^2 = 2500) the plain lies at -23 sin 5, where the rings end.
 constexpr float kRimSquared = 2500.0f;
 

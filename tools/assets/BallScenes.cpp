@@ -5,6 +5,7 @@
 
 #include "assets/Noise.h"
 #include "assets/Shapes.h"
+#include "core/MathConstants.h"
 
 namespace assets {
 
@@ -17,17 +18,15 @@ void aimAtOrigin(Vec3 position, float& heading, float& pitch) {
     // (x' = 0, z' = the horizontal distance r), the pitch then lifts it onto the +z axis.
     const double dx = -position.x, dy = -position.y, dz = -position.z;
     const double r = std::sqrt(dx * dx + dz * dz);
-    const double toDegrees = 180.0 / 3.14159265358979323846;
+    const double toDegrees = 180.0 / kPi;
     heading = float(std::atan2(dx, dz) * toDegrees);
     pitch = float(std::atan2(-dy, r) * toDegrees);
 }
 
-const float kPi = 3.14159265358979f;
-
 // The show shades a plain coloured face by its normal turned with the object alone (not with
 // the camera) against the eye's line of sight, so faces are lit when they point towards world
 // -z, wherever the camera is. The cameras therefore swing round the front, the -z side.
-const float kFront = -kPi / 2;
+const float kFront = -kPiF / 2;
 
 Surface coloured(const char* name, uint8_t r, uint8_t g, uint8_t b) {
     Surface s;
@@ -155,7 +154,7 @@ std::vector<SceneDesc> ballScenes() {
                         return Vec3{40 * t, 15 * std::sin(0.5f * t), 0};
                     },
                     6};
-        Motion torus{[](float t) { return orbit(27, 0.45f * t + kPi, -5 * std::sin(0.7f * t)); },
+        Motion torus{[](float t) { return orbit(27, 0.45f * t + kPiF, -5 * std::sin(0.7f * t)); },
                      [](float t) {
                          return Vec3{-30 * t, 70 * t, 20 * t};
                      },
@@ -264,7 +263,7 @@ RgbImage ballTexture() {
         for (int x = 0; x < 256; ++x) {
             const float fx = x / 256.0f, fy = y / 256.0f;
             const float n = fractalNoise(fx * 8, fy * 8, 0xB0115EEDu, 5, 8);
-            const float band = 0.5f + 0.5f * std::sin((fy + 0.15f * n) * 2 * kPi * 4);
+            const float band = 0.5f + 0.5f * std::sin((fy + 0.15f * n) * 2 * kPiF * 4);
             const float crack = std::pow(
                 1.0f - std::fabs(2 * fractalNoise(fx * 4, fy * 4, 0xC4AC3u, 4, 4) - 1), 12.0f);
             Colour c = mix(Colour{0.10f, 0.04f, 0.30f}, Colour{0.45f, 0.25f, 0.85f}, band * n);

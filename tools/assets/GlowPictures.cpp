@@ -3,12 +3,11 @@
 
 #include "assets/Noise.h"
 #include "assets/Pictures.h"
+#include "core/MathConstants.h"
 
 namespace assets {
 
 namespace {
-
-const float kPi = 3.14159265358979f;
 
 // Light falling off to exact black well inside the picture: every flare is added to the frame.
 float edgeWindow(float distance, float radius) { return 1.0f - smoothstep(radius * 0.80f, radius, distance); }
@@ -29,7 +28,7 @@ RgbImage lensFlare() {
     };
     std::vector<Ray> streaks;
     for (int i = 0; i < 7; ++i)
-        streaks.push_back({rays.range(0, kPi), rays.range(0.010f, 0.025f), rays.range(0.08f, 0.22f)});
+        streaks.push_back({rays.range(0, kPiF), rays.range(0.010f, 0.025f), rays.range(0.08f, 0.22f)});
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
             const float dx = (x - c) / R, dy = (y - c) / R;
@@ -44,7 +43,7 @@ RgbImage lensFlare() {
             col = col + Colour{0.45f, 0.55f, 1.0f} *
                             (0.35f * std::exp(-dy * dy * 3000.0f) * std::exp(-std::fabs(dx) * 3.5f));
             for (const Ray& s : streaks) {
-                float d = std::fabs(std::remainder(a - s.angle, kPi));
+                float d = std::fabs(std::remainder(a - s.angle, kPiF));
                 col = col + Colour{0.7f, 0.7f, 1.0f} *
                                 (s.strength * std::exp(-d * d / (s.width * s.width)) * std::exp(-r * 4.0f));
             }
@@ -57,7 +56,7 @@ RgbImage smallFlare(Colour tint, unsigned seed) {
     const int S = 64;
     const float c = (S - 1) / 2.0f, R = S / 2.0f;
     Scatter rays(seed);
-    const float turn = rays.range(0, kPi);
+    const float turn = rays.range(0, kPiF);
     Picture p(S, S);
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {

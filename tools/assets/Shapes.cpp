@@ -4,10 +4,9 @@
 #include <array>
 #include <map>
 #include <utility>
+#include "core/MathConstants.h"
 
 namespace assets {
-
-static const float kPi = 3.14159265358979f;
 
 float signedVolume(const Mesh& mesh) {
     double v = 0;
@@ -48,7 +47,7 @@ void addTorusKnot(Mesh& mesh, int p, int q, float R, float r, float tube, int se
     const int first = int(mesh.points.size());
     const double h = 1e-3;
     for (int i = 0; i < segments; ++i) {
-        const double s = 2.0 * 3.14159265358979323846 * i / segments;
+        const double s = kTwoPi * i / segments;
         const auto c = curve(s), ahead = curve(s + h), behind = curve(s - h);
         const auto tangent = unit(sub(ahead, behind));
         // The curvature vector points from the curve towards the centre of its bend.
@@ -56,7 +55,7 @@ void addTorusKnot(Mesh& mesh, int p, int q, float R, float r, float tube, int se
         const auto binormal = unit(crossd(tangent, bend));
         const auto normal = crossd(binormal, tangent);
         for (int k = 0; k < sides; ++k) {
-            const double a = 2.0 * 3.14159265358979323846 * k / sides;
+            const double a = kTwoPi * k / sides;
             const double cn = std::cos(a) * tube, sn = std::sin(a) * tube;
             mesh.addPoint({float(c[0] + cn * normal[0] + sn * binormal[0]),
                            float(c[1] + cn * normal[1] + sn * binormal[1]),
@@ -91,7 +90,7 @@ void addLathe(Mesh& mesh, const std::vector<ProfilePoint>& profile, int segments
     for (int j = ringFirst; j <= ringLast; ++j) {
         ringStart[size_t(j)] = int(mesh.points.size());
         for (int i = 0; i < segments; ++i) {
-            const float a = 2 * kPi * float(i) / float(segments);
+            const float a = 2 * kPiF * float(i) / float(segments);
             mesh.addPoint({profile[size_t(j)].r * std::cos(a), profile[size_t(j)].y,
                            profile[size_t(j)].r * std::sin(a)});
         }
@@ -153,7 +152,7 @@ void addSphere(Mesh& mesh, float radius, int levels, int surface) {
 void addTorus(Mesh& mesh, float R, float r, int segments, int sides, int surface) {
     std::vector<ProfilePoint> profile;
     for (int i = 0; i < sides; ++i) {
-        const float a = 2 * kPi * float(i) / float(sides);
+        const float a = 2 * kPiF * float(i) / float(sides);
         profile.push_back({R + r * std::cos(a), r * std::sin(a)});
     }
     addLathe(mesh, profile, segments, true, surface);
@@ -164,11 +163,11 @@ void addRing(Mesh& mesh, float inner, float outer, float thickness, int segments
     const float half = thickness / 2, round = thickness * 0.3f;
     const float cr[4] = {outer - round, inner + round, inner + round, outer - round};
     const float cy[4] = {half - round, half - round, -half + round, -half + round};
-    const float start[4] = {0, kPi / 2, kPi, 3 * kPi / 2};
+    const float start[4] = {0, kPiF / 2, kPiF, 3 * kPiF / 2};
     std::vector<ProfilePoint> profile;
     for (int corner = 0; corner < 4; ++corner)
         for (int k = 0; k <= 3; ++k) {
-            const float a = start[corner] + (kPi / 2) * float(k) / 3.0f;
+            const float a = start[corner] + (kPiF / 2) * float(k) / 3.0f;
             profile.push_back({cr[corner] + round * std::cos(a), cy[corner] + round * std::sin(a)});
         }
     addLathe(mesh, profile, segments, true, surface);

@@ -4,12 +4,11 @@
 
 #include "assets/Noise.h"
 #include "assets/Pictures.h"
+#include "core/MathConstants.h"
 
 namespace assets {
 
 namespace {
-
-const float kPi = 3.14159265358979f;
 
 // A smooth palette through a list of colours, t in [0, 1].
 Colour palette(const std::vector<Colour>& stops, float t) {
@@ -56,8 +55,8 @@ RgbImage rotoMap() {
     Picture p(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
-            const float fx = x / 256.0f * 2 * kPi, fy = y / 256.0f * 2 * kPi;
-            const float warp = fractalNoise(x / 32.0f, y / 32.0f, 0x5107u, 4, 8) * 2 * kPi;
+            const float fx = x / 256.0f * 2 * kPiF, fy = y / 256.0f * 2 * kPiF;
+            const float warp = fractalNoise(x / 32.0f, y / 32.0f, 0x5107u, 4, 8) * 2 * kPiF;
             const float w = std::sin(3 * fx + warp) + std::sin(2 * fy - warp) + std::sin(2 * fx + 3 * fy) +
                             std::sin(5 * fx - 2 * fy + 0.5f * warp);
             const float t = 0.5f + 0.125f * w;
@@ -89,12 +88,13 @@ RgbImage craterLand() {
             Colour c = mix(Colour{0.08f, 0.08f, 0.14f}, Colour{0.30f, 0.27f, 0.40f}, rock * rock * 1.3f);
             c = c + Colour{0.14f, 0.12f, 0.20f} * std::pow(ridge, 4.0f);
             // Dust flung outward from the crater in soft rays.
-            const float rays = fractalNoise(a * 6.0f / kPi + 20.0f, r / 40.0f, 0xA5Du, 2, 0);
+            const float rays = fractalNoise(a * 6.0f / kPiF + 20.0f, r / 40.0f, 0xA5Du, 2, 0);
             const float spray = (1.0f - smoothstep(rim, rim + 45, r)) * smoothstep(rim - 2, rim + 6, r);
             c = c + Colour{0.12f, 0.06f, 0.20f} * (spray * rays * rays);
             // The crater's wall: dark glassy rock with glowing veins running down to the pool.
             const float vein = std::pow(
-                1.0f - std::fabs(2.0f * fractalNoise(a * 7.0f / kPi, r / 30.0f, 0x7E1Du, 2, 0) - 1.0f), 6.0f);
+                1.0f - std::fabs(2.0f * fractalNoise(a * 7.0f / kPiF, r / 30.0f, 0x7E1Du, 2, 0) - 1.0f),
+                6.0f);
             const Colour wall = Colour{0.08f, 0.05f, 0.14f} * (0.7f + 0.6f * rock) +
                                 Colour{0.55f, 0.20f, 0.75f} * (0.7f * vein);
             const float onWall = smoothstep(rim - 40, rim - 30, r) * (1.0f - smoothstep(rim - 1, rim + 3, r));
@@ -193,7 +193,7 @@ RgbImage chromeStudio(float gain) {
             // Three softboxes overhead: bright rectangles with softened edges.
             const float boxes[3][2] = {{0.2f, 0.55f}, {2.3f, 0.42f}, {-2.0f, 0.70f}};
             for (const auto& b : boxes) {
-                const float da = std::remainder(az - b[0], 2 * kPi), de = e - b[1];
+                const float da = std::remainder(az - b[0], 2 * kPiF), de = e - b[1];
                 const float w = smoothstep(0.30f, 0.22f, std::fabs(da)) *
                                 smoothstep(0.12f, 0.07f, std::fabs(de));
                 c = c + Colour{0.95f, 0.95f, 1.0f} * w;

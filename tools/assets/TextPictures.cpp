@@ -4,12 +4,11 @@
 #include "assets/Font.h"
 #include "assets/Noise.h"
 #include "assets/Pictures.h"
+#include "core/MathConstants.h"
 
 namespace assets {
 
 namespace {
-
-const float kPi = 3.14159265358979f;
 
 const Font& font(const char* file) {
     static Font bold(kFontBold), condensed(kFontCondensed), serif(kFontSerif);

@@ -2,13 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "core/MathConstants.h"
 
 // The building blocks of every sample in the soundtrack. All sound is made at 44.1 kHz as
 // doubles in [-1, 1] and quantised once at the end, so the generators compose freely.
 namespace music {
 
 constexpr double kSampleRate = 44100.0;
-constexpr double kPi = 3.14159265358979323846;
 
 using Signal = std::vector<double>;
 
