@@ -339,6 +339,9 @@ VT_AVX2 inline __m256i lanesOf(uint32_t start, uint32_t step) {
         _mm256_mullo_epi32(_mm256_set1_epi32(int(step)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
 }
 
+// One row of tile texels along (u, v), stored as they are or added with saturation onto what
+// the row holds.
+template <bool kAdd>
 VT_AVX2 void tileRowAvx2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
                          uint32_t du, uint32_t dv) {
     const int* base = reinterpret_cast<const int*>(tile);
@@ -346,32 +349,17 @@ VT_AVX2 void tileRowAvx2(uint32_t* out, const uint32_t* tile, size_t count, uint
     const __m256i stepU = _mm256_set1_epi32(int(8 * du)), stepV = _mm256_set1_epi32(int(8 * dv));
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_i32gather_epi32(base, tileIndex8(vu, vv), 4));
-        vu = _mm256_add_epi32(vu, stepU);
-        vv = _mm256_add_epi32(vv, stepV);
-    }
-    u += uint32_t(i) * du;
-    v += uint32_t(i) * dv;
-    for (; i < count; ++i, u += du, v += dv) out[i] = tileTexel(tile, u, v);
-}
-
-VT_AVX2 void addTileRowAvx2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
-                            uint32_t du, uint32_t dv) {
-    const int* base = reinterpret_cast<const int*>(tile);
-    __m256i vu = lanesOf(u, du), vv = lanesOf(v, dv);
-    const __m256i stepU = _mm256_set1_epi32(int(8 * du)), stepV = _mm256_set1_epi32(int(8 * dv));
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i texels = _mm256_i32gather_epi32(base, tileIndex8(vu, vv), 4);
+        __m256i texels = _mm256_i32gather_epi32(base, tileIndex8(vu, vv), 4);
         __m256i* d = reinterpret_cast<__m256i*>(out + i);
-        _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), texels));
+        if (kAdd) texels = _mm256_adds_epu8(_mm256_loadu_si256(d), texels);
+        _mm256_storeu_si256(d, texels);
         vu = _mm256_add_epi32(vu, stepU);
         vv = _mm256_add_epi32(vv, stepV);
     }
     u += uint32_t(i) * du;
     v += uint32_t(i) * dv;
-    for (; i < count; ++i, u += du, v += dv) out[i] = addSaturate(out[i], tileTexel(tile, u, v));
+    for (; i < count; ++i, u += du, v += dv)
+        out[i] = kAdd ? addSaturate(out[i], tileTexel(tile, u, v)) : tileTexel(tile, u, v);
 }
 
 #undef VT_AVX2
@@ -397,8 +385,8 @@ constexpr RowOps kSse2{
 #ifdef VT_HAVE_AVX2
 constexpr RowOps kAvx2{
     addSaturateRowAvx2, addSaturateSteppedRowAvx2, addSaturateIndexedRowAvx2, addSaturateIndexedBlockAvx2,
-    crossFadeRowAvx2,   decayRowAvx2<1>,           decayRowAvx2<2>,           tileRowAvx2,
-    addTileRowAvx2};
+    crossFadeRowAvx2,   decayRowAvx2<1>,           decayRowAvx2<2>,           tileRowAvx2<false>,
+    tileRowAvx2<true>};
 
 bool cpuHasAvx2() {
     static const bool has = [] {

@@ -17,17 +17,20 @@ std::vector<uint8_t> TinyXm::bytes() const {
         pattern.at(0, 0).instrument = 1;
         m.patterns.push_back(pattern);
     }
-    // One period of a square wave, looped.
+    m.instruments.push_back(loopedSquare(25600));
+    return writeXm(m);
+}
+
+XmInstrument loopedSquare(int16_t amplitude) {
     XmSample square;
     square.name = "square";
-    for (int i = 0; i < 64; ++i) square.data.push_back(int16_t(i < 32 ? 25600 : -25600));
+    for (int i = 0; i < 64; ++i) square.data.push_back(int16_t(i < 32 ? amplitude : -amplitude));
     square.loop = XmLoop::Forward;
     square.loopLength = 64;
     XmInstrument instrument;
     instrument.name = "square";
     instrument.samples.push_back(square);
-    m.instruments.push_back(instrument);
-    return writeXm(m);
+    return instrument;
 }
 
 bool TinyXm::write(const std::string& path) const {

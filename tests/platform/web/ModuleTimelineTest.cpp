@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TinyXm.h"
 #include "assets/music/XmWriter.h"
 #include "platform/ModuleRenderer.h"
 #include "platform/web/ModuleTimeline.h"
@@ -39,15 +40,7 @@ XmModule effectsModule() {
     effect(d, 2, 1, 0x0F, 0x02);
     effect(d, 7, 0, 0x0B, 0x01);  // back to a row already played: the song ends here
     m.orders = {uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(b), uint8_t(d)};
-    XmSample square;
-    square.name = "square";
-    for (int i = 0; i < 64; ++i) square.data.push_back(int16_t(i < 32 ? 20000 : -20000));
-    square.loop = XmLoop::Forward;
-    square.loopLength = 64;
-    XmInstrument instrument;
-    instrument.name = "square";
-    instrument.samples.push_back(square);
-    m.instruments.push_back(instrument);
+    m.instruments.push_back(loopedSquare(20000));
     return m;
 }
 
