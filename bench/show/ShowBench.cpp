@@ -73,7 +73,9 @@ long peakResidentKilobytes() {
 
 // memcpy of one 512 x 256 frame, best of 40 batches of 50 (a busy moment on the machine does
 // not inflate it): the unit of the table's "x memcpy" column, so that figures from different
-// machines compare.
+// machines compare. It is measured again just before each row: on a shared machine the speed
+// of the memory drifts by a quarter within a minute, and a row compared with a memcpy timed
+// long before it would carry that drift.
 double memcpyFrameMs() {
     std::vector<uint32_t> from(512 * 256, 0x01020304u), to(512 * 256);
     double best = 1e9;
@@ -88,6 +90,13 @@ double memcpyFrameMs() {
     return best;
 }
 double frameMemcpyMs = 1.0;
+double slowestMemcpyMs = 0.0, fastestMemcpyMs = 1e9;
+
+void measureMemcpy() {
+    frameMemcpyMs = memcpyFrameMs();
+    slowestMemcpyMs = std::max(slowestMemcpyMs, frameMemcpyMs);
+    fastestMemcpyMs = std::min(fastestMemcpyMs, frameMemcpyMs);
+}
 
 // Frame times of one row of the table.
 struct FrameTimes {
@@ -205,23 +214,26 @@ int run(const char* dataDirectory, int only) {
     music.load(kMusicPath);
     music.play();
 
-    frameMemcpyMs = memcpyFrameMs();
-    say("memcpy of one 512 x 256 frame: %.2f us\n", 1000.0 * frameMemcpyMs);
-    say("frames at 60 fps steps, one core, 512 x 256 (ms per frame; x memcpy: median over it)\n");
+    say("frames at 60 fps steps, one core, 512 x 256 (ms per frame; x memcpy: median over a memcpy of\n"
+        "one frame timed just before the row)\n");
     printHeader();
     char name[64];
     for (int i = 0; i < demo->partCount; ++i) {
         if (only >= 0 && i != only) continue;
         DemoPart* part = demo->parts[i];
+        measureMemcpy();
         printRow(kPartNames[i], part->start, part->end, renderPart(part, music, frame));
     }
     for (int i = 0; i < demo->transitionCount; ++i) {
         Transition* t = demo->outgoing(i);
         if (!t || only >= 0) continue;
         std::snprintf(name, sizeof name, "transition %d -> %d", i, i + 1);
+        measureMemcpy();
         printRow(name, t->start, t->end, renderTransition(t, demo->parts[i], demo->parts[i + 1], frame));
     }
-    say("\npeak resident memory: %.1f MB\n", peakResidentKilobytes() / 1024.0);
+    say("\nmemcpy of one 512 x 256 frame over the run: %.2f to %.2f us\n", 1000.0 * fastestMemcpyMs,
+        1000.0 * slowestMemcpyMs);
+    say("peak resident memory: %.1f MB\n", peakResidentKilobytes() / 1024.0);
     return 0;
 }
 
