@@ -339,17 +339,32 @@ VT_AVX2 inline __m256i lanesOf(uint32_t start, uint32_t step) {
         _mm256_mullo_epi32(_mm256_set1_epi32(int(step)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
 }
 
+// The eight texels at eight tile indices. Zen 3's vpgatherdd costs more than the eight loads it
+// stands for, so the indices leave the register two at a time (one 64-bit move each) and the
+// loads fill the register with moves and inserts.
+VT_AVX2 inline __m256i tileTexels8(const uint32_t* tile, __m256i index) {
+#ifdef __x86_64__
+    const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
+    const uint64_t i01 = uint64_t(_mm_cvtsi128_si64(low)), i23 = uint64_t(_mm_extract_epi64(low, 1));
+    const uint64_t i45 = uint64_t(_mm_cvtsi128_si64(high)), i67 = uint64_t(_mm_extract_epi64(high, 1));
+    return _mm256_setr_epi32(int(tile[uint32_t(i01)]), int(tile[i01 >> 32]), int(tile[uint32_t(i23)]),
+                             int(tile[i23 >> 32]), int(tile[uint32_t(i45)]), int(tile[i45 >> 32]),
+                             int(tile[uint32_t(i67)]), int(tile[i67 >> 32]));
+#else
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(tile), index, 4);
+#endif
+}
+
 // One row of tile texels along (u, v), stored as they are or added with saturation onto what
 // the row holds.
 template <bool kAdd>
 VT_AVX2 void tileRowAvx2(uint32_t* out, const uint32_t* tile, size_t count, uint32_t u, uint32_t v,
                          uint32_t du, uint32_t dv) {
-    const int* base = reinterpret_cast<const int*>(tile);
     __m256i vu = lanesOf(u, du), vv = lanesOf(v, dv);
     const __m256i stepU = _mm256_set1_epi32(int(8 * du)), stepV = _mm256_set1_epi32(int(8 * dv));
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        __m256i texels = _mm256_i32gather_epi32(base, tileIndex8(vu, vv), 4);
+        __m256i texels = tileTexels8(tile, tileIndex8(vu, vv));
         __m256i* d = reinterpret_cast<__m256i*>(out + i);
         if (kAdd) texels = _mm256_adds_epu8(_mm256_loadu_si256(d), texels);
         _mm256_storeu_si256(d, texels);
