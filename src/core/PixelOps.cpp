@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace pixelops {
 
 // ---- References: the arithmetic as stated, one byte at a time ----
@@ -225,9 +227,117 @@ VT_AVX2 void addSaturateIndexedRowAvx2(uint32_t* dst, const uint32_t* src, const
     for (; i < count; ++i) dst[i] = addSaturate(dst[i], src[columns[i]]);
 }
 
+// A sprite drawn larger than its image, or at most twice smaller, reads for eight neighbouring
+// target columns image columns that lie within 8 (or 16) consecutive words. One unaligned load
+// (two) and vpermd (two and a blend) then do the work of a gather, which Zen 3 runs several times
+// slower. The windows, one per group of eight target columns, are worked out once per block from
+// the column table; every row then only loads, permutes and adds.
+//
+// A row's last count % 8 columns take one more group, the last eight columns of the row, whose
+// texels are zero in the lanes that the group before already covers: both groups load their
+// target words before either stores, the overlapping group stores first (those lanes unchanged),
+// and the full group's store then writes the right sums there.
+struct SpriteWindows {
+    static constexpr size_t kMaxGroups = 64;  // columns planned at once: 512, a target's width
+    __m256i select[kMaxGroups + 1];           // per group, the window word of each lane (with 16 words, bit
+                                              // 3 copied to bit 31 for the blend)
+    int32_t start[kMaxGroups + 1];            // the window's first image column
+    __m256i tailMask;                         // the lanes of the last, overlapping group that are its own
+    size_t groups;                            // full groups
+    size_t count;                             // columns
+};
+
+// Plans the windows of count (8..512) columns, each window 8 * kWords words; false when a group
+// spreads wider than that or the image row (maxColumn + 1 words) is narrower.
+template <int kWords>
+VT_AVX2 bool planSpriteWindows(SpriteWindows& plan, const int32_t* columns, size_t count, int32_t maxColumn) {
+    constexpr int32_t kWidth = 8 * kWords;
+    if (maxColumn < kWidth - 1) return false;
+    const size_t groups = count / 8;
+    const size_t windows = groups + (count % 8 != 0);
+    for (size_t g = 0; g < windows; ++g) {
+        const int32_t* c = g < groups ? columns + 8 * g : columns + count - 8;
+        const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
+        int32_t low = c[0], high = c[0];
+        for (int k = 1; k < 8; ++k) low = std::min(low, c[k]), high = std::max(high, c[k]);
+        if (high - low >= kWidth) return false;
+        // Held inside the row: high <= maxColumn, so the lanes stay within the window.
+        plan.start[g] = std::min(low, maxColumn - (kWidth - 1));
+        __m256i select = _mm256_sub_epi32(lanes, _mm256_set1_epi32(plan.start[g]));
+        if (kWords == 2) select = _mm256_or_si256(select, _mm256_slli_epi32(select, 28));
+        plan.select[g] = select;
+    }
+    plan.groups = groups;
+    plan.count = count;
+    // Lane k of the overlapping group is column count - 8 + k: its own when k >= 8 - count % 8.
+    plan.tailMask = _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                       _mm256_set1_epi32(int(7 - count % 8)));
+    return true;
+}
+
+template <int kWords>
+VT_AVX2 inline __m256i windowTexels(const uint32_t* row, const SpriteWindows& plan, size_t g) {
+    const uint32_t* window = row + plan.start[g];
+    const __m256i select = plan.select[g];
+    const __m256i first = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window)), select);
+    if (kWords == 1) return first;
+    const __m256i second = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 8)), select);
+    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(first), _mm256_castsi256_ps(second),
+                                                _mm256_castsi256_ps(select)));
+}
+
+template <int kWords>
+VT_AVX2 void addWindowedBlockAvx2(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride,
+                                  int64_t v, int64_t dv, size_t rows, const SpriteWindows& plan) {
+    const size_t last = plan.groups - 1;
+    const bool overlap = plan.count % 8 != 0;
+    for (size_t r = 0; r < rows; ++r, v += dv) {
+        const uint32_t* row = src + size_t(v >> 16) * srcStride;
+        uint32_t* out = dst + r * dstStride;
+        for (size_t g = 0; g < last; ++g) {
+            __m256i* d = reinterpret_cast<__m256i*>(out + 8 * g);
+            _mm256_storeu_si256(d,
+                                _mm256_adds_epu8(_mm256_loadu_si256(d), windowTexels<kWords>(row, plan, g)));
+        }
+        __m256i* full = reinterpret_cast<__m256i*>(out + 8 * last);
+        const __m256i fullSum = _mm256_adds_epu8(_mm256_loadu_si256(full),
+                                                 windowTexels<kWords>(row, plan, last));
+        if (overlap) {
+            __m256i* tail = reinterpret_cast<__m256i*>(out + plan.count - 8);
+            const __m256i texels = _mm256_and_si256(windowTexels<kWords>(row, plan, last + 1), plan.tailMask);
+            _mm256_storeu_si256(tail, _mm256_adds_epu8(_mm256_loadu_si256(tail), texels));
+        }
+        _mm256_storeu_si256(full, fullSum);
+    }
+}
+
 VT_AVX2 void addSaturateIndexedBlockAvx2(uint32_t* dst, size_t dstStride, const uint32_t* src,
                                          size_t srcStride, int64_t v, int64_t dv, size_t rows,
                                          const int32_t* columns, size_t count) {
+    if (rows == 0 || count == 0) return;
+    if (count >= 8) {
+        int32_t maxColumn = columns[0];
+        for (size_t i = 1; i < count; ++i) maxColumn = std::max(maxColumn, columns[i]);
+        SpriteWindows plan;
+        // Pieces of at most 512 columns, none shorter than 8 (each plans windows of its own).
+        for (size_t first = 0; first < count;) {
+            size_t n = std::min(count - first, SpriteWindows::kMaxGroups * 8);
+            if (count - first - n != 0 && count - first - n < 8) n -= 8;
+            const int32_t* c = columns + first;
+            if (planSpriteWindows<1>(plan, c, n, maxColumn))
+                addWindowedBlockAvx2<1>(dst + first, dstStride, src, srcStride, v, dv, rows, plan);
+            else if (planSpriteWindows<2>(plan, c, n, maxColumn))
+                addWindowedBlockAvx2<2>(dst + first, dstStride, src, srcStride, v, dv, rows, plan);
+            else
+                for (size_t r = 0; r < rows; ++r)
+                    addSaturateIndexedRowAvx2(dst + first + r * dstStride,
+                                              src + size_t((v + int64_t(r) * dv) >> 16) * srcStride, c, n);
+            first += n;
+        }
+        return;
+    }
     for (size_t r = 0; r < rows; ++r, v += dv)
         addSaturateIndexedRowAvx2(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns, count);
 }
