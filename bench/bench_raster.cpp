@@ -88,13 +88,18 @@ BENCHMARK_CAPTURE(fillRate, two_textures_added, &NewRenderDriver::drawTwoTexture
 BENCHMARK_CAPTURE(fillRate, perspective_runs, &NewRenderDriver::drawPerspective, 0, 0.0f);
 BENCHMARK_CAPTURE(fillRate, perspective_per_pixel, &NewRenderDriver::drawPerspectivePerPixel, 0, 0.0f);
 
-// Sprites the size of a particle flare (64 x 64 image drawn 51 pixels wide); items are pixels.
+// One sprite a frame: an image 64 or 256 texels wide (range(0)) drawn range(1) pixels wide and
+// as tall, centred on the frame: the particles' and greetings' small flares (drawn smaller than
+// the image) and the title's large ones (drawn larger); items are pixels.
 void sprites(benchmark::State& state) {
     Bench b;
-    auto image = Bench::patterned(0x00010101, 64);
-    Sprite sprite(image.get(), 1.0, 1.0);
-    sprite.position = Vector(0, 0, 10);
-    const int64_t pixels = int64_t(51) * 51;
+    const int32_t imageWidth = int32_t(state.range(0)), drawn = int32_t(state.range(1));
+    auto image = Bench::patterned(0x00010101, imageWidth);
+    constexpr double kSize = 4.0;
+    Sprite sprite(image.get(), kSize, kSize);
+    // Nudged nearer, so that size * width / z truncates to drawn rather than drawn - 1.
+    sprite.position = Vector(0, 0, kSize * kW / (drawn + 0.5));
+    const int64_t pixels = int64_t(std::min(drawn, kW)) * std::min(drawn, kH);
     for (auto _ : state) {
         b.driver.drawSprite(&sprite, &b.frame, 15);
         benchmark::DoNotOptimize(b.frame.pixels[kW * kH / 2]);
@@ -102,7 +107,14 @@ void sprites(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * pixels);
     framebandwidth::reportAgainstMemcpy(state, double(pixels) / (kW * kH));
 }
-BENCHMARK(sprites);
+BENCHMARK(sprites)
+    ->Args({64, 9})
+    ->Args({64, 13})
+    ->Args({64, 20})
+    ->Args({64, 30})
+    ->Args({64, 51})
+    ->Args({256, 200})
+    ->Args({256, 400});
 
 // Additive lines: 64 lines across the frame, each x-major with 512 pixels; items are pixels.
 void lines(benchmark::State& state) {

@@ -207,19 +207,22 @@ VT_AVX2 void addSaturateRowAvx2(uint32_t* dst, const uint32_t* src, size_t count
     for (; i < count; ++i) dst[i] = addSaturate(dst[i], src[i]);
 }
 
+// Plain loads where a gather would read the same words: Zen 3's vpgatherdd costs more than the
+// loads it stands for (see tileTexels8).
 VT_AVX2 void addSaturateIndexedRowAvx2(uint32_t* dst, const uint32_t* src, const int32_t* columns,
                                        size_t count) {
-    const int* base = reinterpret_cast<const int*>(src);
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
-        const __m256i texels = _mm256_i32gather_epi32(base, index, 4);
+        const int32_t* c = columns + i;
+        const __m256i texels = _mm256_setr_epi32(int(src[c[0]]), int(src[c[1]]), int(src[c[2]]),
+                                                 int(src[c[3]]), int(src[c[4]]), int(src[c[5]]),
+                                                 int(src[c[6]]), int(src[c[7]]));
         __m256i* d = reinterpret_cast<__m256i*>(dst + i);
         _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), texels));
     }
     if (i + 4 <= count) {
-        const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + i));
-        const __m128i texels = _mm_i32gather_epi32(base, index, 4);
+        const int32_t* c = columns + i;
+        const __m128i texels = _mm_setr_epi32(int(src[c[0]]), int(src[c[1]]), int(src[c[2]]), int(src[c[3]]));
         __m128i* d = reinterpret_cast<__m128i*>(dst + i);
         _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), texels));
         i += 4;
@@ -239,40 +242,77 @@ VT_AVX2 void addSaturateIndexedRowAvx2(uint32_t* dst, const uint32_t* src, const
 // and the full group's store then writes the right sums there.
 struct SpriteWindows {
     static constexpr size_t kMaxGroups = 64;  // columns planned at once: 512, a target's width
-    __m256i select[kMaxGroups + 1];           // per group, the window word of each lane (with 16 words, bit
-                                              // 3 copied to bit 31 for the blend)
-    int32_t start[kMaxGroups + 1];            // the window's first image column
-    __m256i tailMask;                         // the lanes of the last, overlapping group that are its own
-    size_t groups;                            // full groups
-    size_t count;                             // columns
+    // Per group, the window word of each lane; with 16 or 32 words bit 3 of it is copied to bit
+    // 31 for the first blends, and with 32 words select4 holds bit 4 at bit 31 for the last.
+    __m256i select[kMaxGroups + 1];
+    __m256i select4[kMaxGroups + 1];
+    int32_t start[kMaxGroups + 1];  // the window's first image column
+    __m256i tailMask;               // the lanes of the last, overlapping group that are its own
+    size_t groups;                  // full groups
+    size_t count;                   // columns
 };
 
-// Plans the windows of count (8..512) columns, each window 8 * kWords words; false when a group
-// spreads wider than that or the image row (maxColumn + 1 words) is narrower.
-template <int kWords>
-VT_AVX2 bool planSpriteWindows(SpriteWindows& plan, const int32_t* columns, size_t count, int32_t maxColumn) {
-    constexpr int32_t kWidth = 8 * kWords;
-    if (maxColumn < kWidth - 1) return false;
-    const size_t groups = count / 8;
-    const size_t windows = groups + (count % 8 != 0);
+// The first and the last column of each group of eight: groups g < count / 8 start at 8 g, and
+// when count % 8 is not 0 one more takes the last eight columns (count >= 8).
+VT_AVX2 inline const int32_t* groupColumns(const int32_t* columns, size_t count, size_t g) {
+    return g < count / 8 ? columns + 8 * g : columns + count - 8;
+}
+
+VT_AVX2 inline int32_t laneMin(__m256i x) {
+    x = _mm256_min_epi32(x, _mm256_permute2x128_si256(x, x, 1));
+    x = _mm256_min_epi32(x, _mm256_shuffle_epi32(x, 0x4E));
+    return _mm256_cvtsi256_si32(_mm256_min_epi32(x, _mm256_shuffle_epi32(x, 0xB1)));
+}
+
+VT_AVX2 inline int32_t laneMax(__m256i x) {
+    x = _mm256_max_epi32(x, _mm256_permute2x128_si256(x, x, 1));
+    x = _mm256_max_epi32(x, _mm256_shuffle_epi32(x, 0x4E));
+    return _mm256_cvtsi256_si32(_mm256_max_epi32(x, _mm256_shuffle_epi32(x, 0xB1)));
+}
+
+// How many words a window needs for count (>= 8) columns: the eight columns of every group
+// (the overlapping last one too) within 8, 16 or 32 consecutive words of an image row of
+// maxColumn + 1 words, the largest column; 0 when they are not (small sprites drawn from a much
+// larger image, told by their first group).
+VT_AVX2 int windowWordsFor(const int32_t* columns, size_t count, int32_t& maxColumn) {
+    int32_t widest = 0;
+    const size_t windows = (count + 7) / 8;
+    __m256i highest = _mm256_set1_epi32(INT32_MIN);
     for (size_t g = 0; g < windows; ++g) {
-        const int32_t* c = g < groups ? columns + 8 * g : columns + count - 8;
-        const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
-        int32_t low = c[0], high = c[0];
-        for (int k = 1; k < 8; ++k) low = std::min(low, c[k]), high = std::max(high, c[k]);
-        if (high - low >= kWidth) return false;
-        // Held inside the row: high <= maxColumn, so the lanes stay within the window.
-        plan.start[g] = std::min(low, maxColumn - (kWidth - 1));
+        const __m256i lanes = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(groupColumns(columns, count, g)));
+        widest = std::max(widest, laneMax(lanes) - laneMin(lanes));
+        if (widest >= 32) return 0;
+        highest = _mm256_max_epi32(highest, lanes);
+    }
+    maxColumn = laneMax(highest);
+    for (int words : {8, 16, 32})
+        if (widest < words && maxColumn >= words - 1) return words / 8;
+    return 0;
+}
+
+// Plans the windows of count (8..512) columns, each window 8 * kWords words, for columns that
+// windowWordsFor gave kWords or fewer.
+template <int kWords>
+VT_AVX2 void planSpriteWindows(SpriteWindows& plan, const int32_t* columns, size_t count, int32_t maxColumn) {
+    constexpr int32_t kWidth = 8 * kWords;
+    const size_t windows = (count + 7) / 8;
+    for (size_t g = 0; g < windows; ++g) {
+        const __m256i lanes = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(groupColumns(columns, count, g)));
+        // Held inside the row: every column is at most maxColumn, so the lanes stay within the
+        // window.
+        plan.start[g] = std::min(laneMin(lanes), maxColumn - (kWidth - 1));
         __m256i select = _mm256_sub_epi32(lanes, _mm256_set1_epi32(plan.start[g]));
-        if (kWords == 2) select = _mm256_or_si256(select, _mm256_slli_epi32(select, 28));
+        if (kWords == 4) plan.select4[g] = _mm256_slli_epi32(select, 27);
+        if (kWords >= 2) select = _mm256_or_si256(select, _mm256_slli_epi32(select, 28));
         plan.select[g] = select;
     }
-    plan.groups = groups;
+    plan.groups = count / 8;
     plan.count = count;
     // Lane k of the overlapping group is column count - 8 + k: its own when k >= 8 - count % 8.
     plan.tailMask = _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
                                        _mm256_set1_epi32(int(7 - count % 8)));
-    return true;
 }
 
 template <int kWords>
@@ -284,8 +324,16 @@ VT_AVX2 inline __m256i windowTexels(const uint32_t* row, const SpriteWindows& pl
     if (kWords == 1) return first;
     const __m256i second = _mm256_permutevar8x32_epi32(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 8)), select);
-    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(first), _mm256_castsi256_ps(second),
-                                                _mm256_castsi256_ps(select)));
+    const __m256 low = _mm256_blendv_ps(_mm256_castsi256_ps(first), _mm256_castsi256_ps(second),
+                                        _mm256_castsi256_ps(select));
+    if (kWords == 2) return _mm256_castps_si256(low);
+    const __m256i third = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 16)), select);
+    const __m256i fourth = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 24)), select);
+    const __m256 high = _mm256_blendv_ps(_mm256_castsi256_ps(third), _mm256_castsi256_ps(fourth),
+                                         _mm256_castsi256_ps(select));
+    return _mm256_castps_si256(_mm256_blendv_ps(low, high, _mm256_castsi256_ps(plan.select4[g])));
 }
 
 template <int kWords>
@@ -313,30 +361,39 @@ VT_AVX2 void addWindowedBlockAvx2(uint32_t* dst, size_t dstStride, const uint32_
     }
 }
 
+template <int kWords>
+VT_AVX2 void addWindowedPiecesAvx2(uint32_t* dst, size_t dstStride, const uint32_t* src, size_t srcStride,
+                                   int64_t v, int64_t dv, size_t rows, const int32_t* columns, size_t count,
+                                   int32_t maxColumn) {
+    SpriteWindows plan;
+    // Pieces of at most 512 columns, none shorter than 8; their groups are the table's groups.
+    for (size_t first = 0; first < count;) {
+        size_t n = std::min(count - first, SpriteWindows::kMaxGroups * 8);
+        if (count - first - n != 0 && count - first - n < 8) n -= 8;
+        planSpriteWindows<kWords>(plan, columns + first, n, maxColumn);
+        addWindowedBlockAvx2<kWords>(dst + first, dstStride, src, srcStride, v, dv, rows, plan);
+        first += n;
+    }
+}
+
 VT_AVX2 void addSaturateIndexedBlockAvx2(uint32_t* dst, size_t dstStride, const uint32_t* src,
                                          size_t srcStride, int64_t v, int64_t dv, size_t rows,
                                          const int32_t* columns, size_t count) {
     if (rows == 0 || count == 0) return;
     if (count >= 8) {
-        int32_t maxColumn = columns[0];
-        for (size_t i = 1; i < count; ++i) maxColumn = std::max(maxColumn, columns[i]);
-        SpriteWindows plan;
-        // Pieces of at most 512 columns, none shorter than 8 (each plans windows of its own).
-        for (size_t first = 0; first < count;) {
-            size_t n = std::min(count - first, SpriteWindows::kMaxGroups * 8);
-            if (count - first - n != 0 && count - first - n < 8) n -= 8;
-            const int32_t* c = columns + first;
-            if (planSpriteWindows<1>(plan, c, n, maxColumn))
-                addWindowedBlockAvx2<1>(dst + first, dstStride, src, srcStride, v, dv, rows, plan);
-            else if (planSpriteWindows<2>(plan, c, n, maxColumn))
-                addWindowedBlockAvx2<2>(dst + first, dstStride, src, srcStride, v, dv, rows, plan);
-            else
-                for (size_t r = 0; r < rows; ++r)
-                    addSaturateIndexedRowAvx2(dst + first + r * dstStride,
-                                              src + size_t((v + int64_t(r) * dv) >> 16) * srcStride, c, n);
-            first += n;
+        int32_t maxColumn = 0;
+        switch (windowWordsFor(columns, count, maxColumn)) {
+            case 1:
+                return addWindowedPiecesAvx2<1>(dst, dstStride, src, srcStride, v, dv, rows, columns, count,
+                                                maxColumn);
+            case 2:
+                return addWindowedPiecesAvx2<2>(dst, dstStride, src, srcStride, v, dv, rows, columns, count,
+                                                maxColumn);
+            case 4:
+                return addWindowedPiecesAvx2<4>(dst, dstStride, src, srcStride, v, dv, rows, columns, count,
+                                                maxColumn);
+            default: break;
         }
-        return;
     }
     for (size_t r = 0; r < rows; ++r, v += dv)
         addSaturateIndexedRowAvx2(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns, count);

@@ -155,11 +155,11 @@ TEST(PackedRows, IndexedBlockMatchesTheReference) {
     });
 }
 
-// Sprites drawn larger than their image, or up to twice smaller, read each eight target columns
-// through one or two windows of image words: the cases cover both, every tail of eight columns
-// (whose group overlaps the one before), windows held back at the end of the row, sprites wider
-// than one 512-column plan (and one that would leave a piece shorter than eight), a step just
-// past twice smaller (the gather again), and a table that is not in order.
+// Sprites drawn larger than their image, or up to four times smaller, read each eight target
+// columns through one, two or four windows of image words: the cases cover each, every tail of
+// eight columns (whose group overlaps the one before), windows held back at the end of the row,
+// sprites wider than one 512-column plan (and one that would leave a piece shorter than eight),
+// steps just past twice and four times smaller, and tables that are not in order.
 TEST(PackedRows, WindowedSpriteBlocksMatchTheReference) {
     std::mt19937 rng(404);
     struct Case {
@@ -172,7 +172,9 @@ TEST(PackedRows, WindowedSpriteBlocksMatchTheReference) {
                           {64, 200, 190, 9},    {64, 512, 0, 8},      {256, 256, 0, 256},  {256, 300, 5, 290},
                           {256, 511, 100, 411}, {256, 2000, 0, 1300}, {256, 1200, 0, 515}, {64, 33, 0, 33},
                           {64, 40, 3, 37},      {256, 129, 0, 129},   {256, 200, 11, 189}, {256, 128, 0, 128},
-                          {256, 127, 0, 127},   {64, 31, 0, 31},      {256, 90, 2, 88}};
+                          {256, 127, 0, 127},   {64, 31, 0, 31},      {256, 90, 2, 88},    {64, 20, 0, 20},
+                          {64, 17, 1, 16},      {64, 16, 0, 16},      {64, 15, 0, 15},     {256, 64, 0, 64},
+                          {256, 63, 0, 63},     {64, 9, 0, 9},        {64, 24, 7, 17}};
     onEveryPath([&] {
         for (const Case& c : cases) {
             const size_t rows = 5, count = size_t(c.count);
@@ -191,8 +193,8 @@ TEST(PackedRows, WindowedSpriteBlocksMatchTheReference) {
             ASSERT_EQ(fast, ref) << c.imageWidth << " texels drawn " << c.drawnWidth << " wide, " << c.count
                                  << " columns from " << c.skipped;
         }
-        // Columns out of order (each group still within eight words, then within sixteen).
-        for (int spread : {8, 16}) {
+        // Columns out of order (each group within 8, 16 and 32 words, and one just wider).
+        for (int spread : {8, 16, 32, 33}) {
             std::vector<int32_t> columns(43);
             for (size_t i = 0; i < columns.size(); ++i)
                 columns[i] = int32_t(i / 8 * 6 + (i * 5) % size_t(spread));
