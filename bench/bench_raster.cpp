@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 #include "FrameBandwidth.h"
 #include "engine/RenderPolygon.h"
 #include "engine/Sprite.h"
@@ -10,6 +11,7 @@
 #include "raster/LineSegment.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
+#include "core/PixelOps.h"
 
 // Fill rates of the rasterizers, in pixels per second (items/s): each filler draws one triangle
 // that covers the whole 512 x 256 frame, once per iteration. The bias grows by one per
@@ -115,6 +117,26 @@ BENCHMARK(sprites)
     ->Args({64, 51})
     ->Args({256, 200})
     ->Args({256, 400});
+
+// The fading sum over a frame in pieces of 64 words, as the credits' smear (shift 1) and the
+// environment-mapped object's blur (shift 2) call it, on add words at their largest bytes
+// and below; items are words.
+void fadingSums(benchmark::State& state) {
+    const int shift = int(state.range(0));
+    const uint32_t top = 255u - (255u >> shift);
+    std::vector<uint32_t> add(size_t(kW) * kH), out(add.size());
+    for (size_t i = 0; i < add.size(); ++i)
+        add[i] = (i % 7 == 0 ? top : (i * 2654435761u >> 24) % (top + 1)) * 0x01010101u;
+    for (auto _ : state) {
+        uint32_t carry = 0;
+        for (size_t at = 0; at < add.size(); at += 64)
+            carry = pixelops::decayRow(out.data() + at, add.data() + at, 64, carry, shift);
+        benchmark::DoNotOptimize(carry);
+    }
+    state.SetItemsProcessed(state.iterations() * kW * kH);
+    framebandwidth::reportAgainstMemcpy(state);
+}
+BENCHMARK(fadingSums)->Arg(1)->Arg(2);
 
 // Additive lines: 64 lines across the frame, each x-major with 512 pixels; items are pixels.
 void lines(benchmark::State& state) {

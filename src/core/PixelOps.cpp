@@ -399,32 +399,69 @@ VT_AVX2 void addSaturateIndexedBlockAvx2(uint32_t* dst, size_t dstStride, const 
         addSaturateIndexedRowAvx2(dst + r * dstStride, src + size_t(v >> 16) * srcStride, columns, count);
 }
 
-// Four words' bytes in 16-bit lanes.
-VT_AVX2 inline __m256i widen4(const uint32_t* p) {
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+VT_AVX2 inline __m128i load4(const uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// The fading sum four words a step: L_i = A_i + floor((2^3s A_{i-1} + 2^2s A_{i-2} +
-// 2^s A_{i-3} + L_{i-4}) / 2^4s) (see decayRowSse2), at most 84 * 255 + 255 before the shift,
-// so 16-bit lanes hold it; four independent chains, one register of four words.
+// One step of the fading sum below: four words' L_i from the add words i - k (a_k, four words
+// from there) and the four words before.
+template <int S>
+VT_AVX2 inline __m256i decayStep(__m256i before, __m128i a0, __m128i a1, __m128i a2, __m128i a3) {
+    const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(_mm256_cvtepu8_epi16(a0), 4 * S),
+                                                          _mm256_slli_epi16(_mm256_cvtepu8_epi16(a1), 3 * S)),
+                                         _mm256_add_epi16(_mm256_slli_epi16(_mm256_cvtepu8_epi16(a2), 2 * S),
+                                                          _mm256_slli_epi16(_mm256_cvtepu8_epi16(a3), S)));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, before), 4 * S);
+}
+
+template <int S>
+VT_AVX2 inline __m256i decayStepAt(__m256i before, const uint32_t* add) {
+    return decayStep<S>(before, load4(add), load4(add - 1), load4(add - 2), load4(add - 3));
+}
+
+// The packs work per 128-bit half: words 0, 1 of a land in the first quarter, 2, 3 in the third
+// (b's in the second and the fourth); one permute puts them in order.
+VT_AVX2 inline void storeBytes8(uint32_t* out, __m256i a, __m256i b) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+}
+
+VT_AVX2 inline void storeBytes4(uint32_t* out, __m256i a) {
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, a), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+}
+
+// The fading sum four words a step, two steps to a store: L_i = floor((2^4s A_i + 2^3s A_{i-1} +
+// 2^2s A_{i-2} + 2^s A_{i-3} + L_{i-4}) / 2^4s) (see decayRowSse2; A_i is whole, so 2^4s A_i
+// inside the floor is A_i outside it, and the chain is one add and one shift). Each byte of an
+// add word is at most 255 - (255 >> s) (128 or 192) and of an L at most 255, so the sum is at
+// most 30 * 128 + 255 = 4095 or 340 * 192 + 255 = 65535: 16-bit lanes hold it.
+// The first step needs no plain start: with A_{-3..-1} = 0 and L_{-k} = carry * 2^(k-1)s
+// (k = 1..4), L_j = A_j + floor(L_{j-1} / 2^s) holds for j = -3..0 with L_{-1} = carry, and the
+// first sums stay within the same bound.
 template <int S>
 VT_AVX2 uint32_t decayRowAvx2(uint32_t* out, const uint32_t* add, size_t count, uint32_t carry) {
     constexpr uint32_t keep = S == 1 ? 0x7F7F7F7Fu : 0x3F3F3F3Fu;
     size_t i = 0;
-    for (; i < count && i < 4; ++i) out[i] = carry = add[i] + ((carry >> S) & keep);
-    if (i + 4 <= count) {
-        __m256i before = widen4(out + i - 4);
-        for (; i + 4 <= count; i += 4) {
-            const __m256i spread = _mm256_add_epi16(
-                _mm256_add_epi16(_mm256_slli_epi16(widen4(add + i - 1), 3 * S),
-                                 _mm256_slli_epi16(widen4(add + i - 2), 2 * S)),
-                _mm256_slli_epi16(widen4(add + i - 3), S));
-            before = _mm256_add_epi16(widen4(add + i),
-                                      _mm256_srli_epi16(_mm256_add_epi16(spread, before), 4 * S));
-            // The pack works per 128-bit half: words 0, 1 land in the first quarter, 2, 3 in
-            // the third; one permute puts them side by side.
-            const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(before, before), 0x08);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(bytes));
+    if (count >= 4) {
+        constexpr short w3 = 1 << 3 * S, w2 = 1 << 2 * S, w1 = 1 << S;
+        const __m256i history = _mm256_mullo_epi16(
+            _mm256_cvtepu8_epi16(_mm_set1_epi32(int(carry))),
+            _mm256_setr_epi16(w3, w3, w3, w3, w2, w2, w2, w2, w1, w1, w1, w1, 1, 1, 1, 1));
+        const __m128i first = load4(add);
+        // Words i - 4 .. i - 1, worked out and not yet stored.
+        __m256i before = decayStep<S>(history, first, _mm_slli_si128(first, 4), _mm_slli_si128(first, 8),
+                                      _mm_slli_si128(first, 12));
+        for (i = 4; i + 8 <= count; i += 8) {
+            const __m256i next = decayStepAt<S>(before, add + i);
+            storeBytes8(out + i - 4, before, next);
+            before = decayStepAt<S>(next, add + i + 4);
+        }
+        if (i + 4 <= count) {
+            storeBytes8(out + i - 4, before, decayStepAt<S>(before, add + i));
+            i += 4;
+        } else {
+            storeBytes4(out + i - 4, before);
         }
         carry = out[i - 1];
     }
