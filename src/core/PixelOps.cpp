@@ -208,9 +208,12 @@ VT_AVX2 void addSaturateRowAvx2(uint32_t* dst, const uint32_t* src, size_t count
 }
 
 // Plain loads where a gather would read the same words: Zen 3's vpgatherdd costs more than the
-// loads it stands for (see tileTexels8).
-VT_AVX2 void addSaturateIndexedRowAvx2(uint32_t* dst, const uint32_t* src, const int32_t* columns,
-                                       size_t count) {
+// loads it stands for (see tileTexels8). Inlined into the sprite rows' loop, where a row can be
+// a handful of words.
+VT_AVX2 inline __attribute__((always_inline)) void addSaturateIndexedRowAvx2(uint32_t* dst,
+                                                                             const uint32_t* src,
+                                                                             const int32_t* columns,
+                                                                             size_t count) {
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const int32_t* c = columns + i;
@@ -230,11 +233,12 @@ VT_AVX2 void addSaturateIndexedRowAvx2(uint32_t* dst, const uint32_t* src, const
     for (; i < count; ++i) dst[i] = addSaturate(dst[i], src[columns[i]]);
 }
 
-// A sprite drawn larger than its image, or at most twice smaller, reads for eight neighbouring
-// target columns image columns that lie within 8 (or 16) consecutive words. One unaligned load
-// (two) and vpermd (two and a blend) then do the work of a gather, which Zen 3 runs several times
-// slower. The windows, one per group of eight target columns, are worked out once per block from
-// the column table; every row then only loads, permutes and adds.
+// A sprite drawn larger than its image, or at most twice (four times) smaller, reads for eight
+// neighbouring target columns image columns that lie within 8 (16, 32) consecutive words. One
+// unaligned load and vpermd (two and a blend, four and three blends) then do the work of a
+// gather, which Zen 3 runs several times slower. The windows, one per group of eight target
+// columns, are worked out once per block from the column table; every row then only loads,
+// permutes and adds.
 //
 // A row's last count % 8 columns take one more group, the last eight columns of the row, whose
 // texels are zero in the lanes that the group before already covers: both groups load their
