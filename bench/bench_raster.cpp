@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 #include "FrameBandwidth.h"
 #include "engine/RenderPolygon.h"
 #include "engine/Sprite.h"
@@ -10,6 +11,7 @@
 #include "raster/LineSegment.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
+#include "core/PixelOps.h"
 
 // Fill rates of the rasterizers, in pixels per second (items/s): each filler draws one triangle
 // that covers the whole 512 x 256 frame, once per iteration. The bias grows by one per
@@ -88,13 +90,18 @@ BENCHMARK_CAPTURE(fillRate, two_textures_added, &NewRenderDriver::drawTwoTexture
 BENCHMARK_CAPTURE(fillRate, perspective_runs, &NewRenderDriver::drawPerspective, 0, 0.0f);
 BENCHMARK_CAPTURE(fillRate, perspective_per_pixel, &NewRenderDriver::drawPerspectivePerPixel, 0, 0.0f);
 
-// Sprites the size of a particle flare (64 x 64 image drawn 51 pixels wide); items are pixels.
+// One sprite a frame: an image 64 or 256 texels wide (range(0)) drawn range(1) pixels wide and
+// as tall, centred on the frame: the particles' and greetings' small flares (drawn smaller than
+// the image) and the title's large ones (drawn larger); items are pixels.
 void sprites(benchmark::State& state) {
     Bench b;
-    auto image = Bench::patterned(0x00010101, 64);
-    Sprite sprite(image.get(), 1.0, 1.0);
-    sprite.position = Vector(0, 0, 10);
-    const int64_t pixels = int64_t(51) * 51;
+    const int32_t imageWidth = int32_t(state.range(0)), drawn = int32_t(state.range(1));
+    auto image = Bench::patterned(0x00010101, imageWidth);
+    constexpr double kSize = 4.0;
+    Sprite sprite(image.get(), kSize, kSize);
+    // Nudged nearer, so that size * width / z truncates to drawn rather than drawn - 1.
+    sprite.position = Vector(0, 0, kSize * kW / (drawn + 0.5));
+    const int64_t pixels = int64_t(std::min(drawn, kW)) * std::min(drawn, kH);
     for (auto _ : state) {
         b.driver.drawSprite(&sprite, &b.frame, 15);
         benchmark::DoNotOptimize(b.frame.pixels[kW * kH / 2]);
@@ -102,7 +109,34 @@ void sprites(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * pixels);
     framebandwidth::reportAgainstMemcpy(state, double(pixels) / (kW * kH));
 }
-BENCHMARK(sprites);
+BENCHMARK(sprites)
+    ->Args({64, 9})
+    ->Args({64, 13})
+    ->Args({64, 20})
+    ->Args({64, 30})
+    ->Args({64, 51})
+    ->Args({256, 200})
+    ->Args({256, 400});
+
+// The fading sum over a frame in pieces of 64 words, as the credits' smear (shift 1) and the
+// environment-mapped object's blur (shift 2) call it, on add words at their largest bytes
+// and below; items are words.
+void fadingSums(benchmark::State& state) {
+    const int shift = int(state.range(0));
+    const uint32_t top = 255u - (255u >> shift);
+    std::vector<uint32_t> add(size_t(kW) * kH), out(add.size());
+    for (size_t i = 0; i < add.size(); ++i)
+        add[i] = (i % 7 == 0 ? top : (i * 2654435761u >> 24) % (top + 1)) * 0x01010101u;
+    for (auto _ : state) {
+        uint32_t carry = 0;
+        for (size_t at = 0; at < add.size(); at += 64)
+            carry = pixelops::decayRow(out.data() + at, add.data() + at, 64, carry, shift);
+        benchmark::DoNotOptimize(carry);
+    }
+    state.SetItemsProcessed(state.iterations() * kW * kH);
+    framebandwidth::reportAgainstMemcpy(state);
+}
+BENCHMARK(fadingSums)->Arg(1)->Arg(2);
 
 // Additive lines: 64 lines across the frame, each x-major with 512 pixels; items are pixels.
 void lines(benchmark::State& state) {

@@ -155,6 +155,61 @@ TEST(PackedRows, IndexedBlockMatchesTheReference) {
     });
 }
 
+// Sprites drawn larger than their image, or up to four times smaller, read each eight target
+// columns through one, two or four windows of image words: the cases cover each, every tail of
+// eight columns (whose group overlaps the one before), windows held back at the end of the row,
+// sprites wider than one 512-column plan (and one that would leave a piece shorter than eight),
+// steps just past twice and four times smaller, and tables that are not in order.
+TEST(PackedRows, WindowedSpriteBlocksMatchTheReference) {
+    std::mt19937 rng(404);
+    struct Case {
+        int imageWidth;
+        int drawnWidth;  // du = imageWidth / drawnWidth in 16.16
+        int skipped;     // columns cut off at the left
+        int count;       // columns drawn (at most drawnWidth - skipped)
+    };
+    const Case cases[] = {{64, 64, 0, 64},      {64, 65, 0, 65},      {64, 100, 0, 100},   {64, 300, 37, 263},
+                          {64, 200, 190, 9},    {64, 512, 0, 8},      {256, 256, 0, 256},  {256, 300, 5, 290},
+                          {256, 511, 100, 411}, {256, 2000, 0, 1300}, {256, 1200, 0, 515}, {64, 33, 0, 33},
+                          {64, 40, 3, 37},      {256, 129, 0, 129},   {256, 200, 11, 189}, {256, 128, 0, 128},
+                          {256, 127, 0, 127},   {64, 31, 0, 31},      {256, 90, 2, 88},    {64, 20, 0, 20},
+                          {64, 17, 1, 16},      {64, 16, 0, 16},      {64, 15, 0, 15},     {256, 64, 0, 64},
+                          {256, 63, 0, 63},     {64, 9, 0, 9},        {64, 24, 7, 17}};
+    onEveryPath([&] {
+        for (const Case& c : cases) {
+            const size_t rows = 5, count = size_t(c.count);
+            const std::vector<uint32_t> image = randomWords(rng, size_t(c.imageWidth) * 16);
+            const int64_t du = (int64_t(c.imageWidth) << 16) / c.drawnWidth;
+            std::vector<int32_t> columns(count);
+            for (size_t i = 0; i < count; ++i) columns[i] = int32_t((du * (c.skipped + int64_t(i))) >> 16);
+            const size_t stride = count + 3;
+            const std::vector<uint32_t> before = randomWords(rng, rows * stride);
+            std::vector<uint32_t> ref = before, fast = before;
+            const int64_t dv = 3 << 16;  // rows 0, 3, 6, 9, 12 of the image
+            pixelops::addSaturateIndexedBlockReference(ref.data(), stride, image.data(), size_t(c.imageWidth),
+                                                       0, dv, rows, columns.data(), count);
+            pixelops::addSaturateIndexedBlock(fast.data(), stride, image.data(), size_t(c.imageWidth), 0, dv,
+                                              rows, columns.data(), count);
+            ASSERT_EQ(fast, ref) << c.imageWidth << " texels drawn " << c.drawnWidth << " wide, " << c.count
+                                 << " columns from " << c.skipped;
+        }
+        // Columns out of order (each group within 8, 16 and 32 words, and one just wider).
+        for (int spread : {8, 16, 32, 33}) {
+            std::vector<int32_t> columns(43);
+            for (size_t i = 0; i < columns.size(); ++i)
+                columns[i] = int32_t(i / 8 * 6 + (i * 5) % size_t(spread));
+            const std::vector<uint32_t> image = randomWords(rng, 64 * 2);
+            const std::vector<uint32_t> before = randomWords(rng, 2 * 43);
+            std::vector<uint32_t> ref = before, fast = before;
+            pixelops::addSaturateIndexedBlockReference(ref.data(), 43, image.data(), 64, 0, 1 << 16, 2,
+                                                       columns.data(), 43);
+            pixelops::addSaturateIndexedBlock(fast.data(), 43, image.data(), 64, 0, 1 << 16, 2,
+                                              columns.data(), 43);
+            ASSERT_EQ(fast, ref) << "spread " << spread;
+        }
+    });
+}
+
 // The fading sum on words as the smear (half) and the blur (quarter) build them: each byte of
 // an add word at most 255 - (255 >> shift), here right at that bound and at random below it,
 // from several carries in, with every tail length.
