@@ -1,50 +1,11 @@
 #include "raster/BlendFlags.h"
 #include "raster/NewRenderDriver.h"
-#include "raster/Blends.h"
 #include "raster/RasterAssert.h"
-#include "raster/Texel.h"
+#include "raster/TexturedRules.h"
 #include "core/Bitmap.h"
 
 // drawTextured: one 256 x 256 texture mapped linearly in screen space (u and v step in 16.16
 // along edges and spans), opaque, added, or blended by the polygon's transparency.
-namespace {
-
-using TexturedValues = Interpolants<Fixed, 2>;
-
-struct TexturedRule {
-    const uint32_t* texture;
-    uint32_t texel(const TexturedValues& at) const { return texelAt(texture, at.a[0], at.a[1]); }
-};
-
-struct TexturedOpaque : TexturedRule {
-    void operator()(uint32_t& pixel, float& depth, float d, const TexturedValues& at) const {
-        pixel = texel(at);
-        depth = d;
-    }
-};
-
-// The blended forms test depth but never store it: what lies behind stays visible through them.
-struct TexturedAdditive : TexturedRule {
-    void operator()(uint32_t& pixel, float&, float, const TexturedValues& at) const {
-        pixel = pixelops::addSaturate(pixel, texel(at));
-    }
-};
-
-struct TexturedHalf : TexturedRule {
-    void operator()(uint32_t& pixel, float&, float, const TexturedValues& at) const {
-        pixel = averageHalves(pixel, texel(at));
-    }
-};
-
-// weight is how much of the old pixel stays (0..255); the texel gets the rest.
-struct TexturedWeighted : TexturedRule {
-    uint32_t weight;
-    void operator()(uint32_t& pixel, float&, float, const TexturedValues& at) const {
-        pixel = blendWeighted(pixel, texel(at), weight);
-    }
-};
-
-}  // namespace
 
 void NewRenderDriver::drawTextured(RenderPolygon* polygon, Bitmap* target, int32_t bias) {
     checkTextured(polygon, target, false);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include "raster/FixedPoint.h"
 
@@ -72,12 +73,26 @@ struct EdgePoint {
     Interpolants<Attr, N> values;
 };
 
+// A rule may also draw whole runs of four pixels at once: a member
+//   int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
+//                 Interpolants<Attr, N>& at, const Interpolants<Attr, N>& slope, float bias) const
+// draws from column x on, exactly as the per-pixel loop would, and returns the column where the
+// loop takes over (at stepped up to it).
+// Shorter spans keep to the plain loop, where the quads' set-up would not pay.
+constexpr int64_t kQuadSpan = 8;
+template <class Rule, class = void>
+struct HasQuads : std::false_type {};
+template <class Rule>
+struct HasQuads<Rule, std::void_t<decltype(&Rule::quads)>> : std::true_type {};
+
 // The span routine: the row y from end a to end b. Columns come from the arithmetic shift, the
 // span covers left up to but excluding right, and the per-pixel slopes are taken over the whole
 // span before it is clipped, so a clipped span shows exactly the pixels the unclipped one would.
+// Always inlined into the walk (as is each rule's quads): the span's ends stay in registers,
+// and the compiler would otherwise give up inlining once a rule brings its quads.
 template <class Rule, class Attr, int N>
-void drawSpan(const SpanTarget& target, int32_t y, EdgePoint<Attr, N> a, EdgePoint<Attr, N> b,
-              const Rule& rule) {
+[[gnu::always_inline]] inline void drawSpan(const SpanTarget& target, int32_t y, EdgePoint<Attr, N> a,
+                                            EdgePoint<Attr, N> b, const Rule& rule) {
     if (y < 0 || y >= target.height) return;
     int64_t left = fixedToInt(a.x);
     int64_t right = fixedToInt(b.x);
@@ -105,7 +120,11 @@ void drawSpan(const SpanTarget& target, int32_t y, EdgePoint<Attr, N> a, EdgePoi
     uint32_t* pixels = target.pixels + rowStart;
     float* depth = target.depth + rowStart;
     const float bias = target.bias;
-    for (int64_t x = left; x < right; ++x) {
+    int64_t x = left;
+    if constexpr (HasQuads<Rule>::value) {
+        if (right - left >= kQuadSpan) x = rule.quads(pixels, depth, left, right, at, slope, bias);
+    }
+    for (; x < right; ++x) {
         const float d = at.w + bias;
         if (d > depth[x]) rule(pixels[x], depth[x], d, at);
         addSlope(at, slope);

@@ -1,0 +1,135 @@
+#pragma once
+#include <cstdint>
+#include "raster/Blends.h"
+#include "raster/TexelQuads.h"
+#include "raster/Texel.h"
+#include "raster/TriangleRaster.h"
+#include "core/PixelOps.h"
+
+// The pixel rules of the linear texture fillers (drawTextured, and the two-texture fillers),
+// each with its four-pixel form (raster/TexelQuads.h). Tests draw the same spans with a rule and
+// with its per-pixel operator alone, and compare every bit.
+
+using TexturedValues = Interpolants<Fixed, 2>;
+using TwoTextureValues = Interpolants<Fixed, 4>;
+
+struct TexturedRule {
+    const uint32_t* texture;
+    uint32_t texel(const TexturedValues& at) const { return texelAt(texture, at.a[0], at.a[1]); }
+    __m128i texels(const __m128i (&lanes)[2]) const {
+        using namespace texelquads;
+        return fetch(texture, texelIndices(whole(lanes[0]), whole(lanes[1])));
+    }
+};
+
+struct TexturedOpaque : TexturedRule {
+    void operator()(uint32_t& pixel, float& depth, float d, const TexturedValues& at) const {
+        pixel = texel(at);
+        depth = d;
+    }
+    [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
+                                         TexturedValues& at, const TexturedValues& slope, float bias) const {
+        return texelquads::drawQuads(
+            pixels, depth, x, right, at, slope, bias, true,
+            [this](const __m128i(&l)[2]) { return texels(l); },
+            [](__m128i, __m128i texels) { return texels; });
+    }
+};
+
+// The blended forms test depth but never store it: what lies behind stays visible through them.
+struct TexturedAdditive : TexturedRule {
+    void operator()(uint32_t& pixel, float&, float, const TexturedValues& at) const {
+        pixel = pixelops::addSaturate(pixel, texel(at));
+    }
+    [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
+                                         TexturedValues& at, const TexturedValues& slope, float bias) const {
+        return texelquads::drawQuads(
+            pixels, depth, x, right, at, slope, bias, false,
+            [this](const __m128i(&l)[2]) { return texels(l); },
+            [](__m128i old, __m128i texels) { return _mm_adds_epu8(old, texels); });
+    }
+};
+
+struct TexturedHalf : TexturedRule {
+    void operator()(uint32_t& pixel, float&, float, const TexturedValues& at) const {
+        pixel = averageHalves(pixel, texel(at));
+    }
+    [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
+                                         TexturedValues& at, const TexturedValues& slope, float bias) const {
+        return texelquads::drawQuads(
+            pixels, depth, x, right, at, slope, bias, false,
+            [this](const __m128i(&l)[2]) { return texels(l); },
+            [](__m128i old, __m128i texels) {
+                const __m128i low7 = _mm_set1_epi32(0x7F7F7F7F);
+                return _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(old, 1), low7),
+                                     _mm_and_si128(_mm_srli_epi32(texels, 1), low7));
+            });
+    }
+};
+
+// weight is how much of the old pixel stays (0..255); the texel gets the rest.
+struct TexturedWeighted : TexturedRule {
+    uint32_t weight;
+    void operator()(uint32_t& pixel, float&, float, const TexturedValues& at) const {
+        pixel = blendWeighted(pixel, texel(at), weight);
+    }
+    [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
+                                         TexturedValues& at, const TexturedValues& slope, float bias) const {
+        // Bytes widened to 16-bit lanes: old * m + texel * (255 - m) stays at most 65025.
+        const __m128i m = _mm_set1_epi16(static_cast<int16_t>(weight));
+        const __m128i n = _mm_set1_epi16(static_cast<int16_t>(255 - weight));
+        return texelquads::drawQuads(
+            pixels, depth, x, right, at, slope, bias, false,
+            [this](const __m128i(&l)[2]) { return texels(l); },
+            [m, n](__m128i old, __m128i texels) {
+                const __m128i zero = _mm_setzero_si128();
+                auto mix = [&](__m128i a, __m128i b) {
+                    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, m), _mm_mullo_epi16(b, n)), 8);
+                };
+                return _mm_packus_epi16(mix(_mm_unpacklo_epi8(old, zero), _mm_unpacklo_epi8(texels, zero)),
+                                        mix(_mm_unpackhi_epi8(old, zero), _mm_unpackhi_epi8(texels, zero)));
+            });
+    }
+};
+
+// Bump-mapped reflection: the gradient map (first texture) at (u, v) pushes the lookup into the
+// environment image (second texture) at (s, t) by five times its two signed gradients.
+struct BumpEnvironment {
+    const uint32_t* gradients;
+    const uint32_t* environment;
+    void operator()(uint32_t& pixel, float& depth, float d, const TwoTextureValues& at) const {
+        const uint32_t g = texelAt(gradients, at.a[0], at.a[1]);
+        // The gradient bytes are taken as 0..255; only the low 8 bits of the sums count, which
+        // is the same as adding five times the signed gradients modulo 256.
+        const int64_t column = fixedToInt(at.a[2]) + 5 * ((g >> 16) & 255u);
+        const int64_t row = fixedToInt(at.a[3]) + 5 * (g & 255u);
+        pixel = environment[texelIndex(column, row)];
+        depth = d;
+    }
+    [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
+                                         TwoTextureValues& at, const TwoTextureValues& slope,
+                                         float bias) const {
+        using namespace texelquads;
+        auto five = [](__m128i v) { return _mm_add_epi32(_mm_slli_epi32(v, 2), v); };
+        const __m128i byte = _mm_set1_epi32(0xFF);
+        return drawQuads(
+            pixels, depth, x, right, at, slope, bias, true,
+            [&](const __m128i(&l)[4]) {
+                const __m128i g = fetch(gradients, texelIndices(whole(l[0]), whole(l[1])));
+                const __m128i column = _mm_add_epi32(whole(l[2]),
+                                                     five(_mm_and_si128(_mm_srli_epi32(g, 16), byte)));
+                const __m128i row = _mm_add_epi32(whole(l[3]), five(_mm_and_si128(g, byte)));
+                return fetch(environment, texelIndices(column, row));
+            },
+            [](__m128i, __m128i texels) { return texels; });
+    }
+};
+
+struct TwoTexturesAdded {
+    const uint32_t* first;
+    const uint32_t* second;
+    void operator()(uint32_t& pixel, float& depth, float d, const TwoTextureValues& at) const {
+        pixel = pixelops::addSaturate(texelAt(first, at.a[0], at.a[1]), texelAt(second, at.a[2], at.a[3]));
+        depth = d;
+    }
+};
