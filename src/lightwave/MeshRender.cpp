@@ -41,13 +41,9 @@ void clipAndDraw(RenderDriver* driver, DrawSlot slot, RenderPolygon* record, Bit
 // The fillers read a screen point only when all three corners of a triangle are drawable.
 constexpr int32_t kNotDrawable = INT32_MIN;
 
-void projectPoints(const Vertex* const* points, int32_t count, ScreenPoint* screen, int32_t width,
-                   int32_t height) {
-    for (int32_t i = 0; i < count; ++i) {
-        const Vector& p = points[i]->position;
-        if (drawableCorner(p)) screen[i] = screenPointOf(p, width, height);
-        else screen[i].row = kNotDrawable;
-    }
+inline void projectPoint(const Vector& p, ScreenPoint& screen, int32_t width, int32_t height) {
+    if (drawableCorner(p)) screen = screenPointOf(p, width, height);
+    else screen.row = kNotDrawable;
 }
 
 // Hands the record its corners' screen points when the mesh projected them this frame (the
@@ -107,6 +103,18 @@ uint32_t shadeFrom(const Vector& d, const SurfacePolygon& polygon, uint32_t colo
     return out;
 }
 
+// Triangles filled before a run of draws (see render). The batch's records stay in the cache
+// between their filling and their drawing.
+constexpr int32_t kBatch = 32;
+
+// The polygons lie wherever the loader allocated them and each spans several cache lines.
+
+inline void prefetchPolygon(const SurfacePolygon* polygon) {
+    const char* at = reinterpret_cast<const char*>(polygon);
+    for (size_t offset = 0; offset < sizeof(SurfacePolygon); offset += 64) __builtin_prefetch(at + offset);
+    __builtin_prefetch(at + sizeof(SurfacePolygon) - 1);
+}
+
 }  // namespace
 
 uint32_t meshSurfaceObject::shade(const SurfacePolygon& polygon, uint32_t colour) {
@@ -151,32 +159,57 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
     toCamera *= camera->computeView();
     const Matrix& turn = rotationMatrix;
 
-    for (int32_t i = 0; i < polygonCount(); ++i) {
-        SurfacePolygon* p = polygon(i);
-        p->rotatedNormal = transform(p->faceNormal, turn);
-    }
-    for (int32_t i = 0; i < pointCount(); ++i) {
-        const Vertex* local = localVertex(i);
-        Vector n = local ? local->normal : Vector(0.0, 0.0, 0.0);
-        n.w = 1.0;
-        points[i]->normal = transform(n, turn);
-    }
-    transformPoints(toCamera);
-
-    // Each point projected once for all the triangles that share it (when the corner index
-    // says which points those are).
+    // Flat shading looks from the light to each triangle's first corner, and environment maps
+    // take a texel per corner: both once per point and draw, stamped with the draw they were
+    // taken in.
     const int32_t* corners = cornerPoints();
     ScreenPoint* screen = corners ? screenPoints() : nullptr;
-    if (screen) projectPoints(points.get(), pointCount(), screen, target->width, target->height);
-    // Flat shading looks from the light to each triangle's first corner: once per point and draw.
     Vector* fromLight = corners ? lightDirections() : nullptr;
     uint32_t* takenIn = corners ? lightDirectionDraws() : nullptr;
     TexCoord* texels = corners ? environmentTexels() : nullptr;
     uint32_t* texelsTakenIn = corners ? environmentTexelDraws() : nullptr;
+    if (++draws_ == 0) {
+        // After 2^32 draws the count starts again: forget every direction taken so far.
+        if (takenIn) std::fill_n(takenIn, pointCount(), 0u);
+        if (corners) std::fill_n(environmentTexelDraws(), pointCount(), 0u);
+        draws_ = 1;
+    }
+    // What the last draw's triangles asked for, taken for every point in the pass below while
+    // the point is at hand (the triangles would otherwise fetch each point again); whatever a
+    // triangle still lacks it takes for itself. Either way a point's value is the same.
+    const bool lightForAll = corners && wantedLight_;
+    const bool texelsForAll = corners && wantedTexels_;
+    wantedLight_ = wantedTexels_ = false;
+
+    // One pass over the points: each point's normal turned, its position taken into camera space
+    // and (when the corner index says which points the triangles share) projected once for all
+    // of them. A point's results depend on that point alone, so the pass gives what separate
+    // passes would.
+    // Only a mesh with a corner index projects here (a target may be absent otherwise).
+    const int32_t width = screen ? target->width : 0, height = screen ? target->height : 0;
+    for (int32_t i = 0; i < pointCount(); ++i) {
+        Vertex* point = points[i];
+        const Vertex* local = localVertex(i);
+        Vector n = local ? local->normal : Vector(0.0, 0.0, 0.0);
+        n.w = 1.0;
+        point->normal = transform(n, turn);
+        point->position = transform(*sources[i], toCamera);
+        if (!screen) continue;
+        projectPoint(point->position, screen[i], width, height);
+        if (lightForAll) {
+            fromLight[i] = fromLightTo(point->position);
+            takenIn[i] = draws_;
+        }
+        if (texelsForAll) {
+            texels[i] = environmentCoord(point->normal);
+            texelsTakenIn[i] = draws_;
+        }
+    }
     // Corner k's environment texel: once per point and draw when the record's corners are the
     // mesh's projected points, else from the corner's own normal.
     auto environmentOf = [&](const RenderPolygon& record, int32_t polygon, int k) {
         if (!record.screen[0]) return environmentCoord(record.vertices[k]->normal);
+        wantedTexels_ = true;
         const int32_t at = corners[3 * size_t(polygon) + size_t(k)];
         if (texelsTakenIn[at] != draws_) {
             texels[at] = environmentCoord(points[at]->normal);
@@ -184,51 +217,72 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
         }
         return texels[at];
     };
-    if (++draws_ == 0) {
-        // After 2^32 draws the count starts again: forget every direction taken so far.
-        if (takenIn) std::fill_n(takenIn, pointCount(), 0u);
-        if (corners) std::fill_n(environmentTexelDraws(), pointCount(), 0u);
-        draws_ = 1;
-    }
 
-    for (int32_t i = 0; i < polygonCount(); ++i) {
-        if (!isEnabled(i)) continue;
-        SurfacePolygon& p = *polygon(i);
-        if (!p.surface() || p.vertexCount < 3) continue;  // never built so; nothing to draw
-        const Vector* towardsCorner = nullptr;
-        if (fromLight && p.surface()->textureMask == 0) {
-            const int32_t at = corners[3 * size_t(i)];
-            if (at >= 0 && points[at] == p.vertices[0]) {
-                if (takenIn[at] != draws_) {
-                    fromLight[at] = fromLightTo(p.vertices[0]->position);
-                    takenIn[at] = draws_;
+    // The triangles go in batches: first every record of the batch is filled (the shading's
+    // square roots and divisions of one triangle overlap those of the next, no draw in between),
+    // then the batch is drawn in polygon order. Filling a record reads only its own polygon and
+    // the per-point tables, and a draw writes only pixels, depth and the record it draws, so the
+    // records and the pictures are those of filling and drawing one triangle at a time.
+    struct Pending {
+        RenderPolygon* record;
+        DrawSlot slot;
+        bool drawable;
+    };
+    Pending batch[kBatch];
+    const int32_t count = polygonCount();
+    for (int32_t first = 0; first < count; first += kBatch) {
+        const int32_t last = std::min(count, first + kBatch);
+        int32_t pending = 0;
+        for (int32_t i = first; i < last; ++i) {
+            SurfacePolygon& p = *polygon(i);
+            // Every polygon's normal turns, drawn or not.
+            p.rotatedNormal = transform(p.faceNormal, turn);
+            if (!isEnabled(i)) continue;
+            const PolygonSurface* surface = p.surface();
+            if (!surface || p.vertexCount < 3) continue;  // never built so; nothing to draw
+            const uint32_t mask = surface->textureMask;
+            const Vector* towardsCorner = nullptr;
+            if (fromLight && mask == 0) {
+                const int32_t at = corners[3 * size_t(i)];
+                if (at >= 0 && points[at] == p.vertices[0]) {
+                    wantedLight_ = true;
+                    if (takenIn[at] != draws_) {
+                        fromLight[at] = fromLightTo(p.vertices[0]->position);
+                        takenIn[at] = draws_;
+                    }
+                    towardsCorner = &fromLight[at];
                 }
-                towardsCorner = &fromLight[at];
             }
+            fillRecord(p, towardsCorner);
+            RenderPolygon* record = currentRecord = &p.pInfo;
+            // The textured fillers read their pictures unchecked: a surface whose map has no
+            // picture (a texture chunk without an image) draws nothing rather than crash.
+            if ((mask == 1 || mask == 2 || mask == 3) && !record->texture) continue;
+            if (mask == 3 && !record->texture2) continue;
+            const bool drawable = takeScreenPoints(*record, corners ? corners + 3 * size_t(i) : nullptr,
+                                                   screen, points.get());
+            if (mask > 3) continue;  // transparency and bump-only masks have no draw slot
+            DrawSlot slot = &RenderDriver::drawTextured;
+            switch (mask) {
+                case 0: slot = &RenderDriver::drawFlat; break;
+                case 2:
+                    for (int k = 0; k < 3; ++k) record->uv[k] = environmentOf(*record, i, k);
+                    break;
+                case 3:
+                    for (int k = 0; k < 3; ++k) record->uv2[k] = environmentOf(*record, i, k);
+                    record->blendFlags = 0;  // the record already holds both pictures
+                    slot = &RenderDriver::drawBumpEnvironment;
+                    break;
+                default: break;
+            }
+            batch[pending++] = Pending{record, slot, drawable};
         }
-        fillRecord(p, towardsCorner);
-        RenderPolygon* record = currentRecord = &p.pInfo;
-        // The textured fillers read their pictures unchecked: a surface whose map has no
-        // picture (a texture chunk without an image) draws nothing rather than crash.
-        const uint32_t mask = p.surface()->textureMask;
-        if ((mask == 1 || mask == 2 || mask == 3) && !record->texture) continue;
-        if (mask == 3 && !record->texture2) continue;
-        const bool drawable = takeScreenPoints(*record, corners ? corners + 3 * size_t(i) : nullptr, screen,
-                                               points.get());
-
-        switch (mask) {
-            case 0: clipAndDraw(driver, &RenderDriver::drawFlat, record, target, bias, drawable); break;
-            case 1: clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias, drawable); break;
-            case 2:
-                for (int k = 0; k < 3; ++k) record->uv[k] = environmentOf(*record, i, k);
-                clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias, drawable);
-                break;
-            case 3:
-                for (int k = 0; k < 3; ++k) record->uv2[k] = environmentOf(*record, i, k);
-                record->blendFlags = 0;  // the record already holds both pictures
-                clipAndDraw(driver, &RenderDriver::drawBumpEnvironment, record, target, bias, drawable);
-                break;
-            default: break;  // transparency and bump-only masks have no draw slot
+        // While this batch draws, the next one's polygons come into the cache.
+        for (int32_t k = 0; k < pending; ++k) {
+            if (const SurfacePolygon* ahead = polygon(last + k)) prefetchPolygon(ahead);
+            clipAndDraw(driver, batch[k].slot, batch[k].record, target, bias, batch[k].drawable);
         }
+        for (int32_t k = pending; k < last - first; ++k)
+            if (const SurfacePolygon* ahead = polygon(last + k)) prefetchPolygon(ahead);
     }
 }
