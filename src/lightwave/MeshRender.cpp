@@ -2,6 +2,8 @@
 #include <climits>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "core/Bitmap.h"
 #include "engine/Camera.h"
 #include "engine/RenderDriver.h"
@@ -91,10 +93,8 @@ Vector fromLightTo(const Vector& corner) {
     return d.normalise();
 }
 
-// The shade for d, the normalised direction from the light to the polygon's first corner.
-uint32_t shadeFrom(const Vector& d, const SurfacePolygon& polygon, uint32_t colour) {
-    Vector n = polygon.rotatedNormal;
-    double s = -dot(d, n.normalise());
+// The colour scaled by s, the cosine between the light's direction and the face.
+inline uint32_t shadeOf(double s, uint32_t colour) {
     // A zero-length d or n (a corner on the light, a degenerate triangle) gives NaN: unlit.
     if (!(s > 0.0)) s = 0.0;
     uint32_t k = std::min(uint32_t(255.0 * s), 255u);
@@ -102,6 +102,15 @@ uint32_t shadeFrom(const Vector& d, const SurfacePolygon& polygon, uint32_t colo
     for (int shift = 0; shift < 24; shift += 8) out |= ((((colour >> shift) & 0xFF) * k) >> 8) << shift;
     return out;
 }
+
+// The shade for d, the normalised direction from the light to the polygon's first corner.
+inline uint32_t shadeFrom(const Vector& d, const SurfacePolygon& polygon, uint32_t colour) {
+    Vector n = polygon.rotatedNormal;
+    return shadeOf(-dot(d, n.normalise()), colour);
+}
+
+// The record's fields from its surface, all but the flat colour (fillRecord's shared part).
+inline void fillFromSurface(SurfacePolygon& polygon, const PolygonSurface& s);
 
 // Triangles filled before a run of draws (see render). The batch's records stay in the cache
 // between their filling and their drawing.
@@ -123,13 +132,18 @@ uint32_t meshSurfaceObject::shade(const SurfacePolygon& polygon, uint32_t colour
 
 void meshSurfaceObject::fillRecord(SurfacePolygon& polygon, const Vector* fromLight) {
     const PolygonSurface& s = *polygon.surface();
+    if (s.textureMask == 0) {
+        polygon.flatColour = fromLight ? shadeFrom(*fromLight, polygon, s.colour) : shade(polygon, s.colour);
+        polygon.pInfo.colour = polygon.flatColour;
+    }
+    fillFromSurface(polygon, s);
+}
+
+namespace {
+
+inline void fillFromSurface(SurfacePolygon& polygon, const PolygonSurface& s) {
     RenderPolygon& record = polygon.pInfo;
     const uint32_t m = s.textureMask;
-
-    if (m == 0) {
-        polygon.flatColour = fromLight ? shadeFrom(*fromLight, polygon, s.colour) : shade(polygon, s.colour);
-        record.colour = polygon.flatColour;
-    }
     record.blendFlags = int32_t(s.blendFlags);
     if (m & PolygonSurface::kImageBit) {
         record.texture = imageOf(s, PolygonSurface::kImageMap);
@@ -153,6 +167,8 @@ void meshSurfaceObject::fillRecord(SurfacePolygon& polygon, const Vector* fromLi
     }
     for (int k = 0; k < 3; ++k) record.vertices[k] = polygon.vertices[k];
 }
+
+}  // namespace
 
 void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* camera, double, int32_t bias) {
     Matrix toCamera = world;
@@ -229,10 +245,14 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
         bool drawable;
     };
     Pending batch[kBatch];
+    // The batch's triangles that pass the checks, and for the flat ones the rotated normal and
+    // the direction from the light, laid out for the shading loop.
+    int32_t taken[kBatch];
+    alignas(16) double nx[kBatch], ny[kBatch], nz[kBatch], dx[kBatch], dy[kBatch], dz[kBatch], cosine[kBatch];
     const int32_t count = polygonCount();
     for (int32_t first = 0; first < count; first += kBatch) {
         const int32_t last = std::min(count, first + kBatch);
-        int32_t pending = 0;
+        int32_t takenCount = 0, flatCount = 0;
         for (int32_t i = first; i < last; ++i) {
             SurfacePolygon& p = *polygon(i);
             // Every polygon's normal turns, drawn or not.
@@ -240,21 +260,57 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
             if (!isEnabled(i)) continue;
             const PolygonSurface* surface = p.surface();
             if (!surface || p.vertexCount < 3) continue;  // never built so; nothing to draw
-            const uint32_t mask = surface->textureMask;
-            const Vector* towardsCorner = nullptr;
-            if (fromLight && mask == 0) {
-                const int32_t at = corners[3 * size_t(i)];
-                if (at >= 0 && points[at] == p.vertices[0]) {
-                    wantedLight_ = true;
-                    if (takenIn[at] != draws_) {
-                        fromLight[at] = fromLightTo(p.vertices[0]->position);
-                        takenIn[at] = draws_;
-                    }
-                    towardsCorner = &fromLight[at];
+            taken[takenCount++] = i;
+            if (surface->textureMask != 0) continue;
+            Vector d;
+            const int32_t at = fromLight ? corners[3 * size_t(i)] : -1;
+            if (at >= 0 && points[at] == p.vertices[0]) {
+                wantedLight_ = true;
+                if (takenIn[at] != draws_) {
+                    fromLight[at] = fromLightTo(p.vertices[0]->position);
+                    takenIn[at] = draws_;
                 }
+                d = fromLight[at];
+            } else {
+                d = fromLightTo(p.vertices[0]->position);
             }
-            fillRecord(p, towardsCorner);
+            nx[flatCount] = p.rotatedNormal.x;
+            ny[flatCount] = p.rotatedNormal.y;
+            nz[flatCount] = p.rotatedNormal.z;
+            dx[flatCount] = d.x;
+            dy[flatCount] = d.y;
+            dz[flatCount] = d.z;
+            ++flatCount;
+        }
+        // -dot(d, n / |n|) for each flat triangle, as shadeFrom works it out, two triangles to
+        // a register: each lane does the same correctly rounded operations in the same order.
+        // The triangles' square roots and divisions are independent, so they overlap.
+        if (flatCount & 1) {
+            nx[flatCount] = ny[flatCount] = nz[flatCount] = 1.0;
+            dx[flatCount] = dy[flatCount] = dz[flatCount] = 0.0;
+        }
+        for (int32_t k = 0; k < flatCount; k += 2) {
+            const __m128d x = _mm_load_pd(nx + k), y = _mm_load_pd(ny + k), z = _mm_load_pd(nz + k);
+            const __m128d length = _mm_sqrt_pd(
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)));
+            const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(dx + k), _mm_div_pd(x, length)),
+                                                      _mm_mul_pd(_mm_load_pd(dy + k), _mm_div_pd(y, length))),
+                                           _mm_mul_pd(_mm_load_pd(dz + k), _mm_div_pd(z, length)));
+            _mm_store_pd(cosine + k, _mm_xor_pd(dot, _mm_set1_pd(-0.0)));  // -dot, sign flipped
+        }
+
+        int32_t pending = 0, flat = 0;
+        for (int32_t t = 0; t < takenCount; ++t) {
+            const int32_t i = taken[t];
+            SurfacePolygon& p = *polygon(i);
+            const PolygonSurface& surface = *p.surface();
+            const uint32_t mask = surface.textureMask;
             RenderPolygon* record = currentRecord = &p.pInfo;
+            if (mask == 0) {
+                p.flatColour = shadeOf(cosine[flat++], surface.colour);
+                record->colour = p.flatColour;
+            }
+            fillFromSurface(p, surface);
             // The textured fillers read their pictures unchecked: a surface whose map has no
             // picture (a texture chunk without an image) draws nothing rather than crash.
             if ((mask == 1 || mask == 2 || mask == 3) && !record->texture) continue;
