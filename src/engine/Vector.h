@@ -35,6 +35,17 @@ struct Vector {
     }
 };
 
+// v / |v| as normalise gives it (w kept), or the zero vector when the length is zero or not a
+// number; the length is taken once.
+inline Vector unitOrZero(Vector v) {
+    const double len = v.length();
+    if (!(len > 0.0)) return Vector(0.0, 0.0, 0.0);
+    v.x /= len;
+    v.y /= len;
+    v.z /= len;
+    return v;
+}
+
 static_assert(sizeof(Vector) == 32, "Vector is a plain record of doubles");
 
 inline Vector operator+(const Vector& a, const Vector& b) { return Vector(a.x + b.x, a.y + b.y, a.z + b.z); }

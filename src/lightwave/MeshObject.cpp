@@ -51,8 +51,14 @@ int32_t MeshObject::addPolygon(SurfacePolygon* polygon) {
 }
 
 void MeshObject::computeVertexNormals() {
-    for (int32_t i = 0; i < count_; ++i) polygons_[i]->computeFaceNormal();
-    accumulateVertexNormals();
+    if (indexedPolygons_ != count_ || indexedPoints_ != pointCount()) buildCornerIndex();
+    // The sums read the face normals from one array in polygon order rather than from
+    // polygons spread over the heap.
+    for (int32_t i = 0; i < count_; ++i) {
+        polygons_[i]->computeFaceNormal();
+        faceNormals_[size_t(i)] = polygons_[i]->faceNormal;
+    }
+    sumFaceNormals();
 }
 
 // Triangles refer to the cloud's points by address; the index turns that into, for each
@@ -77,6 +83,7 @@ void MeshObject::buildCornerIndex() {
             if (at >= 0) ++cornerStart_[size_t(at) + 1];
         }
     }
+    faceNormals_.assign(size_t(count_), Vector(0.0, 0.0, 0.0));
     screenPoints_.assign(size_t(points), ScreenPoint{});
     lightDirections_.assign(size_t(points), Vector(0.0, 0.0, 0.0));
     lightDirectionDraws_.assign(size_t(points), 0u);
@@ -101,11 +108,17 @@ void MeshObject::prepareCornerIndex() {
 
 void MeshObject::accumulateVertexNormals() {
     if (indexedPolygons_ != count_ || indexedPoints_ != pointCount()) buildCornerIndex();
+    for (int32_t i = 0; i < count_; ++i) faceNormals_[size_t(i)] = polygons_[i]->faceNormal;
+    sumFaceNormals();
+}
+
+void MeshObject::sumFaceNormals() {
+    const Vector* faces = faceNormals_.data();
     for (int32_t i = 0; i < indexedPoints_; ++i) {
         Vector sum(0.0, 0.0, 0.0);
         for (int32_t c = cornerStart_[size_t(i)]; c < cornerStart_[size_t(i) + 1]; ++c)
-            sum = sum + polygons_[cornerPolygon_[size_t(c)]]->faceNormal;
-        Vector n = sum.length() > 0.0 ? sum.normalise() : Vector(0.0, 0.0, 0.0);
+            sum = sum + faces[cornerPolygon_[size_t(c)]];
+        const Vector n = unitOrZero(sum);
         if (Vertex* local = localVertex(i)) local->normal = n;
         point(i)->normal = n;
     }

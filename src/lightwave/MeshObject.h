@@ -76,6 +76,8 @@ public:
 
 private:
     void buildCornerIndex();
+    // The vertex normals from faceNormals_ (one per polygon, in polygon order).
+    void sumFaceNormals();
 
     std::unique_ptr<SurfacePolygon*[]> polygons_;
     std::unique_ptr<uint8_t[]> enabled_;
@@ -87,6 +89,7 @@ private:
     std::vector<int32_t> cornerStart_;
     std::vector<int32_t> cornerPolygon_;
     std::vector<int32_t> cornerPoint_;  // three per polygon
+    std::vector<Vector> faceNormals_;   // each polygon's face normal, gathered for the sums
     std::vector<ScreenPoint> screenPoints_;
     std::vector<Vector> lightDirections_;
     std::vector<uint32_t> lightDirectionDraws_;

@@ -2,6 +2,8 @@
 #include <climits>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "core/Bitmap.h"
 #include "engine/Camera.h"
 #include "engine/RenderDriver.h"
@@ -41,13 +43,9 @@ void clipAndDraw(RenderDriver* driver, DrawSlot slot, RenderPolygon* record, Bit
 // The fillers read a screen point only when all three corners of a triangle are drawable.
 constexpr int32_t kNotDrawable = INT32_MIN;
 
-void projectPoints(const Vertex* const* points, int32_t count, ScreenPoint* screen, int32_t width,
-                   int32_t height) {
-    for (int32_t i = 0; i < count; ++i) {
-        const Vector& p = points[i]->position;
-        if (drawableCorner(p)) screen[i] = screenPointOf(p, width, height);
-        else screen[i].row = kNotDrawable;
-    }
+inline void projectPoint(const Vector& p, ScreenPoint& screen, int32_t width, int32_t height) {
+    if (drawableCorner(p)) screen = screenPointOf(p, width, height);
+    else screen.row = kNotDrawable;
 }
 
 // Hands the record its corners' screen points when the mesh projected them this frame (the
@@ -95,16 +93,35 @@ Vector fromLightTo(const Vector& corner) {
     return d.normalise();
 }
 
-// The shade for d, the normalised direction from the light to the polygon's first corner.
-uint32_t shadeFrom(const Vector& d, const SurfacePolygon& polygon, uint32_t colour) {
-    Vector n = polygon.rotatedNormal;
-    double s = -dot(d, n.normalise());
+// The colour scaled by s, the cosine between the light's direction and the face.
+inline uint32_t shadeOf(double s, uint32_t colour) {
     // A zero-length d or n (a corner on the light, a degenerate triangle) gives NaN: unlit.
     if (!(s > 0.0)) s = 0.0;
     uint32_t k = std::min(uint32_t(255.0 * s), 255u);
     uint32_t out = colour & 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) out |= ((((colour >> shift) & 0xFF) * k) >> 8) << shift;
     return out;
+}
+
+// The shade for d, the normalised direction from the light to the polygon's first corner.
+inline uint32_t shadeFrom(const Vector& d, const SurfacePolygon& polygon, uint32_t colour) {
+    Vector n = polygon.rotatedNormal;
+    return shadeOf(-dot(d, n.normalise()), colour);
+}
+
+// The record's fields from its surface, all but the flat colour (fillRecord's shared part).
+inline void fillFromSurface(SurfacePolygon& polygon, const PolygonSurface& s);
+
+// Triangles filled before a run of draws (see render). The batch's records stay in the cache
+// between their filling and their drawing.
+constexpr int32_t kBatch = 32;
+
+// The polygons lie wherever the loader allocated them and each spans several cache lines.
+
+inline void prefetchPolygon(const SurfacePolygon* polygon) {
+    const char* at = reinterpret_cast<const char*>(polygon);
+    for (size_t offset = 0; offset < sizeof(SurfacePolygon); offset += 64) __builtin_prefetch(at + offset);
+    __builtin_prefetch(at + sizeof(SurfacePolygon) - 1);
 }
 
 }  // namespace
@@ -115,13 +132,18 @@ uint32_t meshSurfaceObject::shade(const SurfacePolygon& polygon, uint32_t colour
 
 void meshSurfaceObject::fillRecord(SurfacePolygon& polygon, const Vector* fromLight) {
     const PolygonSurface& s = *polygon.surface();
+    if (s.textureMask == 0) {
+        polygon.flatColour = fromLight ? shadeFrom(*fromLight, polygon, s.colour) : shade(polygon, s.colour);
+        polygon.pInfo.colour = polygon.flatColour;
+    }
+    fillFromSurface(polygon, s);
+}
+
+namespace {
+
+inline void fillFromSurface(SurfacePolygon& polygon, const PolygonSurface& s) {
     RenderPolygon& record = polygon.pInfo;
     const uint32_t m = s.textureMask;
-
-    if (m == 0) {
-        polygon.flatColour = fromLight ? shadeFrom(*fromLight, polygon, s.colour) : shade(polygon, s.colour);
-        record.colour = polygon.flatColour;
-    }
     record.blendFlags = int32_t(s.blendFlags);
     if (m & PolygonSurface::kImageBit) {
         record.texture = imageOf(s, PolygonSurface::kImageMap);
@@ -146,37 +168,64 @@ void meshSurfaceObject::fillRecord(SurfacePolygon& polygon, const Vector* fromLi
     for (int k = 0; k < 3; ++k) record.vertices[k] = polygon.vertices[k];
 }
 
+}  // namespace
+
 void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* camera, double, int32_t bias) {
     Matrix toCamera = world;
     toCamera *= camera->computeView();
     const Matrix& turn = rotationMatrix;
 
-    for (int32_t i = 0; i < polygonCount(); ++i) {
-        SurfacePolygon* p = polygon(i);
-        p->rotatedNormal = transform(p->faceNormal, turn);
-    }
-    for (int32_t i = 0; i < pointCount(); ++i) {
-        const Vertex* local = localVertex(i);
-        Vector n = local ? local->normal : Vector(0.0, 0.0, 0.0);
-        n.w = 1.0;
-        points[i]->normal = transform(n, turn);
-    }
-    transformPoints(toCamera);
-
-    // Each point projected once for all the triangles that share it (when the corner index
-    // says which points those are).
+    // Flat shading looks from the light to each triangle's first corner, and environment maps
+    // take a texel per corner: both once per point and draw, stamped with the draw they were
+    // taken in.
     const int32_t* corners = cornerPoints();
     ScreenPoint* screen = corners ? screenPoints() : nullptr;
-    if (screen) projectPoints(points.get(), pointCount(), screen, target->width, target->height);
-    // Flat shading looks from the light to each triangle's first corner: once per point and draw.
     Vector* fromLight = corners ? lightDirections() : nullptr;
     uint32_t* takenIn = corners ? lightDirectionDraws() : nullptr;
     TexCoord* texels = corners ? environmentTexels() : nullptr;
     uint32_t* texelsTakenIn = corners ? environmentTexelDraws() : nullptr;
+    if (++draws_ == 0) {
+        // After 2^32 draws the count starts again: forget every direction taken so far.
+        if (takenIn) std::fill_n(takenIn, pointCount(), 0u);
+        if (corners) std::fill_n(environmentTexelDraws(), pointCount(), 0u);
+        draws_ = 1;
+    }
+    // What the last draw's triangles asked for, taken for every point in the pass below while
+    // the point is at hand (the triangles would otherwise fetch each point again); whatever a
+    // triangle still lacks it takes for itself. Either way a point's value is the same.
+    const bool lightForAll = corners && wantedLight_;
+    const bool texelsForAll = corners && wantedTexels_;
+    wantedLight_ = wantedTexels_ = false;
+
+    // One pass over the points: each point's normal turned, its position taken into camera space
+    // and (when the corner index says which points the triangles share) projected once for all
+    // of them. A point's results depend on that point alone, so the pass gives what separate
+    // passes would.
+    // Only a mesh with a corner index projects here (a target may be absent otherwise).
+    const int32_t width = screen ? target->width : 0, height = screen ? target->height : 0;
+    for (int32_t i = 0; i < pointCount(); ++i) {
+        Vertex* point = points[i];
+        const Vertex* local = localVertex(i);
+        Vector n = local ? local->normal : Vector(0.0, 0.0, 0.0);
+        n.w = 1.0;
+        point->normal = transform(n, turn);
+        point->position = transform(*sources[i], toCamera);
+        if (!screen) continue;
+        projectPoint(point->position, screen[i], width, height);
+        if (lightForAll) {
+            fromLight[i] = fromLightTo(point->position);
+            takenIn[i] = draws_;
+        }
+        if (texelsForAll) {
+            texels[i] = environmentCoord(point->normal);
+            texelsTakenIn[i] = draws_;
+        }
+    }
     // Corner k's environment texel: once per point and draw when the record's corners are the
     // mesh's projected points, else from the corner's own normal.
     auto environmentOf = [&](const RenderPolygon& record, int32_t polygon, int k) {
         if (!record.screen[0]) return environmentCoord(record.vertices[k]->normal);
+        wantedTexels_ = true;
         const int32_t at = corners[3 * size_t(polygon) + size_t(k)];
         if (texelsTakenIn[at] != draws_) {
             texels[at] = environmentCoord(points[at]->normal);
@@ -184,51 +233,112 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
         }
         return texels[at];
     };
-    if (++draws_ == 0) {
-        // After 2^32 draws the count starts again: forget every direction taken so far.
-        if (takenIn) std::fill_n(takenIn, pointCount(), 0u);
-        if (corners) std::fill_n(environmentTexelDraws(), pointCount(), 0u);
-        draws_ = 1;
-    }
 
-    for (int32_t i = 0; i < polygonCount(); ++i) {
-        if (!isEnabled(i)) continue;
-        SurfacePolygon& p = *polygon(i);
-        if (!p.surface() || p.vertexCount < 3) continue;  // never built so; nothing to draw
-        const Vector* towardsCorner = nullptr;
-        if (fromLight && p.surface()->textureMask == 0) {
-            const int32_t at = corners[3 * size_t(i)];
+    // The triangles go in batches: first every record of the batch is filled (the shading's
+    // square roots and divisions of one triangle overlap those of the next, no draw in between),
+    // then the batch is drawn in polygon order. Filling a record reads only its own polygon and
+    // the per-point tables, and a draw writes only pixels, depth and the record it draws, so the
+    // records and the pictures are those of filling and drawing one triangle at a time.
+    struct Pending {
+        RenderPolygon* record;
+        DrawSlot slot;
+        bool drawable;
+    };
+    Pending batch[kBatch];
+    // The batch's triangles that pass the checks, and for the flat ones the rotated normal and
+    // the direction from the light, laid out for the shading loop.
+    int32_t taken[kBatch];
+    alignas(16) double nx[kBatch], ny[kBatch], nz[kBatch], dx[kBatch], dy[kBatch], dz[kBatch], cosine[kBatch];
+    const int32_t count = polygonCount();
+    for (int32_t first = 0; first < count; first += kBatch) {
+        const int32_t last = std::min(count, first + kBatch);
+        int32_t takenCount = 0, flatCount = 0;
+        for (int32_t i = first; i < last; ++i) {
+            SurfacePolygon& p = *polygon(i);
+            // Every polygon's normal turns, drawn or not.
+            p.rotatedNormal = transform(p.faceNormal, turn);
+            if (!isEnabled(i)) continue;
+            const PolygonSurface* surface = p.surface();
+            if (!surface || p.vertexCount < 3) continue;  // never built so; nothing to draw
+            taken[takenCount++] = i;
+            if (surface->textureMask != 0) continue;
+            Vector d;
+            const int32_t at = fromLight ? corners[3 * size_t(i)] : -1;
             if (at >= 0 && points[at] == p.vertices[0]) {
+                wantedLight_ = true;
                 if (takenIn[at] != draws_) {
                     fromLight[at] = fromLightTo(p.vertices[0]->position);
                     takenIn[at] = draws_;
                 }
-                towardsCorner = &fromLight[at];
+                d = fromLight[at];
+            } else {
+                d = fromLightTo(p.vertices[0]->position);
             }
+            nx[flatCount] = p.rotatedNormal.x;
+            ny[flatCount] = p.rotatedNormal.y;
+            nz[flatCount] = p.rotatedNormal.z;
+            dx[flatCount] = d.x;
+            dy[flatCount] = d.y;
+            dz[flatCount] = d.z;
+            ++flatCount;
         }
-        fillRecord(p, towardsCorner);
-        RenderPolygon* record = currentRecord = &p.pInfo;
-        // The textured fillers read their pictures unchecked: a surface whose map has no
-        // picture (a texture chunk without an image) draws nothing rather than crash.
-        const uint32_t mask = p.surface()->textureMask;
-        if ((mask == 1 || mask == 2 || mask == 3) && !record->texture) continue;
-        if (mask == 3 && !record->texture2) continue;
-        const bool drawable = takeScreenPoints(*record, corners ? corners + 3 * size_t(i) : nullptr, screen,
-                                               points.get());
+        // -dot(d, n / |n|) for each flat triangle, as shadeFrom works it out, two triangles to
+        // a register: each lane does the same correctly rounded operations in the same order.
+        // The triangles' square roots and divisions are independent, so they overlap.
+        if (flatCount & 1) {
+            nx[flatCount] = ny[flatCount] = nz[flatCount] = 1.0;
+            dx[flatCount] = dy[flatCount] = dz[flatCount] = 0.0;
+        }
+        for (int32_t k = 0; k < flatCount; k += 2) {
+            const __m128d x = _mm_load_pd(nx + k), y = _mm_load_pd(ny + k), z = _mm_load_pd(nz + k);
+            const __m128d length = _mm_sqrt_pd(
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)));
+            const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(dx + k), _mm_div_pd(x, length)),
+                                                      _mm_mul_pd(_mm_load_pd(dy + k), _mm_div_pd(y, length))),
+                                           _mm_mul_pd(_mm_load_pd(dz + k), _mm_div_pd(z, length)));
+            _mm_store_pd(cosine + k, _mm_xor_pd(dot, _mm_set1_pd(-0.0)));  // -dot, sign flipped
+        }
 
-        switch (mask) {
-            case 0: clipAndDraw(driver, &RenderDriver::drawFlat, record, target, bias, drawable); break;
-            case 1: clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias, drawable); break;
-            case 2:
-                for (int k = 0; k < 3; ++k) record->uv[k] = environmentOf(*record, i, k);
-                clipAndDraw(driver, &RenderDriver::drawTextured, record, target, bias, drawable);
-                break;
-            case 3:
-                for (int k = 0; k < 3; ++k) record->uv2[k] = environmentOf(*record, i, k);
-                record->blendFlags = 0;  // the record already holds both pictures
-                clipAndDraw(driver, &RenderDriver::drawBumpEnvironment, record, target, bias, drawable);
-                break;
-            default: break;  // transparency and bump-only masks have no draw slot
+        int32_t pending = 0, flat = 0;
+        for (int32_t t = 0; t < takenCount; ++t) {
+            const int32_t i = taken[t];
+            SurfacePolygon& p = *polygon(i);
+            const PolygonSurface& surface = *p.surface();
+            const uint32_t mask = surface.textureMask;
+            RenderPolygon* record = currentRecord = &p.pInfo;
+            if (mask == 0) {
+                p.flatColour = shadeOf(cosine[flat++], surface.colour);
+                record->colour = p.flatColour;
+            }
+            fillFromSurface(p, surface);
+            // The textured fillers read their pictures unchecked: a surface whose map has no
+            // picture (a texture chunk without an image) draws nothing rather than crash.
+            if ((mask == 1 || mask == 2 || mask == 3) && !record->texture) continue;
+            if (mask == 3 && !record->texture2) continue;
+            const bool drawable = takeScreenPoints(*record, corners ? corners + 3 * size_t(i) : nullptr,
+                                                   screen, points.get());
+            if (mask > 3) continue;  // transparency and bump-only masks have no draw slot
+            DrawSlot slot = &RenderDriver::drawTextured;
+            switch (mask) {
+                case 0: slot = &RenderDriver::drawFlat; break;
+                case 2:
+                    for (int k = 0; k < 3; ++k) record->uv[k] = environmentOf(*record, i, k);
+                    break;
+                case 3:
+                    for (int k = 0; k < 3; ++k) record->uv2[k] = environmentOf(*record, i, k);
+                    record->blendFlags = 0;  // the record already holds both pictures
+                    slot = &RenderDriver::drawBumpEnvironment;
+                    break;
+                default: break;
+            }
+            batch[pending++] = Pending{record, slot, drawable};
         }
+        // While this batch draws, the next one's polygons come into the cache.
+        for (int32_t k = 0; k < pending; ++k) {
+            if (const SurfacePolygon* ahead = polygon(last + k)) prefetchPolygon(ahead);
+            clipAndDraw(driver, batch[k].slot, batch[k].record, target, bias, batch[k].drawable);
+        }
+        for (int32_t k = pending; k < last - first; ++k)
+            if (const SurfacePolygon* ahead = polygon(last + k)) prefetchPolygon(ahead);
     }
 }

@@ -37,4 +37,7 @@ public:
 private:
     RenderPolygon ownRecord_;
     uint32_t draws_ = 0;  // counts renders, for the per-point light directions
+    // Whether the last draw's triangles took light directions or environment texels per point.
+    bool wantedLight_ = false;
+    bool wantedTexels_ = false;
 };

@@ -17,8 +17,7 @@ void BasicPolygon::computeFaceNormal() {
     }
     Vector e1 = vertices[1]->position - vertices[0]->position;
     Vector e2 = vertices[2]->position - vertices[1]->position;
-    Vector n = cross(e1, e2);
-    faceNormal = n.length() > 0.0 ? n.normalise() : Vector(0.0, 0.0, 0.0);
+    faceNormal = unitOrZero(cross(e1, e2));
 }
 
 SurfacePolygon::~SurfacePolygon() {

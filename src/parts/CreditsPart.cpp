@@ -58,6 +58,23 @@ LineGrid::LineGrid() : position(0.0, 0.0, 0.0), rotation(0.0, 0.0, 0.0) {
     live_.reserve(kCapacity);
     rest_.reserve(kCapacity);
     transformed_.reserve(kCapacity);
+    ends_.reserve(2 * size_t(kCapacity));
+    restEnds_.reserve(2 * size_t(kCapacity));
+    liveEnds_.reserve(2 * size_t(kCapacity));
+    screenEnds_.reserve(2 * size_t(kCapacity));
+}
+
+int32_t LineGrid::endIndex(const Vector& p) {
+    std::string key(reinterpret_cast<const char*>(&p), sizeof(Vector));
+    auto found = endIndex_.emplace(std::move(key), int32_t(restEnds_.size()));
+    if (found.second) {
+        restEnds_.push_back(p);
+        liveEnds_.push_back(p);
+        screenEnds_.emplace_back();
+    } else if (std::memcmp(&liveEnds_[size_t(found.first->second)], &p, sizeof(Vector)) != 0) {
+        liveEndsShared_ = false;
+    }
+    return found.first->second;
 }
 
 int32_t LineGrid::addSegment(const LineSegment& segment) {
@@ -65,6 +82,8 @@ int32_t LineGrid::addSegment(const LineSegment& segment) {
     live_.push_back(segment);
     rest_.push_back(segment);
     transformed_.emplace_back();
+    ends_.push_back(endIndex(segment.start()));
+    ends_.push_back(endIndex(segment.end()));
     return 0;
 }
 
@@ -75,7 +94,10 @@ void LineGrid::applyRipple(float centreX, float centreY, float amplitude, float 
         const float r = std::sqrt(x * x + y * y);
         return Vector(p.x, p.y, float(p.z) + amplitude * std::sin(frequency * r + phase));
     };
-    for (size_t i = 0; i < live_.size(); ++i) live_[i].setEnds(lift(rest_[i].start()), lift(rest_[i].end()));
+    for (size_t k = 0; k < restEnds_.size(); ++k) liveEnds_[k] = lift(restEnds_[k]);
+    for (size_t i = 0; i < live_.size(); ++i)
+        live_[i].setEnds(liveEnds_[ends_[2 * i]], liveEnds_[ends_[2 * i + 1]]);
+    liveEndsShared_ = true;
 }
 
 void LineGrid::drawProjected(Bitmap* target, const Vector& offset, uint32_t colour) {
@@ -93,12 +115,26 @@ void LineGrid::drawProjected(Bitmap* target, const Vector& offset, uint32_t colo
     const int32_t cy = target->height / 2;
     auto screenX = [&](const Vector& p) { return int32_t(offset.x + focal * p.x / (offset.z + p.z) + cx); };
     auto screenY = [&](const Vector& p) { return int32_t(offset.y + focal * p.y / (offset.z + p.z) + cy); };
-
+    if (!liveEndsShared_) {
+        for (size_t i = 0; i < live_.size(); ++i) {
+            const Vector p = transform(live_[i].start(), M);
+            const Vector q = transform(live_[i].end(), M);
+            transformed_[i].setEnds(p, q);
+            LineSegment::drawLineAdditive(screenX(p), screenY(p), screenX(q), screenY(q), colour, target);
+        }
+        return;
+    }
+    for (size_t k = 0; k < liveEnds_.size(); ++k) {
+        ScreenEnd& e = screenEnds_[k];
+        e.turned = transform(liveEnds_[k], M);
+        e.x = screenX(e.turned);
+        e.y = screenY(e.turned);
+    }
     for (size_t i = 0; i < live_.size(); ++i) {
-        const Vector p = transform(live_[i].start(), M);
-        const Vector q = transform(live_[i].end(), M);
-        transformed_[i].setEnds(p, q);
-        LineSegment::drawLineAdditive(screenX(p), screenY(p), screenX(q), screenY(q), colour, target);
+        const ScreenEnd& p = screenEnds_[ends_[2 * i]];
+        const ScreenEnd& q = screenEnds_[ends_[2 * i + 1]];
+        transformed_[i].setEnds(p.turned, q.turned);
+        LineSegment::drawLineAdditive(p.x, p.y, q.x, q.y, colour, target);
     }
 }
 

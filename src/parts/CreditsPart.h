@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Vector.h"
@@ -40,10 +42,30 @@ public:
     Vector rotation;  // radians about X, Y and Z
 
 private:
+    // The index of rest point p among the distinct rest ends, added when new.
+    int32_t endIndex(const Vector& p);
+
     // Reserved to kCapacity at construction and never grown past it: adding never reallocates.
     std::vector<LineSegment> live_;
     std::vector<LineSegment> rest_;
     std::vector<LineSegment> transformed_;
+
+    // Neighbouring segments share their ends. Every end is a function of its rest point alone
+    // (the ripple lifts it, the drawing turns and projects it), so each distinct rest point
+    // (equal in all four coordinates, bit for bit) is worked out once per frame and handed to
+    // every segment that ends there.
+    std::vector<int32_t> ends_;     // per segment: its start's and its end's distinct point
+    std::vector<Vector> restEnds_;  // the distinct rest points
+    std::vector<Vector> liveEnds_;  // ... as the live segments hold them
+    struct ScreenEnd {
+        Vector turned;
+        int32_t x, y;
+    };
+    std::vector<ScreenEnd> screenEnds_;                  // ... turned and projected while drawing
+    std::unordered_map<std::string, int32_t> endIndex_;  // rest point bytes -> distinct point
+    // False while some live segment's end differs from its distinct point's live value (a
+    // segment added after a ripple, at an end the ripple had lifted); the next ripple mends it.
+    bool liveEndsShared_ = true;
 };
 
 // The credits (data folder part4): a glowing wire grid ripples outward from a slowly circling

@@ -73,6 +73,20 @@ void ParticleRing::forEachSprite(float T, Draw draw) const {
     if (!(turn > 0.0f) || !(float(kTwoPi) + turn > float(kTwoPi))) return;
     const float slide = std::fmod(p_.depthSpeed * T, step);
 
+    // A flare's angle about its ring's centre depends on the time and its place in the ring
+    // alone, so every ring has the same angles: their cosines and sines are taken once per
+    // frame (a ring of more flares than the table holds takes its own).
+    constexpr int32_t kSharedAngles = 64;
+    double cosPhi[kSharedAngles], sinPhi[kSharedAngles];
+    int32_t angles = 0;
+    for (float theta = 0.0f; theta < kTwoPi && angles <= kSharedAngles; theta += turn, ++angles) {
+        if (angles == kSharedAngles) continue;
+        const double phi = p_.spin * T + theta;
+        cosPhi[angles] = std::cos(phi);
+        sinPhi[angles] = std::sin(phi);
+    }
+    const bool shared = angles <= kSharedAngles;
+
     for (float k = 1.0f; k < farthest; k += step) {
         const float r = slide + k;
         const double d = 0.0001 * r * r * r;
@@ -83,6 +97,13 @@ void ParticleRing::forEachSprite(float T, Draw draw) const {
         const double s = 0.1 * std::pow(d, 0.7) + 2.0;
 
         Sprite sprite(flare_.get(), s, s);
+        if (shared) {
+            for (int32_t j = 0; j < angles; ++j) {
+                sprite.position.set(20.0 * cosPhi[j] + cx, 20.0 * sinPhi[j] + cy, d);
+                draw(sprite);
+            }
+            continue;
+        }
         for (float theta = 0.0f; theta < kTwoPi; theta += turn) {
             const double phi = p_.spin * T + theta;
             sprite.position.set(20.0 * std::cos(phi) + cx, 20.0 * std::sin(phi) + cy, d);

@@ -29,18 +29,19 @@ void LineSegment::drawLineAdditive(int32_t x0, int32_t y0, int32_t x1, int32_t y
     if (inside(x0, y0) && inside(x1, y1)) {
         // Every step stays within the box of the two ends, so no pixel needs its own test:
         // the walk moves the pixel index by one of two fixed offsets.
+        // The choice between them is made with masks, not a branch: on a slope it alternates
+        // in no pattern a predictor can learn, and without the branch the next pixels' loads
+        // can start before this one's add is done.
         uint32_t* pixels = target->pixels;
         int64_t at = y * w + x;
         const int64_t diagonal = sy * w + sx, plain = plainY * w + plainX;
+        const int64_t turn = diagonal - plain;
         for (int64_t i = 0; i <= n; ++i) {
             pixels[at] = pixelops::addSaturate(pixels[at], colour);
             e += m;
-            if (e >= n) {
-                e -= n;
-                at += diagonal;
-            } else {
-                at += plain;
-            }
+            const int64_t minor = -int64_t(e >= n);  // all ones on a diagonal step
+            e -= n & minor;
+            at += plain + (turn & minor);
         }
         return;
     }

@@ -72,6 +72,39 @@ TEST(CreditsLineGrid, RefusesSegmentsBeyondItsCapacity) {
     EXPECT_EQ(grid.segmentCount(), LineGrid::kCapacity);
 }
 
+// Segments that share ends are drawn from their shared points; the picture must be that of
+// projecting every live segment on its own, also when a segment joins after a ripple at an
+// end the ripple has lifted (its live end is then not the lifted one).
+TEST(CreditsLineGrid, DrawsEveryLiveSegmentAsProjectedOnItsOwn) {
+    const Vector a(-0.25, -0.25, 0.0), b(0.25, -0.25, 0.0), c(0.25, 0.25, 0.0), d(-0.25, 0.25, 0.0);
+    for (const bool lateSegment : {false, true}) {
+        LineGrid grid;
+        for (const auto& [from, to] : {std::pair{a, b}, {b, c}, {c, d}, {d, a}, {a, c}})
+            grid.addSegment(LineSegment(from, to, 0u));
+        grid.applyRipple(0.1f, -0.2f, 0.5f, 6.0f, 0.7f);
+        if (lateSegment) grid.addSegment(LineSegment(b, d, 0u));
+
+        Bitmap drawn(W, H), expected(W, H);
+        std::fill_n(drawn.pixels, W * H, 0u);
+        std::fill_n(expected.pixels, W * H, 0u);
+        const Vector offset(3.0, -2.0, 1.5);
+        grid.drawProjected(&drawn, offset, 0x00203040u);
+        // No rotation or position: the grid's matrix leaves every point as it is.
+        const double focal = 0.8 * W;
+        auto sx = [&](const Vector& p) { return int32_t(offset.x + focal * p.x / (offset.z + p.z) + W / 2); };
+        auto sy = [&](const Vector& p) { return int32_t(offset.y + focal * p.y / (offset.z + p.z) + H / 2); };
+        for (int32_t i = 0; i < grid.segmentCount(); ++i) {
+            const Vector p = grid.live(i).start(), q = grid.live(i).end();
+            LineSegment::drawLineAdditive(sx(p), sy(p), sx(q), sy(q), 0x00203040u, &expected);
+        }
+        EXPECT_TRUE(std::equal(drawn.pixels, drawn.pixels + W * H, expected.pixels))
+            << "late " << lateSegment;
+        if (lateSegment) {
+            EXPECT_EQ(grid.live(5).start().z, 0.0) << "joined unlifted";
+        }
+    }
+}
+
 class CreditsPartTest : public ::testing::Test {
 protected:
     void SetUp() override {

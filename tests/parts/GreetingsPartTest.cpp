@@ -240,6 +240,42 @@ TEST_F(GreetingsRingTest, StepsThatCannotAdvanceDrawNothingInsteadOfLoopingForev
     }
 }
 
+// The flares' angles are shared between the rings through a table of 64; rings with more
+// flares than that work theirs out one by one. Either way each flare sits exactly where its
+// own angle puts it.
+TEST_F(GreetingsRingTest, EveryFlareSitsAtItsOwnAngleWithAnyNumberPerRing) {
+    for (const int32_t perRing : {24, 62, 63, 64, 100}) {
+        ParticleRingParameters p = tunnel();
+        p.spritesPerRing = perRing;
+        ParticleRing ring(p);
+        const float T = 2.7f;
+        std::vector<Sprite> drawn;
+        ring.forEachSprite(T, [&](const Sprite& s) { drawn.push_back(s); });
+
+        std::vector<Vector> expected;
+        const float step = p.depthSpan / float(p.ringCount);
+        const float turn = float(kTwoPi / perRing);
+        const float slide = std::fmod(p.depthSpeed * T, step);
+        for (float k = 1.0f; k < p.depthSpan + 1.0f; k += step) {
+            const float r = slide + k;
+            const double d = 0.0001 * r * r * r;
+            const double a = p.swirlByTime * T + p.swirlByDepth * d;
+            const double R = p.radiusBase + 0.01 * d;
+            for (float theta = 0.0f; theta < kTwoPi; theta += turn) {
+                const double phi = p.spin * T + theta;
+                expected.emplace_back(20.0 * std::cos(phi) + R * std::cos(a),
+                                      20.0 * std::sin(phi) + R * std::sin(a / 2.0), d);
+            }
+        }
+        ASSERT_EQ(drawn.size(), expected.size()) << perRing << " a ring";
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            ASSERT_EQ(drawn[i].position.x, expected[i].x) << perRing << " a ring, flare " << i;
+            ASSERT_EQ(drawn[i].position.y, expected[i].y) << perRing << " a ring, flare " << i;
+            ASSERT_EQ(drawn[i].position.z, expected[i].z) << perRing << " a ring, flare " << i;
+        }
+    }
+}
+
 TEST_F(GreetingsRingTest, EveryRingSlidesIntoTheNextPlaceEveryThreeEighthsOfAUnit) {
     // depthSpeed * T grows by the ring step 3 every 0.375 of T: halfway there each ring lies at
     // r = k + 1.5, and then the depths repeat (the swirl and spin keep turning).
