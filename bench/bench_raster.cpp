@@ -111,6 +111,7 @@ void sprites(benchmark::State& state) {
     framebandwidth::reportAgainstMemcpy(state, double(pixels) / (kW * kH));
 }
 BENCHMARK(sprites)
+    ->Args({64, 6})
     ->Args({64, 9})
     ->Args({64, 13})
     ->Args({64, 20})

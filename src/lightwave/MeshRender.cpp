@@ -333,11 +333,16 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
             }
             batch[pending++] = Pending{record, slot, drawable};
         }
-        // While this batch draws, the next one's polygons come into the cache.
+        // While this batch draws, the next one's polygons come into the cache. During each draw
+        // the current record is the one drawn, and after the batch the last one filled, as when
+        // every triangle is filled and drawn in turn.
+        RenderPolygon* const lastFilled = currentRecord;
         for (int32_t k = 0; k < pending; ++k) {
             if (const SurfacePolygon* ahead = polygon(last + k)) prefetchPolygon(ahead);
+            currentRecord = batch[k].record;
             clipAndDraw(driver, batch[k].slot, batch[k].record, target, bias, batch[k].drawable);
         }
+        currentRecord = lastFilled;
         for (int32_t k = pending; k < last - first; ++k)
             if (const SurfacePolygon* ahead = polygon(last + k)) prefetchPolygon(ahead);
     }

@@ -2,6 +2,7 @@
 #include "support/SharedTestData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -286,4 +287,86 @@ TEST(MeshRender, TexturedSurfaceWithoutAPictureDrawsNothing) {
         f.render();
         EXPECT_TRUE(f.driver.calls.empty()) << "mask " << f.surface->textureMask;
     }
+}
+
+// The renderer fills triangles in batches before drawing them and takes light directions and
+// environment texels per shared point, lazily on a mesh's first frame and for every point on
+// later ones. Whatever the batch boundaries and the path, each draw must get its own triangle's
+// record, in polygon order, with the current record the one being drawn, and the same records
+// frame after frame.
+TEST(MeshRender, SharedPointSheetDrawsEachTriangleInOrderWithItsOwnRecord) {
+    struct CurrentRecordingDriver : RecordingDriver {
+        const meshSurfaceObject* mesh = nullptr;
+        std::vector<bool> current;
+        void drawFlat(RenderPolygon* p, Bitmap* b, int32_t bias) override {
+            current.push_back(mesh->currentRecord == p);
+            RecordingDriver::drawFlat(p, b, bias);
+        }
+        void drawTextured(RenderPolygon* p, Bitmap* b, int32_t bias) override {
+            current.push_back(mesh->currentRecord == p);
+            RecordingDriver::drawTextured(p, b, bias);
+        }
+    };
+    auto* mesh = new meshSurfaceObject;
+    auto* flat = new PolygonSurface;
+    flat->colour = 0x80C0FF;
+    auto* mapped = new PolygonSurface;
+    mapped->setMap(PolygonSurface::kEnvironmentMap, mapWithImage());
+    constexpr int n = 9;  // 128 triangles: several batches and a part-filled last one
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) mesh->addVertex(j - 4.0, i - 4.0, 20.0 + (i * j) % 5 * 0.7);
+    std::vector<int> drawnPolygons;
+    for (int i = 1; i < n; ++i)
+        for (int j = 0; j + 1 < n; ++j) {
+            const int a = (i - 1) * n + j, b = i * n + j;
+            for (const auto& c : {std::array<int, 3>{a, b, a + 1}, std::array<int, 3>{a + 1, b, b + 1}}) {
+                auto* p = new SurfacePolygon;
+                for (int k : c) p->addVertex(mesh->point(k));
+                p->setSurface((i + j + c[0]) % 3 == 0 ? mapped : flat);
+                mesh->addPolygon(p);
+            }
+        }
+    for (int i = 0; i < mesh->polygonCount(); ++i) {
+        if (i % 7 == 3) mesh->setEnabled(i, false);
+        else drawnPolygons.push_back(i);
+    }
+    mesh->computeVertexNormals();
+    mesh->prepareCornerIndex();
+    mesh->scale.setValue(Vector(1, 1, 1));
+    mesh->rotation.setValue(Vector(0.2, -0.3, 0.1));
+    mesh->updateTransform();
+    Camera camera;
+    Bitmap frame(512, 256);
+
+    std::vector<RecordingDriver::Call> firstFrame;
+    for (int draw = 0; draw < 3; ++draw) {
+        CurrentRecordingDriver driver;
+        driver.mesh = mesh;
+        mesh->render(&frame, &driver, &camera, 0.0, 0);
+        ASSERT_EQ(driver.calls.size(), drawnPolygons.size()) << "draw " << draw;
+        for (size_t c = 0; c < driver.calls.size(); ++c) {
+            SurfacePolygon& p = *mesh->polygon(drawnPolygons[c]);
+            const RenderPolygon& r = driver.calls[c].record;
+            ASSERT_EQ(r.vertices[0], p.vertices[0]) << "call " << c;
+            EXPECT_TRUE(driver.current[c]) << "call " << c;
+            if (p.surface() == flat) {
+                EXPECT_EQ(driver.calls[c].slot, 1);
+                EXPECT_EQ(r.colour, meshSurfaceObject::shade(p, flat->colour)) << "call " << c;
+            } else {
+                EXPECT_EQ(driver.calls[c].slot, 2);
+                for (int k = 0; k < 3; ++k) {
+                    const TexCoord e = meshSurfaceObject::environmentCoord(p.vertices[k]->normal);
+                    EXPECT_EQ(r.uv[k].u, e.u) << "call " << c << " corner " << k;
+                    EXPECT_EQ(r.uv[k].v, e.v) << "call " << c << " corner " << k;
+                }
+            }
+        }
+        if (draw == 0) firstFrame = driver.calls;
+        for (size_t c = 0; draw > 0 && c < driver.calls.size(); ++c) {
+            EXPECT_EQ(driver.calls[c].record.colour, firstFrame[c].record.colour) << "call " << c;
+            EXPECT_EQ(driver.calls[c].record.uv[1].u, firstFrame[c].record.uv[1].u) << "call " << c;
+        }
+    }
+    EXPECT_EQ(mesh->currentRecord, &mesh->polygon(mesh->polygonCount() - 1)->pInfo);
+    capture([&] { delete mesh; });
 }
