@@ -116,8 +116,8 @@ inline void fillFromSurface(SurfacePolygon& polygon, const PolygonSurface& s);
 // between their filling and their drawing.
 constexpr int32_t kBatch = 32;
 
-// The polygons lie wherever the loader allocated them and each spans several cache lines.
-
+// The polygons lie wherever the loader allocated them and each spans several cache lines: the
+// next batch's are asked for while this one draws.
 inline void prefetchPolygon(const SurfacePolygon* polygon) {
     const char* at = reinterpret_cast<const char*>(polygon);
     for (size_t offset = 0; offset < sizeof(SurfacePolygon); offset += 64) __builtin_prefetch(at + offset);
