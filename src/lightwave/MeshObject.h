@@ -33,6 +33,8 @@ public:
     int32_t addPolygon(SurfacePolygon* polygon);
     SurfacePolygon* polygon(int32_t i) const { return (i >= 0 && i < count_) ? polygons_[i] : nullptr; }
     int32_t polygonCount() const { return count_; }
+    // All polygonCount() polygons in order, for loops that walk every one.
+    SurfacePolygon* const* polygonList() const { return polygons_.get(); }
     bool isEnabled(int32_t i) const { return enabled_[i] != 0; }
     void setEnabled(int32_t i, bool on) { enabled_[i] = on ? 255 : 0; }
 

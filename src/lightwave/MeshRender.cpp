@@ -116,8 +116,8 @@ inline void fillFromSurface(SurfacePolygon& polygon, const PolygonSurface& s);
 // between their filling and their drawing.
 constexpr int32_t kBatch = 32;
 
-// The polygons lie wherever the loader allocated them and each spans several cache lines.
-
+// The polygons lie wherever the loader allocated them and each spans several cache lines: the
+// next batch's are asked for while this one draws.
 inline void prefetchPolygon(const SurfacePolygon* polygon) {
     const char* at = reinterpret_cast<const char*>(polygon);
     for (size_t offset = 0; offset < sizeof(SurfacePolygon); offset += 64) __builtin_prefetch(at + offset);
@@ -173,7 +173,13 @@ inline void fillFromSurface(SurfacePolygon& polygon, const PolygonSurface& s) {
 void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* camera, double, int32_t bias) {
     Matrix toCamera = world;
     toCamera *= camera->computeView();
-    const Matrix& turn = rotationMatrix;
+    // Locals, not members: the loops below store doubles and integers through pointers, and
+    // the compiler would otherwise read members such as these afresh after every store.
+    const Matrix turn = rotationMatrix;
+    SurfacePolygon* const* const polygons = polygonList();
+    Vertex* const* const cloud = points.get();
+    Vector* const* const from = sources.get();
+    const int32_t pointTotal = pointCount();
 
     // Flat shading looks from the light to each triangle's first corner, and environment maps
     // take a texel per corner: both once per point and draw, stamped with the draw they were
@@ -203,13 +209,13 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
     // passes would.
     // Only a mesh with a corner index projects here (a target may be absent otherwise).
     const int32_t width = screen ? target->width : 0, height = screen ? target->height : 0;
-    for (int32_t i = 0; i < pointCount(); ++i) {
-        Vertex* point = points[i];
+    for (int32_t i = 0; i < pointTotal; ++i) {
+        Vertex* point = cloud[i];
         const Vertex* local = localVertex(i);
         Vector n = local ? local->normal : Vector(0.0, 0.0, 0.0);
         n.w = 1.0;
         point->normal = transform(n, turn);
-        point->position = transform(*sources[i], toCamera);
+        point->position = transform(*from[i], toCamera);
         if (!screen) continue;
         projectPoint(point->position, screen[i], width, height);
         if (lightForAll) {
@@ -228,7 +234,7 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
         wantedTexels_ = true;
         const int32_t at = corners[3 * size_t(polygon) + size_t(k)];
         if (texelsTakenIn[at] != draws_) {
-            texels[at] = environmentCoord(points[at]->normal);
+            texels[at] = environmentCoord(cloud[at]->normal);
             texelsTakenIn[at] = draws_;
         }
         return texels[at];
@@ -254,7 +260,7 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
         const int32_t last = std::min(count, first + kBatch);
         int32_t takenCount = 0, flatCount = 0;
         for (int32_t i = first; i < last; ++i) {
-            SurfacePolygon& p = *polygon(i);
+            SurfacePolygon& p = *polygons[i];
             // Every polygon's normal turns, drawn or not.
             p.rotatedNormal = transform(p.faceNormal, turn);
             if (!isEnabled(i)) continue;
@@ -264,7 +270,7 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
             if (surface->textureMask != 0) continue;
             Vector d;
             const int32_t at = fromLight ? corners[3 * size_t(i)] : -1;
-            if (at >= 0 && points[at] == p.vertices[0]) {
+            if (at >= 0 && cloud[at] == p.vertices[0]) {
                 wantedLight_ = true;
                 if (takenIn[at] != draws_) {
                     fromLight[at] = fromLightTo(p.vertices[0]->position);
@@ -302,7 +308,7 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
         int32_t pending = 0, flat = 0;
         for (int32_t t = 0; t < takenCount; ++t) {
             const int32_t i = taken[t];
-            SurfacePolygon& p = *polygon(i);
+            SurfacePolygon& p = *polygons[i];
             const PolygonSurface& surface = *p.surface();
             const uint32_t mask = surface.textureMask;
             RenderPolygon* record = currentRecord = &p.pInfo;
@@ -338,12 +344,12 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
         // every triangle is filled and drawn in turn.
         RenderPolygon* const lastFilled = currentRecord;
         for (int32_t k = 0; k < pending; ++k) {
-            if (const SurfacePolygon* ahead = polygon(last + k)) prefetchPolygon(ahead);
+            if (last + k < count) prefetchPolygon(polygons[last + k]);
             currentRecord = batch[k].record;
             clipAndDraw(driver, batch[k].slot, batch[k].record, target, bias, batch[k].drawable);
         }
         currentRecord = lastFilled;
         for (int32_t k = pending; k < last - first; ++k)
-            if (const SurfacePolygon* ahead = polygon(last + k)) prefetchPolygon(ahead);
+            if (last + k < count) prefetchPolygon(polygons[last + k]);
     }
 }
