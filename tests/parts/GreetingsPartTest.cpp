@@ -14,6 +14,7 @@
 #include "lightwave/MeshSurfaceObject.h"
 #include "parts/GreetingsPart.h"
 #include "parts/ParticleRing.h"
+#include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
 #include "core/PixelOps.h"
 #include "script/ActionTable.h"
@@ -310,6 +311,40 @@ TEST_F(GreetingsRingTest, FlaresAddUpOnTheTargetAndTheDestructorReleasesFlareThe
 
     const std::string release = parttest::standardOutputOf([&] { ring.reset(); });
     EXPECT_EQ(release, "deallocated internal Bitmap buffer \ndeleting a NewRenderDriver \n");
+}
+
+// The ring draws each flare some way behind the order it makes them in: every flare still lands
+// once, the last ones too, in tunnels of more and of fewer flares than it holds back.
+TEST_F(GreetingsRingTest, RenderDrawsEveryFlareAsDrawSpriteDoes) {
+    const struct {
+        int32_t ringCount;
+        int32_t spritesPerRing;
+        float T;
+    } cases[] = {
+        {60, 24, 3.0f},  // the part's tunnel
+        {0, 24, 20.0f},  // one ring of 25 flares at depth 0.0001 * 161^3
+        {0, 0, 20.0f},   // one flare
+    };
+    for (const auto& c : cases) {
+        ParticleRingParameters p = tunnel();
+        p.ringCount = c.ringCount;
+        p.spritesPerRing = c.spritesPerRing;
+        ParticleRing ring(p);
+        Bitmap drawn(W, H), expected(W, H);
+        fill(drawn, 0);
+        fill(expected, 0);
+        ring.render(&drawn, c.T, 0);
+        NewRenderDriver driver(&expected);
+        ring.forEachSprite(
+            c.T, [&](Sprite& s) { driver.drawSprite(&s, &expected, ParticleRing::kAlwaysInFront); });
+        int lit = 0;
+        for (int i = 0; i < W * H; ++i) {
+            ASSERT_EQ(drawn.pixels[i], expected.pixels[i])
+                << "pixel " << i << " of " << c.ringCount << " rings of " << c.spritesPerRing;
+            lit += drawn.pixels[i] != 0;
+        }
+        EXPECT_GT(lit, 0) << c.ringCount << " rings of " << c.spritesPerRing;
+    }
 }
 
 class GreetingsPartTest : public ::testing::Test {
