@@ -156,22 +156,22 @@ void lines(benchmark::State& state) {
 BENCHMARK(lines);
 
 // Small triangles, the per-triangle and per-span set-up the show mostly pays for: 4096
-// triangles of a given radius scattered over the frame at random depths and windings, each
-// corner a ScreenPoint as a mesh hands it over; items are triangles.
+// triangles of a given horizontal and vertical radius scattered over the frame at random depths
+// and windings, each corner a ScreenPoint as a mesh hands it over; items are triangles.
 struct SmallTriangles {
     Bench b;
     std::vector<ScreenPoint> points;
     std::vector<RenderPolygon> polygons;
 
-    explicit SmallTriangles(double radius) : points(3 * 4096), polygons(4096) {
+    SmallTriangles(double radiusX, double radiusY) : points(3 * 4096), polygons(4096) {
         std::mt19937 random(5);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         for (size_t t = 0; t < polygons.size(); ++t) {
             const double cx = unit(random) * kW, cy = unit(random) * kH, z = 8.0 + 32.0 * unit(random);
             RenderPolygon& p = polygons[t];
             for (int i = 0; i < 3; ++i) {
-                const double x = cx + radius * (2 * unit(random) - 1),
-                             y = cy + radius * (2 * unit(random) - 1);
+                const double x = cx + radiusX * (2 * unit(random) - 1),
+                             y = cy + radiusY * (2 * unit(random) - 1);
                 ScreenPoint& s = points[3 * t + i];
                 s = {x, y, toFixed(x), truncToInt(y), float(1.0 / (z + unit(random)))};
                 p.screen[i] = &s;
@@ -186,8 +186,8 @@ struct SmallTriangles {
     }
 };
 
-void smallTriangles(benchmark::State& state, Slot slot, double radius) {
-    SmallTriangles s(radius);
+void smallTriangles(benchmark::State& state, Slot slot, double radiusX, double radiusY) {
+    SmallTriangles s(radiusX, radiusY);
     for (auto _ : state) {
         const int32_t bias = s.b.nextFrame();
         for (RenderPolygon& p : s.polygons) (s.b.driver.*slot)(&p, &s.b.frame, bias);
@@ -195,9 +195,11 @@ void smallTriangles(benchmark::State& state, Slot slot, double radius) {
     }
     state.SetItemsProcessed(state.iterations() * int64_t(s.polygons.size()));
 }
-BENCHMARK_CAPTURE(smallTriangles, flat_r3, &NewRenderDriver::drawFlat, 3.0);
-BENCHMARK_CAPTURE(smallTriangles, textured_r3, &NewRenderDriver::drawTextured, 3.0);
-BENCHMARK_CAPTURE(smallTriangles, textured_r12, &NewRenderDriver::drawTextured, 12.0);
-BENCHMARK_CAPTURE(smallTriangles, bump_environment_r12, &NewRenderDriver::drawBumpEnvironment, 12.0);
+BENCHMARK_CAPTURE(smallTriangles, flat_r3, &NewRenderDriver::drawFlat, 3.0, 3.0);
+// Slivers as the particle scenes draw them: a few rows tall, spans of zero to three pixels.
+BENCHMARK_CAPTURE(smallTriangles, flat_slivers, &NewRenderDriver::drawFlat, 1.5, 4.0);
+BENCHMARK_CAPTURE(smallTriangles, textured_r3, &NewRenderDriver::drawTextured, 3.0, 3.0);
+BENCHMARK_CAPTURE(smallTriangles, textured_r12, &NewRenderDriver::drawTextured, 12.0, 12.0);
+BENCHMARK_CAPTURE(smallTriangles, bump_environment_r12, &NewRenderDriver::drawBumpEnvironment, 12.0, 12.0);
 
 }  // namespace
