@@ -123,18 +123,6 @@ uint32_t decayRowSse2(uint32_t* out, const uint32_t* add, size_t count, uint32_t
     return carry;
 }
 
-// Four pixels of a and b: the bytes widen to 16-bit lanes (two pixels per register half),
-// a * f + b * (255 - f) stays below 65536, the logical shift keeps it unsigned, and the pack
-// never saturates because every lane is at most 254 after the shift.
-inline __m128i crossFade4(__m128i a, __m128i b, __m128i fa, __m128i fb) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), fa),
-                               _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), fb));
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), fa),
-                               _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), fb));
-    return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
-}
-
 void crossFadeRowSse2(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t count, int f) {
     const __m128i fa = _mm_set1_epi16(short(f));
     const __m128i fb = _mm_set1_epi16(short(255 - f));

@@ -37,6 +37,19 @@ inline uint32_t crossFadeReference(uint32_t a, uint32_t b, int f) {
     return out;
 }
 
+// crossFadeReference on four pixels of a and b, with f in every 16-bit lane of fa and 255 - f in
+// every lane of fb: the bytes widen to 16-bit lanes (two pixels per register half),
+// a * f + b * (255 - f) stays below 65536, the logical shift keeps it unsigned, and the pack
+// never saturates because every lane is at most 254 after the shift.
+inline __m128i crossFade4(__m128i a, __m128i b, __m128i fa, __m128i fb) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), fa),
+                               _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), fb));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), fa),
+                               _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), fb));
+    return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+}
+
 // One saturating add with a packed byte add (paddusb): cheaper than four compares where a
 // caller has a single pixel at hand (the rotozoomer's additive mode).
 inline uint32_t addSaturate(uint32_t d, uint32_t s) {

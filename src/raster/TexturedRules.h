@@ -28,7 +28,7 @@ struct TexturedOpaque : TexturedRule {
         depth = d;
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
-                                         TexturedValues& at, const TexturedValues& slope, float bias) const {
+                                    TexturedValues& at, const TexturedValues& slope, float bias) const {
         return texelquads::drawQuads(
             pixels, depth, x, right, at, slope, bias, true,
             [this](const __m128i(&l)[2]) { return texels(l); },
@@ -42,7 +42,7 @@ struct TexturedAdditive : TexturedRule {
         pixel = pixelops::addSaturate(pixel, texel(at));
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
-                                         TexturedValues& at, const TexturedValues& slope, float bias) const {
+                                    TexturedValues& at, const TexturedValues& slope, float bias) const {
         return texelquads::drawQuads(
             pixels, depth, x, right, at, slope, bias, false,
             [this](const __m128i(&l)[2]) { return texels(l); },
@@ -55,7 +55,7 @@ struct TexturedHalf : TexturedRule {
         pixel = averageHalves(pixel, texel(at));
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
-                                         TexturedValues& at, const TexturedValues& slope, float bias) const {
+                                    TexturedValues& at, const TexturedValues& slope, float bias) const {
         return texelquads::drawQuads(
             pixels, depth, x, right, at, slope, bias, false,
             [this](const __m128i(&l)[2]) { return texels(l); },
@@ -74,21 +74,14 @@ struct TexturedWeighted : TexturedRule {
         pixel = blendWeighted(pixel, texel(at), weight);
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
-                                         TexturedValues& at, const TexturedValues& slope, float bias) const {
-        // Bytes widened to 16-bit lanes: old * m + texel * (255 - m) stays at most 65025.
+                                    TexturedValues& at, const TexturedValues& slope, float bias) const {
+        // blendWeighted is the cross-fade's arithmetic with the old pixel weighted by m.
         const __m128i m = _mm_set1_epi16(static_cast<int16_t>(weight));
         const __m128i n = _mm_set1_epi16(static_cast<int16_t>(255 - weight));
         return texelquads::drawQuads(
             pixels, depth, x, right, at, slope, bias, false,
             [this](const __m128i(&l)[2]) { return texels(l); },
-            [m, n](__m128i old, __m128i texels) {
-                const __m128i zero = _mm_setzero_si128();
-                auto mix = [&](__m128i a, __m128i b) {
-                    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, m), _mm_mullo_epi16(b, n)), 8);
-                };
-                return _mm_packus_epi16(mix(_mm_unpacklo_epi8(old, zero), _mm_unpacklo_epi8(texels, zero)),
-                                        mix(_mm_unpackhi_epi8(old, zero), _mm_unpackhi_epi8(texels, zero)));
-            });
+            [m, n](__m128i old, __m128i texels) { return pixelops::crossFade4(old, texels, m, n); });
     }
 };
 
@@ -107,8 +100,7 @@ struct BumpEnvironment {
         depth = d;
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
-                                         TwoTextureValues& at, const TwoTextureValues& slope,
-                                         float bias) const {
+                                    TwoTextureValues& at, const TwoTextureValues& slope, float bias) const {
         using namespace texelquads;
         auto five = [](__m128i v) { return _mm_add_epi32(_mm_slli_epi32(v, 2), v); };
         const __m128i byte = _mm_set1_epi32(0xFF);
