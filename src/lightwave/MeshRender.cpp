@@ -109,38 +109,8 @@ inline uint32_t shadeFrom(const Vector& d, const SurfacePolygon& polygon, uint32
     return shadeOf(-dot(d, n.normalise()), colour);
 }
 
-// The record's fields from its surface, all but the flat colour (fillRecord's shared part).
-inline void fillFromSurface(SurfacePolygon& polygon, const PolygonSurface& s);
-
-// Triangles filled before a run of draws (see render). The batch's records stay in the cache
-// between their filling and their drawing.
-constexpr int32_t kBatch = 32;
-
-// The polygons lie wherever the loader allocated them and each spans several cache lines: the
-// next batch's are asked for while this one draws.
-inline void prefetchPolygon(const SurfacePolygon* polygon) {
-    const char* at = reinterpret_cast<const char*>(polygon);
-    for (size_t offset = 0; offset < sizeof(SurfacePolygon); offset += 64) __builtin_prefetch(at + offset);
-    __builtin_prefetch(at + sizeof(SurfacePolygon) - 1);
-}
-
-}  // namespace
-
-uint32_t meshSurfaceObject::shade(const SurfacePolygon& polygon, uint32_t colour) {
-    return shadeFrom(fromLightTo(polygon.vertices[0]->position), polygon, colour);
-}
-
-void meshSurfaceObject::fillRecord(SurfacePolygon& polygon, const Vector* fromLight) {
-    const PolygonSurface& s = *polygon.surface();
-    if (s.textureMask == 0) {
-        polygon.flatColour = fromLight ? shadeFrom(*fromLight, polygon, s.colour) : shade(polygon, s.colour);
-        polygon.pInfo.colour = polygon.flatColour;
-    }
-    fillFromSurface(polygon, s);
-}
-
-namespace {
-
+// The polygon's draw record for this frame from its surface: flags, textures and coordinates
+// (the flat colour is the shading's, set by render).
 inline void fillFromSurface(SurfacePolygon& polygon, const PolygonSurface& s) {
     RenderPolygon& record = polygon.pInfo;
     const uint32_t m = s.textureMask;
@@ -168,7 +138,23 @@ inline void fillFromSurface(SurfacePolygon& polygon, const PolygonSurface& s) {
     for (int k = 0; k < 3; ++k) record.vertices[k] = polygon.vertices[k];
 }
 
+// Triangles filled before a run of draws (see render). The batch's records stay in the cache
+// between their filling and their drawing.
+constexpr int32_t kBatch = 32;
+
+// The polygons lie wherever the loader allocated them and each spans several cache lines: the
+// next batch's are asked for while this one draws.
+inline void prefetchPolygon(const SurfacePolygon* polygon) {
+    const char* at = reinterpret_cast<const char*>(polygon);
+    for (size_t offset = 0; offset < sizeof(SurfacePolygon); offset += 64) __builtin_prefetch(at + offset);
+    __builtin_prefetch(at + sizeof(SurfacePolygon) - 1);
+}
+
 }  // namespace
+
+uint32_t meshSurfaceObject::shade(const SurfacePolygon& polygon, uint32_t colour) {
+    return shadeFrom(fromLightTo(polygon.vertices[0]->position), polygon, colour);
+}
 
 void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* camera, double, int32_t bias) {
     Matrix toCamera = world;

@@ -23,11 +23,6 @@ public:
     // The draw record being filled and drawn; the mesh's own empty record until the first draw.
     RenderPolygon* currentRecord;
 
-    // Fills the polygon's draw record for this frame (its corners must already be in camera
-    // space): flat colour, flags, textures and coordinates from its surface.
-    // fromLight, when given, is the normalised direction from the light to the first corner,
-    // as shade works it out (a draw shares it between the triangles of a point).
-    static void fillRecord(SurfacePolygon& polygon, const Vector* fromLight = nullptr);
     // The eye-light shade of an untextured polygon: its surface colour scaled by how squarely
     // the polygon faces a light at (0, 0, 1) in camera space.
     static uint32_t shade(const SurfacePolygon& polygon, uint32_t colour);
