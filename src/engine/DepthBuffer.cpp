@@ -8,4 +8,7 @@ DepthBuffer::DepthBuffer(int32_t width, int32_t height)
     clear();
 }
 
-void DepthBuffer::clear() { std::fill_n(values_.get(), static_cast<size_t>(width_) * height_, 0.0f); }
+void DepthBuffer::clear() {
+    std::fill_n(values_.get(), static_cast<size_t>(width_) * height_, 0.0f);
+    clear_ = true;
+}

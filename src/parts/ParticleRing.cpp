@@ -1,6 +1,7 @@
 #include "parts/ParticleRing.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "image/ImageFactory.h"
 #include "raster/NewRenderDriver.h"
@@ -33,21 +34,26 @@ ParticleRing::~ParticleRing() {
 // their order, so the frame is the same.
 void ParticleRing::render(Bitmap* target, float T, int) {
     NewRenderDriver& driver = *driver_;
-    const float* depth = driver.depthBuffer.data();
+    const float* depth = std::as_const(driver.depthBuffer).data();
+    // Nothing but these samples reads the ring's depth buffer, and nothing writes it: while it
+    // is still clear the draws take its zeros without fetching them.
+    const bool fetch = !driver.depthBuffer.isClear();
     const int32_t W = driver.width, H = driver.height;
     Sprite waiting[kFlaresAhead];
     size_t made = 0;
     double depthOfRing = 0.0, perDepth = 0.0;
     forEachSprite(T, [&](Sprite& sprite) {
-        // Near enough the centre that drawSprite samples (a pixel off fetches a neighbour). A
-        // ring's flares share their depth.
-        if (sprite.position.z != depthOfRing) {
-            depthOfRing = sprite.position.z;
-            perDepth = W / depthOfRing;
+        if (fetch) {
+            // Near enough the centre that drawSprite samples (a pixel off fetches a neighbour).
+            // A ring's flares share their depth.
+            if (sprite.position.z != depthOfRing) {
+                depthOfRing = sprite.position.z;
+                perDepth = W / depthOfRing;
+            }
+            const double x = sprite.position.x * perDepth + (W >> 1);
+            const double y = -sprite.position.y * perDepth + (H >> 1);
+            if (x >= 0.0 && x < W && y >= 0.0 && y < H) __builtin_prefetch(depth + int32_t(y) * W + int32_t(x));
         }
-        const double x = sprite.position.x * perDepth + (W >> 1);
-        const double y = -sprite.position.y * perDepth + (H >> 1);
-        if (x >= 0.0 && x < W && y >= 0.0 && y < H) __builtin_prefetch(depth + int32_t(y) * W + int32_t(x));
         Sprite& slot = waiting[made % kFlaresAhead];
         if (made >= kFlaresAhead) driver.drawSprite(&slot, target, kAlwaysInFront);
         slot = sprite;

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "engine/Sprite.h"
 #include "raster/FixedPoint.h"
 #include "raster/NewRenderDriver.h"
@@ -35,7 +37,7 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
         // The thumbnail dot compares the stored value with z itself, not with 1/z + bias.
         if (centreX < 0 || centreX >= W || centreY < 0 || centreY >= H) return;
         const int32_t x = static_cast<int32_t>(centreX), y = static_cast<int32_t>(centreY);
-        if (depthBuffer.at(x, y) >= z) target->putPixel(x, y, 0x00FFFFFFu);
+        if (std::as_const(depthBuffer).at(x, y) >= z) target->putPixel(x, y, 0x00FFFFFFu);
         return;
     }
 
@@ -53,7 +55,9 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
     const int64_t sampleX = ix + (w >> 1), sampleY = iy + (h >> 1);
     if (sampleX < 0 || sampleX >= W || sampleY < 0 || sampleY >= H) return;
     const double depth = 1.0 / z + bias;
-    if (depthBuffer.at(int32_t(sampleX), int32_t(sampleY)) > depth) return;
+    // A buffer still clear holds 0 there, and its sample need not be fetched.
+    const float stored = depthBuffer.isClear() ? 0.0f : std::as_const(depthBuffer).at(int32_t(sampleX), int32_t(sampleY));
+    if (stored > depth) return;
 
     // 16.16 steps through the image per screen pixel.
     const int64_t du = divideTruncating(int64_t(image.width) << kFixedShift, w);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 #include <vector>
 #include "engine/DepthBuffer.h"
 #include "engine/Projection.h"
@@ -56,6 +57,24 @@ TEST(DepthBuffer, StartsAndClearsToZero) {
     EXPECT_EQ(&depth.row(1)[0], depth.data() + 7);
     depth.clear();
     for (int i = 0; i < 21; ++i) EXPECT_EQ(depth.data()[i], 0.0f);
+}
+
+// Readers may skip a clear buffer's loads, so every access that could write must end "clear".
+TEST(DepthBuffer, KnowsWhetherAnythingCouldHaveWrittenSinceTheClear) {
+    DepthBuffer depth(7, 3);
+    EXPECT_TRUE(depth.isClear());
+    const DepthBuffer& reader = depth;
+    EXPECT_EQ(reader.at(6, 2) + reader.row(1)[0] + reader.data()[0], 0.0f);
+    EXPECT_TRUE(depth.isClear()) << "reading writes nothing";
+
+    const std::function<void()> writers[] = {[&] { depth.data()[3] = 1.0f; }, [&] { depth.row(2)[1] = 1.0f; },
+                                             [&] { depth.at(0, 1) = 1.0f; }};
+    for (const auto& write : writers) {
+        depth.clear();
+        ASSERT_TRUE(depth.isClear());
+        write();
+        EXPECT_FALSE(depth.isClear());
+    }
 }
 
 TEST(Random, OneSequenceFromStateOne) {

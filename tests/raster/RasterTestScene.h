@@ -58,7 +58,7 @@ struct TestScene {
     explicit TestScene(uint32_t background = 0) { fill(background); }
     void fill(uint32_t word) { std::fill_n(target.pixels, kW * kH, word); }
     uint32_t pixel(int x, int y) const { return target.pixels[y * kW + x]; }
-    float depth(int x, int y) { return driver.depthBuffer.at(x, y); }
+    float depth(int x, int y) const { return driver.depthBuffer.at(x, y); }
     int countPixelsNot(uint32_t word) const {
         int n = 0;
         for (int i = 0; i < kW * kH; ++i) n += target.pixels[i] != word;

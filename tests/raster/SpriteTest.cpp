@@ -79,6 +79,30 @@ TEST(Sprite, DepthSampleAtTheCentreHidesOrShowsTheWholeSprite) {
     }
 }
 
+// A sprite reads no depth while the buffer is still clear; a triangle drawn since the clear
+// must still hide it, and the next clear must show it again.
+TEST(Sprite, SurfacesDrawnSinceTheLastClearHideIt) {
+    auto image = makeSolid(64, 64, 0x00010101);
+    TestScene scene;
+    TestTriangle cover;
+    cover.at(0, 200, 100, 4.0).at(1, 320, 100, 4.0).at(2, 256, 160, 4.0);
+    cover.polygon.colour = 0x00500000;
+    Sprite sprite(image.get(), 0.1, 0.1);
+    sprite.position = Vector(0, 0, 8);
+
+    scene.driver.drawFlat(&cover.polygon, &scene.target, 0);
+    ASSERT_GT(scene.depth(kW / 2, kH / 2), 0.125f);
+    const int covered = scene.countPixelsNot(0);
+    scene.driver.drawSprite(&sprite, &scene.target, 0);
+    EXPECT_EQ(scene.countPixelsNot(0), covered) << "hidden behind the nearer triangle";
+    EXPECT_EQ(scene.countPixelsNot(0x00500000), kW * kH - covered);
+
+    scene.driver.clearDepth();
+    scene.fill(0);
+    scene.driver.drawSprite(&sprite, &scene.target, 0);
+    EXPECT_EQ(scene.countPixelsNot(0), 6 * 6) << "drawn whole once the depth is cleared";
+}
+
 TEST(Sprite, ClippedAtTheLeftSamplesTheRightImageColumns) {
     // Image columns numbered in the blue byte; 64 wide, drawn 32 wide: two image columns per
     // screen column.
