@@ -131,21 +131,52 @@ template <class Rule, class Attr, int N>
     }
 }
 
+// The vertex order by screen y: four compare-exchanges that swap only on a strictly smaller y,
+// so equal rows keep the polygon's order (which decides which end of a flat edge the walk starts
+// from). The exchanges' outcome depends only on which of the six ordered comparisons
+// y[i] < y[j] hold, so it is looked up from those six bits instead of taken in four branches
+// that a triangle's random orientation makes hard to guess. (The table is the exchanges run on
+// each set of bits, also the sets no finite y gives, such as those with a NaN.)
+struct VertexOrder {
+    std::array<std::array<uint8_t, 3>, 64> byComparisons{};
+    // The bit that holds y[i] < y[j], for i != j.
+    static constexpr int bit(int i, int j) { return 2 * i + (j > i ? j - 1 : j); }
+    constexpr VertexOrder() {
+        for (int bits = 0; bits < 64; ++bits) {
+            uint8_t order[3] = {0, 1, 2};
+            auto exchangeIfAbove = [&](int first, int second) {
+                if (bits >> bit(order[second], order[first]) & 1) {
+                    const uint8_t t = order[first];
+                    order[first] = order[second];
+                    order[second] = t;
+                }
+            };
+            exchangeIfAbove(0, 1);
+            exchangeIfAbove(1, 2);
+            exchangeIfAbove(0, 2);
+            exchangeIfAbove(0, 1);
+            byComparisons[size_t(bits)] = {order[0], order[1], order[2]};
+        }
+    }
+};
+inline constexpr VertexOrder kVertexOrder{};
+
+// The three vertex indices from the top row down, as the four exchanges leave them.
+inline const std::array<uint8_t, 3>& orderByRow(const double (&y)[3]) {
+    int bits = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (i != j) bits |= int(y[i] < y[j]) << VertexOrder::bit(i, j);
+    return kVertexOrder.byComparisons[size_t(bits)];
+}
+
 // Fills the triangle: sort by screen y, walk the upper and long edges, then the lower and long
 // edges, one span per row. There is no sub-pixel prestep: the first row takes the vertex values
 // as they are, and the bottom row itself is never drawn.
 template <class Rule, class Attr, int N>
 void fillTriangle(const RasterVertex<Attr, N> (&vertices)[3], const SpanTarget& target, const Rule& rule) {
-    // Four compare-exchanges that swap only on a strictly smaller y, so equal rows keep the
-    // polygon's order (which decides which end of a flat edge the walk starts from).
-    int order[3] = {0, 1, 2};
-    auto exchangeIfAbove = [&](int first, int second) {
-        if (vertices[order[second]].y < vertices[order[first]].y) std::swap(order[first], order[second]);
-    };
-    exchangeIfAbove(0, 1);
-    exchangeIfAbove(1, 2);
-    exchangeIfAbove(0, 2);
-    exchangeIfAbove(0, 1);
+    const double y[3] = {vertices[0].y, vertices[1].y, vertices[2].y};
+    const std::array<uint8_t, 3>& order = orderByRow(y);
 
     EdgePoint<Attr, N> corner[3];
     int32_t row[3];

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <array>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -53,6 +55,29 @@ TEST(TriangleWalk, RowsComeFromTruncationAndTheBottomRowIsNotDrawn) {
                                                 vertexAt(15.0, 9.9)};
     fillTriangle(triangle, probe.target(), MarkAttribute{});
     EXPECT_EQ(probe.rows(), (std::set<int>{5, 6, 7, 8}));
+}
+
+// The looked-up order against the four compare-exchanges it stands for, on every triple of
+// values with ties and NaN among them.
+TEST(TriangleWalk, VertexOrderIsThatOfTheFourExchanges) {
+    const double values[] = {0.0, 1.5, 2.0, std::numeric_limits<double>::quiet_NaN()};
+    for (double y0 : values)
+        for (double y1 : values)
+            for (double y2 : values) {
+                const double y[3] = {y0, y1, y2};
+                int order[3] = {0, 1, 2};
+                auto exchangeIfAbove = [&](int first, int second) {
+                    if (y[order[second]] < y[order[first]]) std::swap(order[first], order[second]);
+                };
+                exchangeIfAbove(0, 1);
+                exchangeIfAbove(1, 2);
+                exchangeIfAbove(0, 2);
+                exchangeIfAbove(0, 1);
+                const std::array<uint8_t, 3>& looked = orderByRow(y);
+                EXPECT_EQ((std::array<int, 3>{looked[0], looked[1], looked[2]}),
+                          (std::array<int, 3>{order[0], order[1], order[2]}))
+                    << y0 << " " << y1 << " " << y2;
+            }
 }
 
 TEST(TriangleWalk, TrianglesWithinOneRowDrawNothing) {
