@@ -120,6 +120,31 @@ BENCHMARK(sprites)
     ->Args({256, 200})
     ->Args({256, 400});
 
+// A particle cloud as the particle scenes draw theirs: 4096 sprites of a 64-texel image spread
+// through a box around the view, so that about half land off the frame and the rest are drawn
+// a few pixels wide; items are sprites, drawn or left out.
+void spriteCloud(benchmark::State& state) {
+    Bench b;
+    auto image = Bench::patterned(0x00010101, 64);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<Vector> positions(4096);
+    for (Vector& p : positions) {
+        const double z = 4.0 + 60.0 * unit(random);
+        p = Vector((2 * unit(random) - 1) * z, (2 * unit(random) - 1) * z * 0.5, z);
+    }
+    Sprite sprite(image.get(), 0.1, 0.1);
+    for (auto _ : state) {
+        for (const Vector& p : positions) {
+            sprite.position = p;
+            b.driver.drawSprite(&sprite, &b.frame, 15);
+        }
+        benchmark::DoNotOptimize(b.frame.pixels[kW * kH / 2]);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(positions.size()));
+}
+BENCHMARK(spriteCloud);
+
 // The fading sum over a frame in pieces of 64 words, as the credits' smear (shift 1) and the
 // environment-mapped object's blur (shift 2) call it, on add words at their largest bytes
 // and below; items are words.

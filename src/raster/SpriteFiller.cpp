@@ -1,3 +1,4 @@
+#include <cmath>
 #include <utility>
 
 #include "engine/Sprite.h"
@@ -30,25 +31,33 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
     if (z <= -0.05) return;
     const int32_t W = width, H = height;
     // 64-bit screen values: the sums below stay exact however far off screen a sprite lands.
-    const int64_t centreX = int64_t(truncToInt(sprite->position.x * W / z)) + (W >> 1);
-    const int64_t centreY = int64_t(truncToInt(-sprite->position.y * W / z)) + (H >> 1);
+    auto centreX = [&] { return int64_t(truncToInt(sprite->position.x * W / z)) + (W >> 1); };
+    auto centreY = [&] { return int64_t(truncToInt(-sprite->position.y * W / z)) + (H >> 1); };
 
     if (W < kNarrowTargetWidth) {
         // The thumbnail dot compares the stored value with z itself, not with 1/z + bias.
-        if (centreX < 0 || centreX >= W || centreY < 0 || centreY >= H) return;
-        const int32_t x = static_cast<int32_t>(centreX), y = static_cast<int32_t>(centreY);
+        const int64_t cx = centreX(), cy = centreY();
+        if (cx < 0 || cx >= W || cy < 0 || cy >= H) return;
+        const int32_t x = static_cast<int32_t>(cx), y = static_cast<int32_t>(cy);
         if (std::as_const(depthBuffer).at(x, y) >= z) target->putPixel(x, y, 0x00FFFFFFu);
         return;
     }
 
     const Bitmap& image = *sprite->image;
     if (!isSpriteWidth(image.width) || z < kNearestSprite) return;
+    // A sprite is drawn only when its centre column and row (where its depth is sampled) lie on
+    // the target. Most particles that miss are far off it, and for those a product tells as
+    // much as the divisions would: |x W| >= (W/2 + 2) z puts the centre a column or more past
+    // an edge whatever the rounding. (z >= 2 here; a NaN takes the exact path.)
+    if (std::fabs(sprite->position.x * W) >= ((W >> 1) + 2) * z ||
+        std::fabs(sprite->position.y * W) >= ((H >> 1) + 2) * z)
+        return;
     int64_t w = truncToInt(sprite->size.x * W / z);
     int64_t h = truncToInt(sprite->size.y * W / z);
     if (w < 2 || h < 2) return;
 
-    int64_t ix = centreX - (w >> 1);
-    int64_t iy = centreY - (h >> 1);
+    int64_t ix = centreX() - (w >> 1);
+    int64_t iy = centreY() - (h >> 1);
     if (ix >= W - 1 || iy >= H - 1 || ix + w < 1 || iy + h < 1) return;
 
     // One depth sample at the centre; an equal value lets the sprite through.

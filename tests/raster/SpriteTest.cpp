@@ -41,6 +41,9 @@ TEST(Sprite, SizeDistanceAndBorderRules) {
         {"centre on the last column: the left half shows", 4.99, 0, 10, 0.1, 3 * 5},
         {"centre below the last row", 0, -2.5, 10, 0.1, 0},
         {"centre on the top row: the bottom half shows", 0, 2.5, 10, 0.1, 5 * 3},
+        {"centre on the first column: the right half shows", -5.0, 0, 10, 0.1, 3 * 5},
+        {"centre on the last row: the top half shows", 0, -2.49, 10, 0.1, 5 * 3},
+        {"centre one column left of the first", -5.03, 0, 10, 0.1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
