@@ -203,10 +203,12 @@ void fillTriangle(const RasterVertex<Attr, N> (&vertices)[3], const SpanTarget& 
             addSlope(at.values, slope.values);
         }
     };
+    // An edge over a single row is drawn at its first point only: its step after that row is
+    // never read, so its slopes (divisions all) are left at zero.
     auto makeEdge = [&](int from, int to) {
         Edge e{corner[from], {0, {}}};
         const int64_t rows = int64_t(row[to]) - row[from];
-        if (rows != 0)
+        if (rows > 1)
             e.slope = {slopeOver(corner[to].x - corner[from].x, rows),
                        slopeBetween(corner[from].values, corner[to].values, rows)};
         return e;
