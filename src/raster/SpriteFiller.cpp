@@ -65,7 +65,9 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
     if (sampleX < 0 || sampleX >= W || sampleY < 0 || sampleY >= H) return;
     const double depth = 1.0 / z + bias;
     // A buffer still clear holds 0 there, and its sample need not be fetched.
-    const float stored = depthBuffer.isClear() ? 0.0f : std::as_const(depthBuffer).at(int32_t(sampleX), int32_t(sampleY));
+    const float stored = depthBuffer.isClear()
+                             ? 0.0f
+                             : std::as_const(depthBuffer).at(int32_t(sampleX), int32_t(sampleY));
     if (stored > depth) return;
 
     // 16.16 steps through the image per screen pixel.

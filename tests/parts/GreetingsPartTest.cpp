@@ -313,8 +313,8 @@ TEST_F(GreetingsRingTest, FlaresAddUpOnTheTargetAndTheDestructorReleasesFlareThe
     EXPECT_EQ(release, "deallocated internal Bitmap buffer \ndeleting a NewRenderDriver \n");
 }
 
-// The ring draws each flare some way behind the order it makes them in: every flare still lands
-// once, the last ones too, in tunnels of more and of fewer flares than it holds back.
+// The ring's render draws every flare once, as drawSprite does, in tunnels of many flares and of
+// few.
 TEST_F(GreetingsRingTest, RenderDrawsEveryFlareAsDrawSpriteDoes) {
     const struct {
         int32_t ringCount;
