@@ -27,6 +27,7 @@ bool NewRenderDriver::facesAway(const RenderPolygon& polygon) const {
     return ax * by - ay * bx < 0.0;
 }
 
+#ifndef NDEBUG
 void NewRenderDriver::checkTarget(const Bitmap* target) const {
     VT_ASSERT(target != nullptr && target->pixels != nullptr, "draw slot needs a target with pixels");
     VT_ASSERT(target->width == width && target->height == height, "target must have the driver's size");
@@ -52,3 +53,4 @@ void NewRenderDriver::checkTextured(const RenderPolygon* polygon, const Bitmap* 
                   "textures are read as 256 x 256 tiles");
     }
 }
+#endif

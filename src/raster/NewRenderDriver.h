@@ -44,10 +44,17 @@ public:
     Vertex project(const Vector& p) const { return ::project(p, width, height); }
 
 private:
-    // Slot-entry checks of the callers' contract (no-ops in release builds).
+    // Slot-entry checks of the callers' contract. Release builds keep it unchecked, and the
+    // empty bodies stay here so that no draw pays a call for them.
+#ifdef NDEBUG
+    void checkTarget(const Bitmap*) const {}
+    void checkPolygon(const RenderPolygon*, const Bitmap*) const {}
+    void checkTextured(const RenderPolygon*, const Bitmap*, bool) const {}
+#else
     void checkTarget(const Bitmap* target) const;
     void checkPolygon(const RenderPolygon* polygon, const Bitmap* target) const;
     void checkTextured(const RenderPolygon* polygon, const Bitmap* target, bool twoTextures) const;
+#endif
 
     // The image column of each screen column of the sprite being drawn (one per target column).
     std::unique_ptr<int32_t[]> spriteColumns_;
