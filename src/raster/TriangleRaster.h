@@ -88,8 +88,10 @@ struct HasQuads<Rule, std::void_t<decltype(&Rule::quads)>> : std::true_type {};
 // The span routine: the row y from end a to end b. Columns come from the arithmetic shift, the
 // span covers left up to but excluding right, and the per-pixel slopes are taken over the whole
 // span before it is clipped, so a clipped span shows exactly the pixels the unclipped one would.
-// Always inlined into the walk (as is each rule's quads): the span's ends stay in registers,
-// and the compiler would otherwise give up inlining once a rule brings its quads.
+// Always inlined into the walk: the span's ends stay in registers, and the compiler would
+// otherwise give up inlining once a rule brings its quads. The quads themselves stay a call of
+// their own, made only for spans of kQuadSpan pixels or more, so the short spans' loop is not
+// crowded by their code.
 template <class Rule, class Attr, int N>
 [[gnu::always_inline]] inline void drawSpan(const SpanTarget& target, int32_t y, EdgePoint<Attr, N> a,
                                             EdgePoint<Attr, N> b, const Rule& rule) {
