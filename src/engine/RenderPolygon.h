@@ -27,23 +27,26 @@ struct ScreenPoint {
 // refills it before every draw and the near-plane clipper may write a new one. The arrays are
 // part of the record, so filling and copying it never allocates.
 struct RenderPolygon {
-    int32_t vertexCount = 3;
-    Vertex* vertices[3] = {nullptr, nullptr, nullptr};  // camera-space positions; not owned
-    TexCoord uv[3] = {};                                // first texture
-    TexCoord uv2[3] = {};                               // second texture (bump gradient or added texture)
-    TexCoord uv3[3] = {};  // bump or transparency map coordinates; no draw slot reads them
-    uint32_t colour = 0;   // 0xAARRGGBB for flat filling
-    Vector faceNormal;     // normalised cross(Q - P, R - Q), made at construction
-    int32_t blendFlags = 0;
-    float transparency = 0.0f;          // 0 to 255
-    Bitmap* texture = nullptr;          // not owned
-    Bitmap* texture2 = nullptr;         // not owned
-    Bitmap* transparencyMap = nullptr;  // carried for the mesh renderer; no draw slot reads it
-    Bitmap* bumpMap = nullptr;          // likewise
+    // What a draw reads of every triangle comes first, in one cache line of the record: the
+    // mesh refills thousands of records a frame, and the rest of the record is read by some
+    // slots only.
     // When set (all three or none), each corner's projection, exactly what the slot would work
     // out from the vertex itself; null, the slot projects the vertices. Whoever moves a vertex
     // clears them.
     const ScreenPoint* screen[3] = {nullptr, nullptr, nullptr};
+    Vertex* vertices[3] = {nullptr, nullptr, nullptr};  // camera-space positions; not owned
+    uint32_t colour = 0;   // 0xAARRGGBB for flat filling
+    int32_t blendFlags = 0;
+    Bitmap* texture = nullptr;          // not owned
+    TexCoord uv[3] = {};                // first texture
+    Bitmap* texture2 = nullptr;         // not owned
+    TexCoord uv2[3] = {};               // second texture (bump gradient or added texture)
+    int32_t vertexCount = 3;
+    float transparency = 0.0f;          // 0 to 255
+    TexCoord uv3[3] = {};  // bump or transparency map coordinates; no draw slot reads them
+    Bitmap* transparencyMap = nullptr;  // carried for the mesh renderer; no draw slot reads it
+    Bitmap* bumpMap = nullptr;          // likewise
+    Vector faceNormal;     // normalised cross(Q - P, R - Q), made at construction
 
     // An empty record (no vertices, zero normal) for places that fill one in, like the clipper.
     RenderPolygon() : faceNormal(0.0, 0.0, 0.0) {}

@@ -143,11 +143,14 @@ inline void fillFromSurface(SurfacePolygon& polygon, const PolygonSurface& s) {
 constexpr int32_t kBatch = 32;
 
 // The polygons lie wherever the loader allocated them and each spans several cache lines: the
-// next batch's are asked for while this one draws.
+// next batch's are asked for while this one draws, up to the end of the first texture's
+// coordinates in the record: all that a frame reads and writes of a flat or single-textured
+// polygon lies before them.
 inline void prefetchPolygon(const SurfacePolygon* polygon) {
     const char* at = reinterpret_cast<const char*>(polygon);
-    for (size_t offset = 0; offset < sizeof(SurfacePolygon); offset += 64) __builtin_prefetch(at + offset);
-    __builtin_prefetch(at + sizeof(SurfacePolygon) - 1);
+    const char* end = reinterpret_cast<const char*>(&polygon->pInfo.texture2);
+    for (; at < end; at += 64) __builtin_prefetch(at);
+    __builtin_prefetch(end - 1);
 }
 
 }  // namespace

@@ -53,14 +53,18 @@ public:
     // the first polygon (in polygon order) of each surface, so a shared surface dies once.
     void setDeletesSurface(bool yes) { deletesSurface_ = yes; }
 
+private:
+    // First, with the fields the renderer reads and writes every frame right behind them: a
+    // mesh renders thousands of polygons a frame, and these take three or four cache lines of
+    // each instead of every line the polygon has.
+    PolygonSurface* surface_ = nullptr;
+    bool deletesSurface_ = false;
+
+public:
     uint32_t flatColour = 0;
     TexCoord imageCoords[3] = {};
+    RenderPolygon pInfo;
     TexCoord envCoords[3] = {};
     TexCoord bumpCoords[3] = {};
     TexCoord transpCoords[3] = {};
-    RenderPolygon pInfo;
-
-private:
-    PolygonSurface* surface_ = nullptr;
-    bool deletesSurface_ = false;
 };
