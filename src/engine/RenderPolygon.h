@@ -27,9 +27,9 @@ struct ScreenPoint {
 // refills it before every draw and the near-plane clipper may write a new one. The arrays are
 // part of the record, so filling and copying it never allocates.
 struct RenderPolygon {
-    // What a draw reads of every triangle comes first, in one cache line of the record: the
-    // mesh refills thousands of records a frame, and the rest of the record is read by some
-    // slots only.
+    // What the draws read of every triangle comes first, 64 bytes of the record: the mesh
+    // refills thousands of records a frame, and the rest is read by some slots only.
+
     // When set (all three or none), each corner's projection, exactly what the slot would work
     // out from the vertex itself; null, the slot projects the vertices. Whoever moves a vertex
     // clears them.
