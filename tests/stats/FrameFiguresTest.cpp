@@ -35,6 +35,12 @@ TEST(FrameMeter, SharesCountOnlyTheMeasuredRowsAndSaturationAmongLitPixels) {
     const FrameFigures f = meter.measure(frame.data(), 4, 2, 6, false);
     EXPECT_DOUBLE_EQ(f.litShare, 2.0 / 8.0);
     EXPECT_DOUBLE_EQ(f.saturatedShare, 0.5);  // red at 255 of the two lit pixels
+    // Full-range luma: of the eight measured pixels only 0xFF2020 (99) and 0x404040 (64) are
+    // not black; the white padding words stay out.
+    EXPECT_DOUBLE_EQ(f.meanLuma, (99.0 + 64.0) / 8.0);
+    EXPECT_EQ(FrameMeter::fullLuma(0x000000), 0);
+    EXPECT_EQ(FrameMeter::fullLuma(0xFFFFFF), 255);
+    EXPECT_EQ(FrameMeter::fullLuma(0x0000FF), 29);
     FrameMeter darkMeter;
     const std::vector<uint32_t> dark(8, 0);
     EXPECT_EQ(darkMeter.measure(dark.data(), 4, 2, 4, false).saturatedShare, 0.0);

@@ -10,6 +10,7 @@
 struct FrameFigures {
     double litShare = 0;        // lit pixels / all pixels
     double saturatedShare = 0;  // lit pixels with a channel at 255 / lit pixels (0 when none)
+    double meanLuma = 0;        // mean full-range luma, 0 black to 255 white
     bool still = false;         // only meaningful with a previous frame
 };
 
@@ -22,6 +23,8 @@ public:
     static constexpr double kStillShare = 0.002;
 
     static int luma(uint32_t pixel);
+    // Full-range luma, 0 to 255 (BT.601 weights, rounded): what a viewer calls brightness.
+    static int fullLuma(uint32_t pixel);
 
     // Measures width x height pixels (rows `stride` words apart). previous: compare with the
     // last frame measured; false starts a new run (a new part).

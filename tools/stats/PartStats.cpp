@@ -61,6 +61,10 @@ void PartStats::frameShown(int64_t n, const Bitmap& display, const std::vector<i
     ++part.frames;
     part.litSum += f.litShare;
     if (f.litShare < kDarkShare) ++part.darkFrames;
+    if (f.meanLuma < kBlackLuma) ++part.blackFrames;
+    if (f.meanLuma > kVeilLuma) ++part.veiledFrames;
+    part.lumaSum += f.meanLuma;
+    part.saturatedSum += f.saturatedShare;
     part.stillRun = f.still ? part.stillRun + 1 : 0;
     part.longestStill = std::max(part.longestStill, part.stillRun);
 }
@@ -72,16 +76,18 @@ std::string PartStats::report() const {
     char line[200];
     std::snprintf(line, sizeof line, "%d fps, outside the intro fade and the transitions\n", fps_);
     s += line;
-    std::snprintf(line, sizeof line, "%-20s %7s %9s %8s %10s\n", "part", "frames", "dark %", "lit %",
-                  "still s");
+    std::snprintf(line, sizeof line, "%-20s %7s %9s %8s %10s %8s %6s %7s %8s\n", "part", "frames", "dark %",
+                  "lit %", "still s", "black %", "luma", "sat %", "veiled %");
     s += line;
     for (const Part& p : parts_) {
         const double frames = p.frames ? double(p.frames) : 1.0;
         // A still run of k frames is k + 1 frames showing the same picture.
         const double still = p.longestStill ? double(p.longestStill + 1) / fps_ : 0.0;
-        std::snprintf(line, sizeof line, "%-20s %7lld %9.1f %8.1f %10.2f\n", p.name.c_str(),
-                      (long long)p.frames, 100.0 * double(p.darkFrames) / frames, 100.0 * p.litSum / frames,
-                      still);
+        std::snprintf(line, sizeof line, "%-20s %7lld %9.1f %8.1f %10.2f %8.1f %6.1f %7.1f %8.1f\n",
+                      p.name.c_str(), (long long)p.frames, 100.0 * double(p.darkFrames) / frames,
+                      100.0 * p.litSum / frames, still, 100.0 * double(p.blackFrames) / frames,
+                      p.lumaSum / frames, 100.0 * p.saturatedSum / frames,
+                      100.0 * double(p.veiledFrames) / frames);
         s += line;
     }
     for (const Probe& p : probes_) {

@@ -18,6 +18,10 @@ public:
         int64_t frames = 0;
         int64_t darkFrames = 0;  // frames with under kDarkShare of their pixels lit
         double litSum = 0;       // sum of the frames' lit shares
+        int64_t blackFrames = 0; // frames whose mean luma is under kBlackLuma
+        int64_t veiledFrames = 0;  // frames whose mean luma is above kVeilLuma
+        double lumaSum = 0;      // sum of the frames' mean lumas
+        double saturatedSum = 0;  // sum of the frames' saturated shares
         int64_t stillRun = 0;    // the current run of still frames
         int64_t longestStill = 0;
     };
@@ -29,6 +33,10 @@ public:
     };
 
     static constexpr double kDarkShare = 0.05;
+    // A frame with a mean full-range luma under this is near-black (dead air); above the
+    // other, it sits under a white veil.
+    static constexpr double kBlackLuma = 16;
+    static constexpr double kVeilLuma = 150;
 
     // probes: show times at which one frame's figures are kept as they are. names: the parts'
     // names in show order (a part without one is called by its index).
@@ -43,7 +51,8 @@ public:
     const std::vector<Part>& parts() const { return parts_; }
     const std::vector<Probe>& probes() const { return probes_; }
     int fps() const { return fps_; }
-    // One line per part: frames, dark-frame share, mean lit share, longest still run; then one
+    // One line per part: frames, dark-frame share, mean lit share, longest still run, near-black
+    // and veiled frame shares, mean luma, share of lit pixels with a channel at 255; then one
     // line per probe.
     std::string report() const;
 
