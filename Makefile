@@ -15,7 +15,7 @@ PACKAGE_BUILD ?= build-package
 # What is installed; make run, video and sheet build only the first three.
 PROGRAMS = vellatrox vellatrox-assets vellatrox-record vellatrox-inspect
 
-.PHONY: all deps configure build programs show-data data run video sheet install package test test-asan test-long asan fuzz bench music-preview web web-site serve-web golden clean
+.PHONY: all deps configure build programs show-data data run video sheet install package test test-asan test-long asan fuzz bench music-preview web web-site serve-web golden stills clean
 
 all: build
 
@@ -105,6 +105,11 @@ music-preview: data
 golden: data
 	@cd $(BUILD)/tests/app && VT_UPDATE_GOLDEN=1 ../../bin/app_frame_hash_test >/dev/null
 	@echo "rewrote tests/golden/frame-hashes.txt"
+
+# Rewrites docs/stills.png, the strip of stills at the top of the README, from the show as it is.
+stills: show-data
+	@scripts/make-stills $(BUILD) docs/stills.png
+	@echo "rewrote docs/stills.png"
 
 # Every part's frame times, start-up and memory, then the fillers and blends against memcpy,
 # pinned to one core.
