@@ -51,10 +51,12 @@ double Viewer::showEnd() const {
     return end;
 }
 
+// A part takes the screen when the part before it ends. Its own start only sets the part's
+// clock, and the time script may put that earlier than its turn.
 double Viewer::partStart(int part) const {
     if (part <= 0 || demo_->partCount == 0) return 0.0;
     part = std::min(part, demo_->partCount - 1);
-    return demo_->parts[part]->start;
+    return demo_->parts[part - 1]->end;
 }
 
 double Viewer::patternStart(int order) {
