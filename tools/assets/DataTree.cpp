@@ -17,7 +17,7 @@ namespace assets {
 namespace {
 
 // The brightest texel of part five's environment map (see chromeStudio).
-const float kStudioGain = 0.05f;
+const float kStudioGain = 0.09f;
 
 bool endsWith(const std::string& s, const char* suffix) {
     const std::string t(suffix);
@@ -68,13 +68,10 @@ DataTree buildDataTree() {
 
     picture("part5/envTex.jpg", chromeStudio(kStudioGain));
     picture("part6/envmap.jpg", chromeNight());
-    picture("part6/particle.jpg", smallFlare({0.45f, 0.55f, 1.0f}, 14));
+    picture("part6/particle.jpg", tunnelFlare());
     picture("part6/greets.pcx", greetingsStrip());
     picture("part7/end.pcx", endRelief());
-    // The ending's wall faces the viewer, so its flat face takes the map's centre: the light
-    // comes from above and to the left, leaving the face in body colour and putting the
-    // highlights on the relief's slopes.
-    picture("part7/fong.jpg", phongMap(-0.6f, 0.6f));
+    picture("part7/fong.jpg", endSheen());
 
     tree.meshes = ballSceneObjects();
     // The bull of part three is scaled by 8.2 there; part six draws a larger one as it is.
@@ -89,7 +86,7 @@ DataTree buildDataTree() {
     tree.meshes.push_back({"part2/bumpbull.lwo", bumpBull});
     // Part six swells its blob up to about seven times this size and swings it 10 units off
     // the axis while the camera comes as near as 40: at 5 units long it stays in the frame.
-    bull.scale(2.5f);
+    bull.scale(3.2f);
     bull.surfaces[0] = plainSurface("GulBull");
     tree.meshes.push_back({"part2/gulbull.lwo", bull});
     // Part five's chrome knot, drawn at scale 10 from 40 to 160 units away: about 330 pixels
@@ -97,7 +94,7 @@ DataTree buildDataTree() {
     // of 6 points keep the part's frame time where the smaller can had it.
     Mesh knot;
     knot.surfaces.push_back(plainSurface("Chrome"));
-    addTorusKnot(knot, 2, 3, 1.25f, 0.5f, 0.3f, 72, 6, 0);
+    addTorusKnot(knot, 2, 3, 1.7f, 0.6f, 0.35f, 72, 6, 0);
     knot.centre();
     tree.meshes.push_back({"part5/burk.lwo", knot});
 

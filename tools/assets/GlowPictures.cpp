@@ -70,6 +70,26 @@ RgbImage smallFlare(Colour tint, unsigned seed) {
     return quantise(p);
 }
 
+RgbImage tunnelFlare() {
+    // Part six draws 1500 of these a frame, and the far rings shrink to a few pixels and pile
+    // up on each other: so the glow is dim and blue, most of its light within a third of the
+    // radius, and the pale core is small enough that a far sprite's coarse sampling mostly
+    // steps over it. A pile of them sums to a deep blue, not to white.
+    const int S = 64;
+    const float c = (S - 1) / 2.0f, R = S / 2.0f;
+    Picture p(S, S);
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            const float dx = (x - c) / R, dy = (y - c) / R;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            Colour col = Colour{0.70f, 0.90f, 1.0f} * (std::exp(-r * r * 160.0f) * 0.45f) +
+                         Colour{0.22f, 0.55f, 1.0f} * (std::exp(-r * r * 12.0f) * 0.50f) +
+                         Colour{0.25f, 0.20f, 0.80f} * (std::exp(-r * r * 4.0f) * 0.18f);
+            p.at(x, y) = col * edgeWindow(r, 1.0f);
+        }
+    return quantise(p);
+}
+
 RgbImage softFlare() {
     const int S = 256;
     const float c = (S - 1) / 2.0f, R = S / 2.0f;

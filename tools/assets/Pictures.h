@@ -24,7 +24,8 @@ const std::vector<std::string>& greetings();
 
 // Light (GlowPictures.cpp).
 RgbImage lensFlare();                             // part1/flare.pcx, 256 x 256
-RgbImage smallFlare(Colour tint, unsigned seed);  // part2 sprites and part6/particle.jpg, 64 x 64
+RgbImage smallFlare(Colour tint, unsigned seed);  // part2 sprites, 64 x 64
+RgbImage tunnelFlare();                           // part6/particle.jpg, 64 x 64
 RgbImage softFlare();                             // part3/partFlare.jpg, 256 x 256
 
 // Surfaces and skies (SurfacePictures.cpp).
@@ -32,7 +33,8 @@ RgbImage rotoMap();                             // part1/rotomap.pcx, 256 x 256,
 RgbImage craterLand();                          // part3/land.pcx, 256 x 256
 RgbImage wispyClouds();                         // part3/moln2.jpg, 256 x 256
 RgbImage cloudHeights();                        // part3/moln.pcx, 256 x 256, height in blue
-RgbImage phongMap(float lightX, float lightY);  // part3/fong.pcx, part7/fong.jpg, 256 x 256
+RgbImage phongMap(float lightX, float lightY);  // part3/fong.pcx, 256 x 256
+RgbImage endSheen();                            // part7/fong.jpg, 256 x 256, lit all over, wraps
 RgbImage chromeStudio(float gain);              // part5/envTex.jpg, 256 x 256, brightest texel gain
 RgbImage chromeNight();                         // part6/envmap.jpg, 256 x 256
 

@@ -71,70 +71,85 @@ RgbImage craterLand() {
     // spans once: 50 / 185 of 256 pixels is about 69 pixels from the centre.
     //
     // The part opens 25 units above the crater's centre, where one texel covers about 15
-    // pixels of the screen, and later looks at the whole land from afar. So the picture is
-    // built from low frequencies up (nothing finer than a few texels), with neighbouring
-    // texels close in colour: enlarged, the blocks read as a smooth surface. The crater holds
-    // a glowing pool with slow swirls, so the first frames are bright and readable.
+    // pixels of the screen, so the pool in the middle changes by only a few levels from one
+    // texel to the next: enlarged, it reads as a smooth glow rather than as blocks. Farther
+    // out, where the camera only ever sees the land from afar, the plain carries thin glowing
+    // cracks on dark rock.
+    //
+    // Everything that runs round the crater is noise periodic in the angle, so there is no
+    // seam where the angle wraps; the rock is periodic in 256 pixels both ways. Towards the
+    // land's outer edge the picture fades to a dark horizon colour, so that where the camera
+    // looks past the land the edge melts into the sky instead of showing a slab.
     const float rim = 69.0f;
+    const Colour horizon{0.035f, 0.025f, 0.08f};
     Picture p(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             const float dx = x - 127.5f, dy = y - 127.5f;
-            const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
-            const float rock = fractalNoise(x / 40.0f, y / 40.0f, 0x20C4u, 4, 0);
-            const float ridge = 1.0f -
-                                std::fabs(2.0f * fractalNoise(x / 20.0f, y / 20.0f, 0x62A1u, 3, 0) - 1.0f);
-            // Rock: blue-grey plains with lighter ridges.
-            Colour c = mix(Colour{0.08f, 0.08f, 0.14f}, Colour{0.30f, 0.27f, 0.40f}, rock * rock * 1.3f);
-            c = c + Colour{0.14f, 0.12f, 0.20f} * std::pow(ridge, 4.0f);
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float turn = (std::atan2(dy, dx) + kPiF) / (2 * kPiF);  // 0 .. 1 round the centre
+            // Rock: blue-violet plains, every octave repeating in 256 pixels.
+            const float rock = fractalNoise(x / 32.0f, y / 32.0f, 0x20C4u, 4, 8);
+            Colour c = mix(Colour{0.07f, 0.06f, 0.13f}, Colour{0.27f, 0.23f, 0.38f}, rock * rock * 1.3f);
+            // Cracks: the zero lines of a noise, drawn thin and lit from below.
+            const float crackField = fractalNoise(x * (12.0f / 256), y * (12.0f / 256), 0x62A1u, 3, 12);
+            const float crack = 1.0f - std::fabs(2.0f * crackField - 1.0f);
+            c = c + Colour{0.50f, 0.18f, 0.80f} * (0.55f * std::pow(crack, 28.0f)) +
+                Colour{0.20f, 0.08f, 0.35f} * (0.35f * std::pow(crack, 6.0f));
             // Dust flung outward from the crater in soft rays.
-            const float rays = fractalNoise(a * 6.0f / kPiF + 20.0f, r / 40.0f, 0xA5Du, 2, 0);
+            const float rays = fractalNoise(turn * 16.0f, r / 40.0f, 0xA5Du, 2, 16);
             const float spray = (1.0f - smoothstep(rim, rim + 45, r)) * smoothstep(rim - 2, rim + 6, r);
-            c = c + Colour{0.12f, 0.06f, 0.20f} * (spray * rays * rays);
+            c = c + Colour{0.14f, 0.07f, 0.24f} * (spray * rays * rays);
             // The crater's wall: dark glassy rock with glowing veins running down to the pool.
             const float vein = std::pow(
-                1.0f - std::fabs(2.0f * fractalNoise(a * 7.0f / kPiF, r / 30.0f, 0x7E1Du, 2, 0) - 1.0f),
-                6.0f);
+                1.0f - std::fabs(2.0f * fractalNoise(turn * 14.0f, r / 30.0f, 0x7E1Du, 2, 14) - 1.0f), 6.0f);
             const Colour wall = Colour{0.08f, 0.05f, 0.14f} * (0.7f + 0.6f * rock) +
                                 Colour{0.55f, 0.20f, 0.75f} * (0.7f * vein);
             const float onWall = smoothstep(rim - 40, rim - 30, r) * (1.0f - smoothstep(rim - 1, rim + 3, r));
             c = mix(c, wall, onWall);
-            // The pool on the crater's central peak: rings of violet and magenta lava, warped
-            // slowly, round a white-hot centre.
-            const float warp = fractalNoise(x / 40.0f, y / 40.0f, 0x9001u, 2, 0);
-            const float rings = 0.5f + 0.5f * std::sin(r / 5.0f + 6.0f * warp);
-            const float core = std::exp(-r * r / (2.0f * 9.0f * 9.0f));
-            const Colour pool = mix(Colour{0.22f, 0.04f, 0.40f}, Colour{0.80f, 0.28f, 0.85f}, rings * rings) +
-                                Colour{0.55f, 0.50f, 0.60f} * core;
-            const float inside = 1.0f - smoothstep(rim - 42, rim - 32, r);
+            // The pool on the crater's central peak: broad, slow swirls of violet and magenta
+            // round a paler heart, every step between texels small.
+            const float swirl = fractalNoise(x / 56.0f, y / 56.0f, 0x9001u, 2, 0);
+            const float rings = 0.5f + 0.5f * std::sin(r / 9.0f + 5.0f * swirl);
+            const float heart = std::exp(-r * r / (2.0f * 20.0f * 20.0f));
+            const Colour pool = mix(Colour{0.30f, 0.07f, 0.46f}, Colour{0.62f, 0.20f, 0.66f}, 0.35f + 0.4f * rings) +
+                                Colour{0.20f, 0.16f, 0.22f} * heart;
+            const float inside = 1.0f - smoothstep(rim - 42, rim - 28, r);
             c = mix(c, pool, inside);
             // The glowing rim: a hot seam broken up by slow noise, a violet heat halo either side.
-            const float wobble = (fractalNoise(a * 5.0f + 40, 3.0f, 0x21Bu, 2, 0) - 0.5f) * 8.0f;
+            const float wobble = (fractalNoise(turn * 10.0f, 3.0f, 0x21Bu, 2, 10) - 0.5f) * 8.0f;
             const float d = (r - rim - wobble) / 3.5f;
             const float seam = std::exp(-d * d) *
-                               (0.55f + 0.35f * fractalNoise(x / 12.0f, y / 12.0f, 0xB0Bu, 2, 0));
+                               (0.50f + 0.30f * fractalNoise(x / 12.0f, y / 12.0f, 0xB0Bu, 2, 0));
             const float heat = std::exp(-d * d / 16.0f);
-            c = c + Colour{0.35f, 0.10f, 0.55f} * (0.55f * heat) + Colour{0.85f, 0.70f, 0.95f} * seam;
+            c = c + Colour{0.35f, 0.10f, 0.55f} * (0.55f * heat) + Colour{0.80f, 0.62f, 0.92f} * seam;
+            // The far plain darkens into the horizon; past the land's edge (about 112 pixels
+            // from the centre) nothing but the horizon colour is left.
+            c = mix(c, horizon, smoothstep(92.0f, 118.0f, r));
             p.at(x, y) = c;
         }
     return quantise(p);
 }
 
 RgbImage wispyClouds() {
-    // Broad, soft banks of cloud on black, fading out before the edges (the sheet they lie on
-    // is drawn additively, so its rim must add nothing). The part opens 15 units above the
-    // sheet, a texel to some 20 pixels, so only low frequencies are used; the clouds stay at
-    // half brightness, since they are added onto the lit land and the glowing pool.
+    // A mist of teal cloud lying in the crater: the sheet sits below the plain, so only what
+    // floats over the crater's floor is seen, added onto the violet pool and walls. Teal
+    // against violet keeps the sum from running into white: the land has little green, and
+    // the cloud's blue stays low. The part opens 15 units above the sheet, a texel to some
+    // 20 pixels of the screen, so the banks are broad and soft; they fade out before the
+    // picture's edges, since whatever the sheet adds at its rim would show as a line.
     Picture p(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             const float fx = x / 256.0f, fy = y / 256.0f;
             const float warp = fractalNoise(fx * 2, fy * 2, 0x3011u, 2, 0);
-            const float n = fractalNoise(fx * 2.5f + warp * 0.7f, fy * 5 + warp * 1.5f, 0x0C10Du, 3, 0);
-            float wisp = smoothstep(0.42f, 0.78f, n);
+            const float n = fractalNoise(fx * 3.0f + warp * 0.8f, fy * 4.0f + warp * 1.2f, 0x0C10Du, 3, 0);
+            float bank = smoothstep(0.30f, 0.72f, n);
             const float edge = std::min({fx, fy, 1 - fx, 1 - fy});
-            wisp *= smoothstep(0.0f, 0.2f, edge);
-            p.at(x, y) = mix(Colour{0.20f, 0.18f, 0.42f}, Colour{0.55f, 0.55f, 0.68f}, wisp) * wisp;
+            bank *= smoothstep(0.0f, 0.12f, edge);
+            // A thin veil everywhere the sheet shows, thicker banks drifting through it.
+            const float density = 0.25f * smoothstep(0.0f, 0.12f, edge) + 0.75f * bank;
+            p.at(x, y) = mix(Colour{0.05f, 0.16f, 0.22f}, Colour{0.16f, 0.44f, 0.40f}, bank) * density;
         }
     return quantise(p);
 }
@@ -173,71 +188,94 @@ RgbImage phongMap(float lightX, float lightY) {
     return quantise(p);
 }
 
+RgbImage endSheen() {
+    // The ending's wall is flat, so its face reads one texel: row 128, at the column its
+    // normal gives, which sweeps from about 21 to 235 as the wall turns a radian either way.
+    // The relief moves the lookup off that texel by five times its slope, wrapping round the
+    // map. So the whole map is lit and wraps without a seam both ways: the face's colour runs
+    // from lavender (facing) to teal (turned) along the columns; along the rows the light
+    // comes from above, so slopes facing up read brighter and slopes facing down darker, with
+    // a thin pale line either side of the face's row that glints on the relief's shoulders.
+    const Colour lavender{0.62f, 0.52f, 0.95f}, teal{0.35f, 0.78f, 0.85f};
+    Picture p(256, 256);
+    for (int v = 0; v < 256; ++v)
+        for (int u = 0; u < 256; ++u) {
+            const float U = u * 2 * kPiF / 256.0f, V = v * 2 * kPiF / 256.0f;
+            const float facing = 0.5f - 0.5f * std::cos(U);  // 1 at column 128, 0 at the edges
+            const Colour body = mix(teal, lavender, facing);
+            // sin(V - pi) is 0 on row 128 and peaks 64 rows off either way.
+            const float light = 0.80f - 0.32f * std::sin(V - kPiF) - 0.10f * std::sin(U - kPiF);
+            const float dv = std::fabs(std::remainder(float(v) - 128.0f, 256.0f));
+            const float glint = std::exp(-std::pow((dv - 44.0f) / 4.0f, 2.0f));
+            p.at(u, v) = body * light + Colour{0.85f, 0.85f, 1.0f} * (0.35f * glint);
+        }
+    return quantise(p);
+}
+
 RgbImage chromeStudio(float gain) {
     // Part five adds its object onto the blurred last frame: wherever the object stays, the
     // frame climbs by what the map gives less what the blur loses (a few levels a frame). So
-    // the map is dim overall, with `gain` setting its brightest texel: the light is in a
-    // few narrow shapes (softboxes above, a bright horizon line, small coloured lamps) that
-    // sweep across the surface as it turns, so no pixel takes them for long, and every colour
-    // mixes all three channels so that none of them runs into its limit first.
-    return chromeBall([gain](Dir r) {
-        const float az = std::atan2(r.x, r.z), e = r.y;
-        // A dim lavender room, a little lighter towards the horizon. Near-white colours give
-        // the most brightness for the highest channel, so the light reads before it clips.
-        Colour c = mix(Colour{0.13f, 0.11f, 0.16f}, Colour{0.04f, 0.03f, 0.07f},
-                       std::min(1.0f, std::fabs(e) * 1.6f));
-        // The horizon: a thin warm line with a pink glow either side.
-        c = c + Colour{1.0f, 0.85f, 0.70f} * (0.9f * std::exp(-e * e * 900.0f)) +
-            Colour{0.80f, 0.50f, 0.75f} * (0.25f * std::exp(-e * e * 40.0f));
-        if (e > 0) {
-            // Three softboxes overhead: bright rectangles with softened edges.
-            const float boxes[3][2] = {{0.2f, 0.55f}, {2.3f, 0.42f}, {-2.0f, 0.70f}};
-            for (const auto& b : boxes) {
-                const float da = std::remainder(az - b[0], 2 * kPiF), de = e - b[1];
-                const float w = smoothstep(0.30f, 0.22f, std::fabs(da)) *
-                                smoothstep(0.12f, 0.07f, std::fabs(de));
-                c = c + Colour{0.95f, 0.95f, 1.0f} * w;
-            }
-        } else {
-            // Below: a ring of small lamps in turquoise and amber on the floor.
-            const float k = -1.0f / std::min(-0.05f, e);
-            const float gx = r.x * k, gz = r.z * k, d = std::sqrt(gx * gx + gz * gz);
-            const float ring = std::exp(-(d - 2.0f) * (d - 2.0f) * 30.0f);
-            const float lamp = std::pow(0.5f + 0.5f * std::cos(std::atan2(gx, gz) * 8.0f), 12.0f);
-            const Colour tint = std::cos(std::atan2(gx, gz) * 4.0f) > 0 ? Colour{0.35f, 0.95f, 0.90f}
-                                                                        : Colour{1.0f, 0.70f, 0.35f};
-            c = c + tint * (0.9f * ring * lamp);
+    // the map's ground is near black and its light is thin: a cyan rim where the normal turns
+    // edge-on, which outlines the knot's tube against the dark wherever it is and however far,
+    // and a few fine violet and cyan streaks across the face that sweep over the surface as it
+    // tumbles, so no pixel takes them for long. `gain` is the brightest texel. Every colour
+    // mixes all three channels so that none of them runs into its limit long before the rest.
+    Picture p(256, 256);
+    const Colour cyan{0.30f, 0.85f, 1.0f}, violet{0.75f, 0.35f, 1.0f};
+    for (int v = 0; v < 256; ++v)
+        for (int u = 0; u < 256; ++u) {
+            const float nx = (u - 128) / 127.0f, ny = (v - 128) / 127.0f;
+            const float len = std::sqrt(nx * nx + ny * ny);
+            // A faint violet glow keeps the face from going fully black between the streaks.
+            Colour c = violet * (0.05f * (1.0f - std::min(1.0f, len)));
+            // The rim: a narrow band just inside the edge of the unit disc, carried on outside.
+            const float rim = std::exp(-std::pow((std::min(len, 0.97f) - 0.97f) / 0.045f, 2.0f));
+            c = c + cyan * (0.85f * rim);
+            // Streaks: two thin diagonals and a thin ring.
+            const float d1 = (nx * 0.8f + ny * 0.6f - 0.25f) / 0.025f;
+            const float d2 = (nx * -0.45f + ny * 0.89f + 0.35f) / 0.025f;
+            const float d3 = (len - 0.55f) / 0.02f;
+            c = c + violet * (0.9f * std::exp(-d1 * d1)) + cyan * (0.7f * std::exp(-d2 * d2)) +
+                violet * (0.6f * std::exp(-d3 * d3));
+            p.at(u, v) = c * gain;
         }
-        return c * gain;
-    });
+    return quantise(p);
 }
 
 RgbImage chromeNight() {
-    // Night: green and violet aurora curtains over a black sky with stars, over a floor of
-    // glowing cyan grid lines.
+    // A warm dusk for the blob that swims in part six's blue tunnel: an amber horizon under a
+    // sky going from rose to deep violet, two softboxes high up for the highlights, and a dark
+    // plum floor with faint gold lines, so the lower half of every bulge turns dark and the
+    // shape reads by its shading. Nothing reaches full white: the blob is opaque and large,
+    // and its light should not clip.
     return chromeBall([](Dir r) {
-        if (r.y >= 0) {
-            const float az = std::atan2(r.x, r.z), e = r.y;
-            const float curtain = std::pow(0.5f + 0.5f * std::sin(az * 5 + 2 * std::sin(az * 2 + e * 6)),
-                                           3.0f);
-            const float height = std::exp(-std::pow((e - 0.35f) * 3.5f, 2.0f));
-            // Bright enough that a shape reflecting mostly sky still reads against black.
-            Colour sky = mix(Colour{0.30f, 0.12f, 0.50f}, Colour{0.06f, 0.05f, 0.28f}, std::sqrt(e));
-            sky = sky + mix(Colour{0.15f, 0.95f, 0.55f}, Colour{0.65f, 0.25f, 1.0f}, e * 1.6f) *
-                            (curtain * height * 1.2f);
-            const float star = valueNoise(az * 60, e * 60, 0x57A2u, 0);
-            sky = sky + Colour{1, 1, 1} * (std::pow(star, 30.0f) * 2.0f);
-            return sky;
+        const float az = std::atan2(r.x, r.z), e = r.y;
+        // The horizon glow, on both sides of the line.
+        const Colour horizon = Colour{0.95f, 0.62f, 0.28f} * (0.75f * std::exp(-e * e * 60.0f)) +
+                               Colour{1.0f, 0.85f, 0.55f} * (0.20f * std::exp(-e * e * 900.0f));
+        if (e >= 0) {
+            Colour sky = palette({{0.85f, 0.42f, 0.30f}, {0.72f, 0.22f, 0.42f}, {0.34f, 0.10f, 0.42f},
+                                  {0.16f, 0.06f, 0.30f}},
+                                 std::sqrt(e));
+            const float boxes[2][3] = {{0.6f, 0.50f, 0.30f}, {-2.2f, 0.35f, 0.22f}};
+            for (const auto& b : boxes) {
+                const float da = std::remainder(az - b[0], 2 * kPiF), de = e - b[1];
+                const float w = smoothstep(b[2], b[2] * 0.6f, std::fabs(da)) *
+                                smoothstep(0.14f, 0.08f, std::fabs(de));
+                sky = mix(sky, Colour{0.94f, 0.88f, 0.80f}, w);
+            }
+            const Colour c = sky + horizon;
+            return Colour{std::min(c.r, 0.94f), std::min(c.g, 0.90f), std::min(c.b, 0.88f)};
         }
-        const float k = -1.0f / r.y;
+        const float k = -1.0f / std::min(-0.02f, e);
         const float gx = r.x * k, gz = r.z * k;
-        // Lines fade with distance before they crowd together at the horizon.
-        const float lx = std::fabs(gx * 0.6f - std::round(gx * 0.6f)),
-                    lz = std::fabs(gz * 0.6f - std::round(gz * 0.6f));
-        const float line = std::exp(-lx * lx * 120) + std::exp(-lz * lz * 120);
-        const float fog = std::exp(-std::sqrt(gx * gx + gz * gz) * 0.30f);
-        return mix(Colour{0.45f, 0.18f, 0.60f}, Colour{0.08f, 0.05f, 0.22f} + Colour{0.2f, 0.9f, 1.0f} * line,
-                   fog);
+        const float lx = std::fabs(gx * 0.5f - std::round(gx * 0.5f)),
+                    lz = std::fabs(gz * 0.5f - std::round(gz * 0.5f));
+        const float line = std::exp(-lx * lx * 150) + std::exp(-lz * lz * 150);
+        const float fog = std::exp(-std::sqrt(gx * gx + gz * gz) * 0.25f);
+        const Colour floor = Colour{0.14f, 0.05f, 0.12f} + Colour{0.70f, 0.45f, 0.15f} * (0.45f * line * fog);
+        const Colour c = floor + horizon;
+        return Colour{std::min(c.r, 0.94f), std::min(c.g, 0.90f), std::min(c.b, 0.88f)};
     });
 }
 

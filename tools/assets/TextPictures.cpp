@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "assets/Font.h"
 #include "assets/Noise.h"
@@ -119,14 +121,102 @@ RgbImage titlePicture() {
     return quantise(p);
 }
 
+namespace {
+
+// The title part sets its nine letter sprites (3 units wide, 64 texels) at fixed centres that
+// suit no font's widths, and both l's show the one picture part1/l.pcx. So each glyph is placed
+// off the middle of its own picture, worked out here for the whole word at once, so that the ink
+// gaps between neighbours come out equal at rest.
+const char kTitleWord[] = "vellatrox";
+const float kTitleX[9] = {-5.6f, -4.0f, -2.2f, -0.6f, 0.8f, 1.8f, 3.0f, 4.2f, 5.6f};
+const float kTitleY[9] = {0.32f, 0.0f, -0.32f, 0.0f, 0.0f, 0.1f, -0.1f, 0.0f, 0.0f};
+const float kTexelsPerUnit = 64.0f / 3.0f;
+const int kTitleFontSize = 36;
+// The sans l is a bare stem, far narrower than the 1.6 units between the two l's centres minus
+// the gap the rest of the word needs: the monospace face's l, with its flag and tail, widened
+// until it is thicker by its stem, fills that pitch. Its stem then matches the sans weight.
+const float kTitleLWiden = 1.35f;
+const char* const kFontMonoBold = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+
+struct TitleGlyph {
+    Plane ink;         // cropped to its ink, bottom row on the baseline
+    int x0 = 0, y0 = 0;  // top-left corner in the 64 x 64 picture
+};
+
+Plane widened(const Plane& p, float k) {
+    Plane out(int(std::lround(p.width * k)), p.height);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) out.at(x, y) = p.sample((x + 0.5f) / k - 0.5f, float(y));
+    return out;
+}
+
+// Where a glyph's ink looks to end, inside its box: the open corners of v, x and the arm of r
+// leave more air than their boxes say.
+float opticalInset(char letter, bool rightSide) {
+    switch (letter) {
+        case 'v': return 1.5f;
+        case 'x': return 1.0f;
+        case 'r': return rightSide ? 1.5f : 0.0f;
+        default: return 0.0f;
+    }
+}
+
+const TitleGlyph& titleGlyph(char letter) {
+    static const std::vector<TitleGlyph> glyphs = [] {
+        static const Font mono(kFontMonoBold);
+        std::vector<TitleGlyph> g(9);
+        for (int i = 0; i < 9; ++i) {
+            const char c = kTitleWord[i];
+            g[i].ink = c == 'l' ? widened(mono.render("l", kTitleFontSize, 0), kTitleLWiden)
+                                : font(kFontBold).render(std::string(1, c), kTitleFontSize, 0);
+        }
+        // The gap is what the two l's leave between them, their offset being shared; every
+        // other glyph moves so that its gap to the one before is the same.
+        const float lWidth = float(g[2].ink.width);
+        const float gap = (kTitleX[3] - kTitleX[2]) * kTexelsPerUnit - lWidth;
+        std::vector<float> centre(9);  // ink centre, in texels along the word
+        centre[0] = 0;
+        for (int i = 1; i < 9; ++i)
+            centre[i] = centre[i - 1] + g[i - 1].ink.width / 2.0f - opticalInset(kTitleWord[i - 1], true) +
+                        gap + g[i].ink.width / 2.0f - opticalInset(kTitleWord[i], false);
+        // The word as a whole sits in the middle of the screen.
+        const float left = centre[0] - g[0].ink.width / 2.0f, right = centre[8] + g[8].ink.width / 2.0f;
+        const float shift = -(left + right) / 2.0f;
+        // x-height letters stand with their middle on the picture's middle; the heights the
+        // part gives the letters are taken back out, the two l's meeting halfway.
+        const int xHeight = font(kFontBold).render("x", kTitleFontSize, 0).height;
+        const float baseline = 32.0f + xHeight / 2.0f;
+        for (int i = 0; i < 9; ++i) {
+            const float dx = centre[i] + shift - kTitleX[i] * kTexelsPerUnit;
+            const float lift = kTitleWord[i] == 'l' ? (kTitleY[2] + kTitleY[3]) / 2.0f : kTitleY[i];
+            g[i].x0 = int(std::lround(32.0f + dx - g[i].ink.width / 2.0f));
+            g[i].y0 = int(std::lround(baseline + lift * kTexelsPerUnit)) - g[i].ink.height;
+        }
+        return g;
+    }();
+    for (int i = 0; i < 9; ++i)
+        if (kTitleWord[i] == letter) return glyphs[size_t(i)];
+    static const TitleGlyph none;
+    return none;
+}
+
+}  // namespace
+
 RgbImage glowLetter(char letter) {
     Picture p(64, 64);
-    // At rest a letter's sprite is about 100 pixels wide while neighbours stand 34 to 61 pixels
-    // apart: the glyph keeps to the middle third of its picture so the word stays readable. On
-    // the way in a sprite is drawn up to twelve times its size, nearest texel: the ink is
-    // softened by a pixel and the glows are wide, so the enlarged blocks step gently.
-    const Plane mask = blurred(centred(fitText(kFontBold, std::string(1, letter), 21, 26), 64, 64), 1);
-    addGlowText(p, mask, Colour{0.65f, 0.75f, 1.4f}, Colour{0.60f, 0.32f, 1.3f}, 4, 10);
+    // At rest a texel is 1.6 pixels. On the way in a sprite is drawn up to twelve times its
+    // size, nearest texel: the ink is softened by a pixel and the glows are wide, so the
+    // enlarged blocks step gently. The glows stay narrower than the gaps so the word's letters
+    // stand apart.
+    const TitleGlyph& g = titleGlyph(letter);
+    Plane placed(64, 64);
+    for (int y = 0; y < g.ink.height; ++y)
+        for (int x = 0; x < g.ink.width; ++x) {
+            const int tx = g.x0 + x, ty = g.y0 + y;
+            if (tx >= 0 && ty >= 0 && tx < 64 && ty < 64) placed.at(tx, ty) = g.ink.at(x, y);
+        }
+    const Plane mask = blurred(placed, 1);
+    addGlowText(p, mask, Colour{0.65f, 0.75f, 1.4f}, Colour{0.60f, 0.32f, 1.3f}, 3, 8);
     blackBorder(p, 6);
     return quantise(p);
 }
@@ -230,44 +320,50 @@ RgbImage greetingsStrip() {
 RgbImage endRelief() {
     // The wall of the last part shows texture columns 0-191 and rows 64-191 (its grid stops a
     // step short on the right and its first row of points makes no triangles), rows running
-    // upwards on screen because v follows world y. It swings about the vertical through
-    // column 128. So columns 64-191 make a plate centred on that axis, with the words in its
-    // middle (written upside down in the file to read upright on screen), and columns 0-61
-    // are hidden.
+    // upwards on screen because v follows world y; the rest of the picture is never seen. So
+    // the plate is laid out on exactly that window, centred on its middle (column 96, row 128):
+    // a bevelled frame round its edge, fine rings rippling out from the centre over its face,
+    // and the words in the middle (written upside down in the file to read upright on screen).
+    // Everything outside the window, and the window's outermost texels, stays at height 0, so
+    // the wrapping slope at the window's edges is flat.
     //
-    // Hiding: the filler reads the reflection at the row the surface's normal gives (128 for
-    // this wall at any swing) plus 5 times the height's slope, wrapping at 256. Heights that
-    // climb or fall by exactly 52 every two rows give a slope of 26 on every row (the even and
-    // the odd rows each zigzag on their own), which moves the lookup 130 rows on, to the
-    // map's dark rim; the slope across columns is 0.
-    const int S = 256;
+    // The filler moves the reflection lookup by 5 times the height's slope: slopes are kept to
+    // about 25 levels a texel at most, so a lookup stays within half the map of the face's.
+    const int S = 256, x0 = 0, x1 = 192, y0 = 64, y1 = 192;
+    const float cx = (x0 + x1) / 2.0f, cy = (y0 + y1) / 2.0f;
     Plane words(S, S);
-    const Plane the = fitText(kFontSerif, "the", 116, 50);
-    const Plane end = fitText(kFontSerif, "end", 116, 50);
+    const Plane the = fitText(kFontSerif, "the", 140, 46);
+    const Plane end = fitText(kFontSerif, "end", 140, 46);
     auto place = [&](const Plane& m, int cxp, int cyp) {
         for (int y = 0; y < m.height; ++y)
             for (int x = 0; x < m.width; ++x) {
                 const int tx = cxp - m.width / 2 + x, ty = cyp - m.height / 2 + y;
+                if (tx < 0 || ty < 0 || tx >= S || ty >= S) continue;
                 words.at(tx, S - 1 - ty) = std::max(words.at(tx, S - 1 - ty), m.at(x, y));
             }
     };
-    place(the, 128, 100);
-    place(end, 128, 156);
+    // Rows of the upright layout: file row S - 1 - r, so the upper line sits at the higher v.
+    place(the, int(cx), S - 1 - int(cy) - 25);
+    place(end, int(cx), S - 1 - int(cy) + 25);
     // Rounded shoulders: a softened copy shapes the relief, the sharp ink keeps it legible.
     Plane soft = words;
-    blur(soft, 4);
+    blur(soft, 3);
     Picture p(S, S);
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
             const size_t i = size_t(y) * S + x;
-            float height;
-            if (x < 62) {
-                const int step = (y >> 1) & 7;
-                height = float(52 * (step <= 4 ? step : 8 - step)) / 255.0f;
-            } else {
-                const float h = std::clamp(0.55f * soft.v[i] + 0.45f * words.v[i], 0.0f, 1.0f);
-                height = h * h * (3 - 2 * h);
-            }
+            if (x < x0 || x >= x1 || y < y0 || y >= y1) continue;
+            // Distance in from the window's nearest edge.
+            const float edge = float(std::min({x - x0, x1 - 1 - x, y - y0, y1 - 1 - y}));
+            // The frame: rises from 0 two texels in, a rounded ridge 10 texels wide.
+            const float f = std::clamp((edge - 2.0f) / 10.0f, 0.0f, 1.0f);
+            const float frame = 0.55f * std::sin(kPiF * f);
+            // The face: shallow rings round the centre, faded out under the frame.
+            const float r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+            const float rings = 0.05f * (1.0f + std::sin(r * 2 * kPiF / 11.0f)) * smoothstep(12.0f, 18.0f, edge);
+            const float h = std::clamp(0.6f * soft.v[i] + 0.4f * words.v[i], 0.0f, 1.0f);
+            const float ink = 0.55f * h * h * (3 - 2 * h);
+            const float height = std::clamp(0.15f * smoothstep(10.0f, 14.0f, edge) + frame + rings + ink, 0.0f, 1.0f);
             p.px[i] = Colour{height * 0.55f, height * 0.6f, height};
         }
     return quantise(p);

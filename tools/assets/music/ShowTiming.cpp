@@ -16,22 +16,23 @@ const std::vector<ShowPart>& showParts() {
 double orderStartSeconds(int order) { return order * kRowsPerPattern * kRowSeconds; }
 
 const std::vector<SyncEvent>& craterEvents() {
-    // Every action sets the time the fly-away's view is built from, and that view looks down
-    // on the land only when that time is early (its pitch is a right angle less 0.2 a second):
-    // so both fly-away events come early and the orbit comes last.
-    // - FLYAWAY at 3.84 s of part time: the glide has pulled up and back from the glowing pool
-    //   and the bull has just risen into the scene; the land starts to swing under a camera
-    //   that looks steeply down into the crater.
-    // - CAMERA1 at 5.76 s: the swing's view flattens to about 24 degrees below the horizon, a
-    //   camera sweeping back and forth over the whole crater with the spinning bull in front;
-    //   at this height and sweep the land fills most of the frame, and it plays for 29 s.
-    // - CAMERA2 at 35.04 s: the orbit. The bull rises and the camera climbs round it for 8 s
-    //   on its own; the bull flies up and out of the frame during the fade to black that ends
-    //   the part (from 43.08 s), when the land has left the frame below.
+    // The land is a 185-unit square and the fly-away's sway is 160 units long, so the sway
+    // looks past the land's edge once a swing and a half in; and the sway's pitch falls with
+    // the time it starts, so it can only start early. The orbit looks at the crater from
+    // outside the land at every angle until it climbs away (about 6 s in); a new CAMERA2
+    // starts it again from the bottom. So:
+    // - 0 to 3.84 s: the glide pulls up and back from the glowing pool.
+    // - FLYAWAY at 3.84 s: the land swings under a camera looking steeply into the crater; the
+    //   first swing and its return stay over the land.
+    // - CAMERA2 at 5.76 s, before the sway turns to the edge, and again every 48 or 32 rows
+    //   (on bar lines): the camera circles the crater with the bull on its far rim, and is
+    //   sent back down before it climbs far enough for the land to leave the frame.
+    // - the last CAMERA2 at 37.44 s: the climb that ends the part. The camera rises, the bull
+    //   flies up past it, and the land sinks out of the frame during the fade to black (from
+    //   43.08 s), with the crater still in view when the fade begins.
     static const std::vector<SyncEvent> events = {
-        {5, 32, "FLYAWAY"},
-        {5, 48, "CAMERA1"},
-        {9, 36, "CAMERA2"},
+        {5, 32, "FLYAWAY"}, {5, 48, "CAMERA2"}, {6, 32, "CAMERA2"}, {7, 16, "CAMERA2"},
+        {8, 0, "CAMERA2"},  {8, 48, "CAMERA2"}, {9, 16, "CAMERA2"}, {9, 48, "CAMERA2"},
     };
     return events;
 }
@@ -41,13 +42,15 @@ const std::vector<SyncEvent>& particleEvents() {
     // 0 s) and swells the knot until the next whole second. So each accent sits 0.1 to 0.3 s
     // after a whole second: the swell shows for most of a second, and a clock a little behind
     // the music cannot move the event back into the second before.
+    // The white flash fades over four seconds from its whole second, so each one veils the
+    // scenes for about two: there are two, on the part's downbeat out of the black and on the
+    // lift into order 15, where the scene carries on under the white instead of cutting.
     // The part fades out from order 16 row 22 on: nothing is placed after that.
     static const std::vector<SyncEvent> events = {
-        {11, 0, "FLASHWHITE"},   {11, 26, "BIGGERTORUS"}, {11, 60, "BIGGERTORUS"}, {12, 0, "CAMERA2"},
+        {11, 0, "FLASHWHITE"},  {11, 26, "BIGGERTORUS"}, {11, 60, "BIGGERTORUS"}, {12, 0, "CAMERA2"},
         {12, 12, "BIGGERTORUS"}, {12, 46, "BIGGERTORUS"}, {13, 0, "CAMERA3"},      {13, 24, "BIGGERTORUS"},
-        {13, 32, "FLASHWHITE"},  {13, 48, "BIGGERTORUS"}, {14, 0, "CAMERA1"},      {14, 26, "BIGGERTORUS"},
-        {14, 60, "BIGGERTORUS"}, {15, 0, "CAMERA2"},      {15, 12, "BIGGERTORUS"}, {15, 32, "FLASHWHITE"},
-        {15, 46, "BIGGERTORUS"}, {16, 0, "CAMERA3"},      {16, 16, "FLASHWHITE"},
+        {13, 48, "BIGGERTORUS"}, {14, 0, "CAMERA1"},      {14, 26, "BIGGERTORUS"}, {14, 60, "BIGGERTORUS"},
+        {15, 0, "FLASHWHITE"},   {15, 12, "BIGGERTORUS"}, {15, 46, "BIGGERTORUS"}, {16, 0, "CAMERA3"},
     };
     return events;
 }
