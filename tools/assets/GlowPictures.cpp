@@ -82,9 +82,9 @@ RgbImage tunnelFlare() {
         for (int x = 0; x < S; ++x) {
             const float dx = (x - c) / R, dy = (y - c) / R;
             const float r = std::sqrt(dx * dx + dy * dy);
-            Colour col = Colour{0.70f, 0.90f, 1.0f} * (std::exp(-r * r * 160.0f) * 0.45f) +
-                         Colour{0.22f, 0.55f, 1.0f} * (std::exp(-r * r * 12.0f) * 0.50f) +
-                         Colour{0.25f, 0.20f, 0.80f} * (std::exp(-r * r * 4.0f) * 0.18f);
+            Colour col = Colour{0.70f, 0.90f, 1.0f} * (std::exp(-r * r * 160.0f) * 0.35f) +
+                         Colour{0.22f, 0.55f, 1.0f} * (std::exp(-r * r * 12.0f) * 0.36f) +
+                         Colour{0.36f, 0.32f, 0.72f} * (std::exp(-r * r * 4.0f) * 0.60f);
             p.at(x, y) = col * edgeWindow(r, 1.0f);
         }
     return quantise(p);

@@ -204,7 +204,7 @@ RgbImage endSheen() {
             const float facing = 0.5f - 0.5f * std::cos(U);  // 1 at column 128, 0 at the edges
             const Colour body = mix(teal, lavender, facing);
             // sin(V - pi) is 0 on row 128 and peaks 64 rows off either way.
-            const float light = 0.80f - 0.32f * std::sin(V - kPiF) - 0.10f * std::sin(U - kPiF);
+            const float light = 0.88f - 0.32f * std::sin(V - kPiF) - 0.10f * std::sin(U - kPiF);
             const float dv = std::fabs(std::remainder(float(v) - 128.0f, 256.0f));
             const float glint = std::exp(-std::pow((dv - 44.0f) / 4.0f, 2.0f));
             p.at(u, v) = body * light + Colour{0.85f, 0.85f, 1.0f} * (0.35f * glint);

@@ -347,7 +347,7 @@ RgbImage endRelief() {
     place(end, int(cx), S - 1 - int(cy) + 25);
     // Rounded shoulders: a softened copy shapes the relief, the sharp ink keeps it legible.
     Plane soft = words;
-    blur(soft, 3);
+    blur(soft, 4);
     Picture p(S, S);
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
@@ -360,9 +360,9 @@ RgbImage endRelief() {
             const float frame = 0.55f * std::sin(kPiF * f);
             // The face: shallow rings round the centre, faded out under the frame.
             const float r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
-            const float rings = 0.05f * (1.0f + std::sin(r * 2 * kPiF / 11.0f)) * smoothstep(12.0f, 18.0f, edge);
-            const float h = std::clamp(0.6f * soft.v[i] + 0.4f * words.v[i], 0.0f, 1.0f);
-            const float ink = 0.55f * h * h * (3 - 2 * h);
+            const float rings = 0.012f * (1.0f + std::sin(r * 2 * kPiF / 16.0f)) * smoothstep(12.0f, 18.0f, edge);
+            const float h = std::clamp(0.8f * soft.v[i] + 0.2f * words.v[i], 0.0f, 1.0f);
+            const float ink = 0.45f * h * h * (3 - 2 * h);
             const float height = std::clamp(0.15f * smoothstep(10.0f, 14.0f, edge) + frame + rings + ink, 0.0f, 1.0f);
             p.px[i] = Colour{height * 0.55f, height * 0.6f, height};
         }
