@@ -366,25 +366,29 @@ std::vector<SyncLine> checkSyncScript(const std::string& script, const std::vect
 }  // namespace
 
 TEST_F(Soundtrack, CraterSyncGlidesSwingsThenOrbitsTheRisingBull) {
-    const std::vector<SyncLine> lines = checkSyncScript(text("part3/Sync.snc"),
-                                                        {"CAMERA1", "CAMERA2", "FLYAWAY"}, kParts[1]);
-    std::vector<std::string> order;
-    for (const SyncLine& s : lines) order.push_back(s.action);
-    EXPECT_EQ(order, (std::vector<std::string>{"FLYAWAY", "CAMERA1", "CAMERA2"}));
-    // The glide plays until the bull has joined the scene (2.5 s of part time); both events
-    // that set the fly-away's view come while that view still looks down on the land (its
-    // pitch passes the horizon for an action at 7.85 s); the orbit starts late enough to be
-    // the part's last act and early enough that the bull rises to mid-frame (an orbit age of
-    // about 6 s) before the fade to black.
-    ASSERT_EQ(lines.size(), 3u);
+    const std::vector<SyncLine> lines = checkSyncScript(text("part3/Sync.snc"), {"CAMERA2", "FLYAWAY"}, kParts[1]);
+    ASSERT_GE(lines.size(), 2u);
     auto partSeconds = [&](const SyncLine& s) {
         return ((s.order - kParts[1].firstOrder) * 64 + s.row) * 0.12;
     };
+    // The glide plays until the bull has joined the scene (2.5 s of part time), then the
+    // fly-away's swing starts while its view still looks down on the land (its pitch passes
+    // the horizon for an action at 7.85 s). The swing turns past the land's edge a swing and a
+    // half in, so the orbit takes over before that, and is started again at least every 6 s,
+    // before its climb lets the land sink out of the frame.
+    EXPECT_EQ(lines[0].action, "FLYAWAY");
     EXPECT_GT(partSeconds(lines[0]), 2.5);
-    EXPECT_LT(partSeconds(lines[1]), 7.85);
+    EXPECT_LT(partSeconds(lines[0]), 7.85);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].action, "CAMERA2");
+        EXPECT_LE(partSeconds(lines[i]) - partSeconds(lines[i - 1]), 6.0);
+    }
+    // The last orbit is the part's last act: early enough that the bull rises to mid-frame (an
+    // orbit age of about 6 s) before the fade to black.
     const double fade = kParts[1].endSeconds - kParts[1].transitionSeconds - kParts[1].startSeconds;
-    EXPECT_GT(fade - partSeconds(lines[2]), 6.0);
-    EXPECT_LT(fade - partSeconds(lines[2]), 10.0);
+    EXPECT_GT(fade - partSeconds(lines.back()), 6.0);
+    EXPECT_LT(fade - partSeconds(lines.back()), 10.0);
 }
 
 TEST_F(Soundtrack, ParticleSyncSwitchesScenesOnPhraseStarts) {

@@ -186,13 +186,15 @@ TEST_F(CraterPartTest, SyncScriptNamesTheThreeCameraActions) {
     EXPECT_EQ(part->actions->findAction("camera1"), CraterPart::kCamera1);
     EXPECT_EQ(part->actions->findAction("CAMERA2"), CraterPart::kCamera2);
     EXPECT_EQ(part->actions->findAction("FlyAway"), CraterPart::kFlyAway);
-    // In music order the script freezes the glide into the swing, sets the swing's view again,
-    // then switches to the orbit for the part's last act.
+    // In music order the script freezes the glide into the swing once, then starts the orbit
+    // again and again, each time before it climbs far enough for the land to leave the frame.
     std::vector<int> fired;
     for (int order = 0; order < ActionTable::kOrders; ++order)
         for (int row = 0; row < ActionTable::kRows; ++row)
             if (part->actions->lookup(order, row) >= 0) fired.push_back(part->actions->lookup(order, row));
-    EXPECT_EQ(fired, (std::vector<int>{CraterPart::kFlyAway, CraterPart::kCamera1, CraterPart::kCamera2}));
+    ASSERT_GE(fired.size(), 2u);
+    EXPECT_EQ(fired.front(), CraterPart::kFlyAway);
+    for (size_t i = 1; i < fired.size(); ++i) EXPECT_EQ(fired[i], CraterPart::kCamera2) << "event " << i;
 }
 
 TEST_F(CraterPartTest, CraterDipsInRingsInsideTheRimAndLiesFlatBeyond) {

@@ -85,12 +85,13 @@ DataTree buildDataTree() {
     for (Vec3& p : bumpBull.points) p.y -= kBumpBullDrop;
     tree.meshes.push_back({"part2/bumpbull.lwo", bumpBull});
     // Part six swells its blob up to about seven times this size and swings it 10 units off
-    // the axis while the camera comes as near as 40: at 5 units long it stays in the frame.
+    // the axis while the camera comes as near as 40: at 6.4 units long it fills a good part of the
+    // frame and only at its biggest swells past the edge.
     bull.scale(3.2f);
     bull.surfaces[0] = plainSurface("GulBull");
     tree.meshes.push_back({"part2/gulbull.lwo", bull});
-    // Part five's chrome knot, drawn at scale 10 from 40 to 160 units away: about 330 pixels
-    // across at its nearest, 80 at its farthest. Its blur smooths the facets away, so 72 rings
+    // Part five's chrome knot, drawn at scale 10 from 40 to 160 units away: about 450 pixels
+    // across at its nearest, 110 at its farthest. Its blur smooths the facets away, so 72 rings
     // of 6 points keep the part's frame time where the smaller can had it.
     Mesh knot;
     knot.surfaces.push_back(plainSurface("Chrome"));

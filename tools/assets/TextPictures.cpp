@@ -362,7 +362,7 @@ RgbImage endRelief() {
             const float r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
             const float rings = 0.012f * (1.0f + std::sin(r * 2 * kPiF / 16.0f)) * smoothstep(12.0f, 18.0f, edge);
             const float h = std::clamp(0.8f * soft.v[i] + 0.2f * words.v[i], 0.0f, 1.0f);
-            const float ink = 0.45f * h * h * (3 - 2 * h);
+            const float ink = 0.48f * h * h * (3 - 2 * h);
             const float height = std::clamp(0.15f * smoothstep(10.0f, 14.0f, edge) + frame + rings + ink, 0.0f, 1.0f);
             p.px[i] = Colour{height * 0.55f, height * 0.6f, height};
         }
