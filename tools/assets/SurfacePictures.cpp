@@ -205,8 +205,7 @@ RgbImage endSheen() {
         const float k = std::fmod(u + 256.0f, 256.0f) / 256.0f * 5.0f;
         const int i = int(k) % 5;
         const float f = k - std::floor(k);
-        const float s = f * f * (3 - 2 * f);
-        return mix(stops[i], stops[(i + 1) % 5], s);
+        return mix(stops[i], stops[(i + 1) % 5], f);
     };
     for (int v = 0; v < 256; ++v)
         for (int u = 0; u < 256; ++u) {

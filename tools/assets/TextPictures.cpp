@@ -279,14 +279,15 @@ RgbImage presentsPicture() {
     // The show fades this strip up and out over four seconds across the middle of the screen:
     // the group's name large and warm above, a small "presents" below, in the title's blues.
     Picture p(512, 64);
-    const Plane name = fitText(kFontBold, kGroupName, 380, 30, 5);
+    const Plane name = fitText(kFontBold, kGroupName, 380, 27, 5);
     const Plane presents = fitText(kFontBold, "presents", 150, 12, 3);
-    // Tops at rows 6 and 43 (centred() takes offsets from the middle).
-    const Plane nameMask = centred(name, 512, 64, 0, 6 - (64 - name.height) / 2);
+    // Tops at rows 10 and 43 (centred() takes offsets from the middle); JPEG's blocks spread
+    // a glow's light a few pixels, so both keep clear of the strip's black rim.
+    const Plane nameMask = centred(name, 512, 64, 0, 10 - (64 - name.height) / 2);
     const Plane presentsMask = centred(presents, 512, 64, 0, 43 - (64 - presents.height) / 2);
     addGlowText(p, nameMask, Colour{0.55f, 0.30f, 0.18f}, Colour{0.45f, 0.12f, 0.30f}, 2, 6);
     addGlowText(p, presentsMask, Colour{0.30f, 0.40f, 0.90f}, Colour{0.20f, 0.10f, 0.50f}, 2, 4);
-    blackBorder(p, 5);
+    blackBorder(p, 8);
     return quantise(p);
 }
 
