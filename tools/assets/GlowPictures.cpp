@@ -15,38 +15,32 @@ float edgeWindow(float distance, float radius) { return 1.0f - smoothstep(radius
 }  // namespace
 
 RgbImage lensFlare() {
-    // Drawn 240 pixels wide and five at a time, often on top of each other, circling within 34
-    // pixels of the middle of the title's word: a small white core would sit on the letters
-    // there, so the light is a soft glow with a faint centre, a ring and streaks.
+    // Drawn 240 pixels wide, five at a time, circling at up to 34 pixels from the middle (more
+    // when the ring swings towards the viewer). The sprites overlap almost entirely, so their
+    // wide light must be faint and the light that tells them apart compact: a small bright
+    // core, a four-pointed star a little wider and a tight halo, all within about a tenth of
+    // the sprite's radius, so the five read as separate stars as they circle and only merge
+    // into one bright knot when the ring closes. A faint wide halo and ring and a thin
+    // horizontal streak keep the lens look without piling up to white.
     const int S = 256;
     const float c = (S - 1) / 2.0f, R = S / 2.0f;
     Picture p(S, S);
     Scatter rays(0xF1A2Eu);
-    // A handful of faint streaks at fixed random angles, each a narrow angular lobe.
-    struct Ray {
-        float angle, width, strength;
-    };
-    std::vector<Ray> streaks;
-    for (int i = 0; i < 7; ++i)
-        streaks.push_back({rays.range(0, kPiF), rays.range(0.010f, 0.025f), rays.range(0.08f, 0.22f)});
+    const float turn = rays.range(0, kPiF);
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
             const float dx = (x - c) / R, dy = (y - c) / R;
             const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
             Colour col;
-            col = col + Colour{0.80f, 0.78f, 1.0f} * std::exp(-r * r * 60.0f) * 0.08f;  // soft centre
-            col = col + Colour{0.55f, 0.50f, 0.95f} * std::exp(-r * r * 20.0f) * 0.06f;
-            col = col + Colour{0.30f, 0.18f, 0.65f} * std::exp(-r * r * 6.0f) * 0.15f;  // halo
-            col = col +
-                  Colour{0.35f, 0.30f, 0.80f} * (0.18f * std::exp(-std::pow((r - 0.55f) * 22.0f, 2.0f)));
-            // The long horizontal streak of a wide lens.
+            col = col + Colour{0.95f, 0.92f, 1.0f} * (0.70f * std::exp(-r * r * 900.0f));  // core
+            col = col + Colour{0.55f, 0.50f, 1.0f} * (0.28f * std::exp(-r * r * 140.0f));  // tight halo
+            col = col + Colour{0.30f, 0.16f, 0.60f} * (0.07f * std::exp(-r * r * 10.0f));  // wide halo
+            // The four-pointed star, its rays fading within a fifth of the radius.
+            const float star = std::pow(std::fabs(std::cos(2 * (a + turn))), 60.0f) * std::exp(-r * 16.0f);
+            col = col + Colour{0.70f, 0.75f, 1.0f} * (0.45f * star);
+            col = col + Colour{0.35f, 0.30f, 0.80f} * (0.06f * std::exp(-std::pow((r - 0.42f) * 30.0f, 2.0f)));
             col = col + Colour{0.45f, 0.55f, 1.0f} *
-                            (0.35f * std::exp(-dy * dy * 3000.0f) * std::exp(-std::fabs(dx) * 3.5f));
-            for (const Ray& s : streaks) {
-                float d = std::fabs(std::remainder(a - s.angle, kPiF));
-                col = col + Colour{0.7f, 0.7f, 1.0f} *
-                                (s.strength * std::exp(-d * d / (s.width * s.width)) * std::exp(-r * 4.0f));
-            }
+                            (0.14f * std::exp(-dy * dy * 4000.0f) * std::exp(-std::fabs(dx) * 6.0f));
             p.at(x, y) = col * edgeWindow(r, 1.0f);
         }
     return quantise(p);

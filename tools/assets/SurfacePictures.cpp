@@ -192,22 +192,36 @@ RgbImage endSheen() {
     // The ending's wall is flat, so its face reads one texel: row 128, at the column its
     // normal gives, which sweeps from about 21 to 235 as the wall turns a radian either way.
     // The relief moves the lookup off that texel by five times its slope, wrapping round the
-    // map. So the whole map is lit and wraps without a seam both ways: the face's colour runs
-    // from lavender (facing) to teal (turned) along the columns; along the rows the light
-    // comes from above, so slopes facing up read brighter and slopes facing down darker, with
-    // a thin pale line either side of the face's row that glints on the relief's shoulders.
-    const Colour lavender{0.62f, 0.52f, 0.95f}, teal{0.35f, 0.78f, 0.85f};
+    // map. So the whole map is lit and wraps without a seam both ways. Along the columns the
+    // face runs through a sunset as the wall swings: deep rose and amber when turned one way,
+    // violet facing, teal and sea green turned the other, so its colour travels all through
+    // the swing. Soft bright lamps stand a little off the face's row at a few columns: the
+    // relief's shoulders catch them one after another as the wall turns. Along the rows the
+    // light comes from above, so slopes facing up read brighter and slopes facing down darker.
     Picture p(256, 256);
+    const Colour stops[5] = {{0.95f, 0.55f, 0.30f}, {0.90f, 0.35f, 0.62f}, {0.58f, 0.45f, 1.0f},
+                             {0.25f, 0.75f, 0.90f}, {0.40f, 0.90f, 0.60f}};
+    auto hue = [&](float u) {  // u in 0..256, periodic; stops spread over the swing
+        const float k = std::fmod(u + 256.0f, 256.0f) / 256.0f * 5.0f;
+        const int i = int(k) % 5;
+        const float f = k - std::floor(k);
+        return mix(stops[i], stops[(i + 1) % 5], f);
+    };
     for (int v = 0; v < 256; ++v)
         for (int u = 0; u < 256; ++u) {
-            const float U = u * 2 * kPiF / 256.0f, V = v * 2 * kPiF / 256.0f;
-            const float facing = 0.5f - 0.5f * std::cos(U);  // 1 at column 128, 0 at the edges
-            const Colour body = mix(teal, lavender, facing);
-            // sin(V - pi) is 0 on row 128 and peaks 64 rows off either way.
-            const float light = 0.88f - 0.32f * std::sin(V - kPiF) - 0.10f * std::sin(U - kPiF);
+            const float V = v * 2 * kPiF / 256.0f;
+            // The stops sit so the facing column 128 is the violet one.
+            const Colour body = hue(float(u) + 25.6f);
+            const float light = 0.86f - 0.30f * std::sin(V - kPiF);
+            Colour c = body * light;
             const float dv = std::fabs(std::remainder(float(v) - 128.0f, 256.0f));
-            const float glint = std::exp(-std::pow((dv - 44.0f) / 4.0f, 2.0f));
-            p.at(u, v) = body * light + Colour{0.85f, 0.85f, 1.0f} * (0.35f * glint);
+            c = c + Colour{0.90f, 0.88f, 1.0f} * (0.30f * std::exp(-std::pow((dv - 44.0f) / 4.0f, 2.0f)));
+            for (int lamp = 0; lamp < 4; ++lamp) {
+                const float du = std::remainder(float(u) - (32.0f + 64.0f * lamp), 256.0f);
+                const float ddv = std::remainder(float(v) - (128.0f - 26.0f), 256.0f);
+                c = c + Colour{1.0f, 0.95f, 0.85f} * (0.55f * std::exp(-(du * du + ddv * ddv) / 90.0f));
+            }
+            p.at(u, v) = c;
         }
     return quantise(p);
 }

@@ -125,28 +125,49 @@ namespace {
 
 // The title part sets its nine letter sprites (3 units wide, 64 texels) at fixed centres that
 // suit no font's widths, and both l's show the one picture part1/l.pcx. So each glyph is placed
-// off the middle of its own picture, worked out here for the whole word at once, so that the ink
-// gaps between neighbours come out equal at rest.
+// off the middle of its own picture, worked out here for the whole word at once: the two l's
+// keep the distance their shared picture forces on them, and every other pair of neighbours
+// gets one common gap, chosen so that no glyph has to move far from its sprite's middle.
 const char kTitleWord[] = "vellatrox";
 const float kTitleX[9] = {-5.6f, -4.0f, -2.2f, -0.6f, 0.8f, 1.8f, 3.0f, 4.2f, 5.6f};
 const float kTitleY[9] = {0.32f, 0.0f, -0.32f, 0.0f, 0.0f, 0.1f, -0.1f, 0.0f, 0.0f};
 const float kTexelsPerUnit = 64.0f / 3.0f;
-const int kTitleFontSize = 36;
-// The sans l is a bare stem, far narrower than the 1.6 units between the two l's centres minus
-// the gap the rest of the word needs: the monospace face's l, with its flag and tail, widened
-// until it is thicker by its stem, fills that pitch. Its stem then matches the sans weight.
-const float kTitleLWiden = 1.35f;
-const char* const kFontMonoBold = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+const int kTitleFontSize = 35;
+// The word is set a weight heavier than the bold face (its ink grown by a texel), so it holds
+// up against the busy marble behind it.
+const int kTitleEmbolden = 0;
+// The l's centres are 1.6 units apart, wider than the word's average pitch: a bare sans stem
+// there would leave a hole between them. So the l is the same plain stem made heavier by this
+// much, which narrows the hole; what is left of it stays as the l's own, wider gap (two
+// straight stems side by side want more air than a round letter beside a stem anyway).
+const float kTitleStemWeight = 2.0f;
 
 struct TitleGlyph {
     Plane ink;         // cropped to its ink, bottom row on the baseline
     int x0 = 0, y0 = 0;  // top-left corner in the 64 x 64 picture
 };
 
-Plane widened(const Plane& p, float k) {
-    Plane out(int(std::lround(p.width * k)), p.height);
+Plane widened(const Plane& p, int width) {
+    const float k = float(width) / p.width;
+    Plane out(width, p.height);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) out.at(x, y) = p.sample((x + 0.5f) / k - 0.5f, float(y));
+    return out;
+}
+
+// The ink grown by `r` texels on every side (a max over a square), for a heavier weight.
+Plane emboldened(const Plane& p, int r) {
+    Plane out(p.width + 2 * r, p.height + 2 * r);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            float m = 0;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int sx = x - r + dx, sy = y - r + dy;
+                    if (sx >= 0 && sy >= 0 && sx < p.width && sy < p.height) m = std::max(m, p.at(sx, sy));
+                }
+            out.at(x, y) = m;
+        }
     return out;
 }
 
@@ -161,35 +182,61 @@ float opticalInset(char letter, bool rightSide) {
     }
 }
 
+struct TitleLayout {
+    std::vector<float> centre;  // ink centre of each glyph, in texels from its sprite's middle
+    float gap = 0, worst = 0;   // the common gap; the furthest any glyph sits off its middle
+};
+
+// How far from its sprite's middle a glyph's ink may reach, in texels: the picture's black
+// border and the letter's glow take the rest.
+const float kTitleReach = 26.0f;
+
+// Lays the word out with the l's `lWidth` wide: the widest common gap that keeps every glyph
+// within kTitleReach of its sprite's middle, the word being tracked out as far as the sprites
+// allow so the l's own gap stands out less (else the gap that keeps them nearest).
+TitleLayout layTitle(const std::vector<Plane>& ink, int lWidth) {
+    TitleLayout best;
+    best.worst = 1e9f;
+    const float pitch = (kTitleX[3] - kTitleX[2]) * kTexelsPerUnit;
+    for (float gap = 0; gap <= 30; gap += 0.25f) {
+        std::vector<float> c(9);
+        auto width = [&](int i) { return kTitleWord[i] == 'l' ? float(lWidth) : float(ink[size_t(i)].width); };
+        c[0] = 0;
+        for (int i = 1; i < 9; ++i)
+            c[i] = i == 3 ? c[2] + pitch
+                          : c[i - 1] + width(i - 1) / 2 - opticalInset(kTitleWord[i - 1], true) + gap +
+                                width(i) / 2 - opticalInset(kTitleWord[i], false);
+        const float left = c[0] - width(0) / 2, right = c[8] + width(8) / 2;
+        const float shift = -(left + right) / 2;
+        float worst = 0;
+        for (int i = 0; i < 9; ++i) {
+            c[i] += shift - kTitleX[i] * kTexelsPerUnit;
+            worst = std::max(worst, std::fabs(c[i]) + width(i) / 2);
+        }
+        if (worst <= kTitleReach || worst < best.worst) best = {c, gap, worst};
+    }
+    return best;
+}
+
 const TitleGlyph& titleGlyph(char letter) {
     static const std::vector<TitleGlyph> glyphs = [] {
-        static const Font mono(kFontMonoBold);
         std::vector<TitleGlyph> g(9);
-        for (int i = 0; i < 9; ++i) {
-            const char c = kTitleWord[i];
-            g[i].ink = c == 'l' ? widened(mono.render("l", kTitleFontSize, 0), kTitleLWiden)
-                                : font(kFontBold).render(std::string(1, c), kTitleFontSize, 0);
-        }
-        // The gap is what the two l's leave between them, their offset being shared; every
-        // other glyph moves so that its gap to the one before is the same.
-        const float lWidth = float(g[2].ink.width);
-        const float gap = (kTitleX[3] - kTitleX[2]) * kTexelsPerUnit - lWidth;
-        std::vector<float> centre(9);  // ink centre, in texels along the word
-        centre[0] = 0;
-        for (int i = 1; i < 9; ++i)
-            centre[i] = centre[i - 1] + g[i - 1].ink.width / 2.0f - opticalInset(kTitleWord[i - 1], true) +
-                        gap + g[i].ink.width / 2.0f - opticalInset(kTitleWord[i], false);
-        // The word as a whole sits in the middle of the screen.
-        const float left = centre[0] - g[0].ink.width / 2.0f, right = centre[8] + g[8].ink.width / 2.0f;
-        const float shift = -(left + right) / 2.0f;
+        std::vector<Plane> ink(9);
+        for (int i = 0; i < 9; ++i)
+            ink[i] = emboldened(font(kFontBold).render(std::string(1, kTitleWord[i]), kTitleFontSize, 0),
+                                kTitleEmbolden);
+        // The l: the same plain stem, half as heavy again as the word's other stems.
+        const int lWidth = int(std::lround(ink[2].width * kTitleStemWeight));
+        const TitleLayout layout = layTitle(ink, lWidth);
+        const Plane l = widened(ink[2], lWidth);
         // x-height letters stand with their middle on the picture's middle; the heights the
         // part gives the letters are taken back out, the two l's meeting halfway.
-        const int xHeight = font(kFontBold).render("x", kTitleFontSize, 0).height;
+        const int xHeight = ink[size_t(std::string(kTitleWord).find('x'))].height;
         const float baseline = 32.0f + xHeight / 2.0f;
         for (int i = 0; i < 9; ++i) {
-            const float dx = centre[i] + shift - kTitleX[i] * kTexelsPerUnit;
+            g[i].ink = kTitleWord[i] == 'l' ? l : ink[size_t(i)];
             const float lift = kTitleWord[i] == 'l' ? (kTitleY[2] + kTitleY[3]) / 2.0f : kTitleY[i];
-            g[i].x0 = int(std::lround(32.0f + dx - g[i].ink.width / 2.0f));
+            g[i].x0 = int(std::lround(32.0f + layout.centre[i] - g[i].ink.width / 2.0f));
             g[i].y0 = int(std::lround(baseline + lift * kTexelsPerUnit)) - g[i].ink.height;
         }
         return g;
@@ -205,9 +252,11 @@ const TitleGlyph& titleGlyph(char letter) {
 RgbImage glowLetter(char letter) {
     Picture p(64, 64);
     // At rest a texel is 1.6 pixels. On the way in a sprite is drawn up to twelve times its
-    // size, nearest texel: the ink is softened by a pixel and the glows are wide, so the
-    // enlarged blocks step gently. The glows stay narrower than the gaps so the word's letters
-    // stand apart.
+    // size, nearest texel: the ink is softened by a pixel and the glows are soft, so the
+    // enlarged blocks step gently. The letters are added onto the marble, whose two layers
+    // reach half a channel each: the face is a pale ice blue well short of white and the glows
+    // are thin and dim, so a letter over a bright patch stays a letter instead of clipping
+    // into a white smear; the violet halo keeps to the space between the letters.
     const TitleGlyph& g = titleGlyph(letter);
     Plane placed(64, 64);
     for (int y = 0; y < g.ink.height; ++y)
@@ -216,16 +265,29 @@ RgbImage glowLetter(char letter) {
             if (tx >= 0 && ty >= 0 && tx < 64 && ty < 64) placed.at(tx, ty) = g.ink.at(x, y);
         }
     const Plane mask = blurred(placed, 1);
-    addGlowText(p, mask, Colour{0.65f, 0.75f, 1.4f}, Colour{0.60f, 0.32f, 1.3f}, 3, 8);
-    blackBorder(p, 6);
+    p.addMask(blurred(mask, 5), 0, 0, Colour{0.16f, 0.06f, 0.30f});
+    p.addMask(blurred(mask, 2), 0, 0, Colour{0.10f, 0.14f, 0.26f});
+    p.addMask(mask, 0, 0, Colour{0.58f, 0.62f, 0.66f});
+    blackBorder(p, 5);
     return quantise(p);
 }
 
+// The group that presents the show; a made-up name.
+const char* const kGroupName = "quillomar";
+
 RgbImage presentsPicture() {
+    // The show fades this strip up and out over four seconds across the middle of the screen:
+    // the group's name large and warm above, a small "presents" below, in the title's blues.
     Picture p(512, 64);
-    const Plane mask = centred(fitText(kFontBold, "presents", 300, 34, 3), 512, 64);
-    addGlowText(p, mask, Colour{0.55f, 0.60f, 1.30f}, Colour{0.60f, 0.25f, 1.20f}, 3, 12);
-    blackBorder(p, 6);
+    const Plane name = fitText(kFontBold, kGroupName, 380, 27, 5);
+    const Plane presents = fitText(kFontBold, "presents", 150, 12, 3);
+    // Tops at rows 10 and 43 (centred() takes offsets from the middle); JPEG's blocks spread
+    // a glow's light a few pixels, so both keep clear of the strip's black rim.
+    const Plane nameMask = centred(name, 512, 64, 0, 10 - (64 - name.height) / 2);
+    const Plane presentsMask = centred(presents, 512, 64, 0, 43 - (64 - presents.height) / 2);
+    addGlowText(p, nameMask, Colour{0.55f, 0.30f, 0.18f}, Colour{0.45f, 0.12f, 0.30f}, 2, 6);
+    addGlowText(p, presentsMask, Colour{0.30f, 0.40f, 0.90f}, Colour{0.20f, 0.10f, 0.50f}, 2, 4);
+    blackBorder(p, 8);
     return quantise(p);
 }
 
