@@ -126,10 +126,12 @@ RgbImage craterLand() {
             const Colour wall = Colour{0.08f, 0.05f, 0.14f} * (0.7f + 0.6f * rock) + hot * (0.55f * vein);
             const float onWall = smoothstep(rim - 40, rim - 28, r) * (1.0f - smoothstep(rim - 1, rim + 3, r));
             c = mix(c, wall, onWall);
-            // The pool on the crater's central peak: broad, slow swirls of violet and magenta.
+            // The pool on the crater's central peak: wide ripples of deep violet and lilac
+            // running out from the middle, bent by a slow swirl; a texel is a small step of
+            // a ripple some fifty texels long.
             const float swirl = fractalNoise(x / 64.0f, y / 64.0f, 0x9001u, 2, 0);
-            const float rings = 0.5f + 0.5f * std::sin(r / 11.0f + 5.0f * swirl);
-            const Colour pool = mix(Colour{0.28f, 0.07f, 0.46f}, Colour{0.58f, 0.22f, 0.66f}, 0.25f + 0.5f * rings);
+            const float rings = 0.5f + 0.5f * std::sin(r / 8.0f + 4.0f * swirl);
+            const Colour pool = mix(Colour{0.20f, 0.05f, 0.40f}, Colour{0.66f, 0.30f, 0.74f}, 0.1f + 0.8f * rings);
             const float inside = 1.0f - smoothstep(rim - 44, rim - 26, r);
             c = mix(c, pool, inside);
             // The glowing rim: a hot seam broken up by slow noise, a heat halo either side.

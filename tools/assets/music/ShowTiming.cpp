@@ -28,16 +28,16 @@ const std::vector<SyncEvent>& craterEvents() {
     // - CAMERA1 at 5.76 s: a lower, flatter swing skimming over the crater's wall.
     // - CAMERA1 at 7.68 s: near level, far back: the crater low on the horizon, the bull
     //   tumbling against the sky under the flare ring.
-    // - CAMERA2 from 9.6 s, on bar lines, alternately long (5.76 s, the orbit rising until
-    //   the crater drops to the frame's foot) and short (3.84 s, a low sweep), so each cut
-    //   jumps between a high and a low view.
+    // - CAMERA2 from 9.6 s, on bar lines, held for 5.76 s (the orbit rising until the crater
+    //   drops to the frame's foot) or 3.84 s (a low sweep), so that a cut jumps from a high
+    //   view or a far turn of the sweep back to the low start.
     // - the last CAMERA2 at 36.48 s: the climb that ends the part. The camera rises, the bull
     //   flies up past it, and the land sinks out of the frame during the fade to black (from
     //   43.08 s), with the crater still in view when the fade begins.
     static const std::vector<SyncEvent> events = {
         {5, 32, "FLYAWAY"}, {5, 48, "CAMERA1"}, {6, 0, "CAMERA1"},  {6, 16, "CAMERA2"},
         {7, 0, "CAMERA2"},  {7, 32, "CAMERA2"}, {8, 16, "CAMERA2"}, {8, 48, "CAMERA2"},
-        {9, 0, "CAMERA2"},  {9, 48, "CAMERA2"},
+        {9, 16, "CAMERA2"},  {9, 48, "CAMERA2"},
     };
     return events;
 }
