@@ -397,13 +397,14 @@ TEST_F(Soundtrack, CraterSyncSwingsThenOrbitsTheRisingBull) {
     EXPECT_EQ(uses["FLYAWAY"], 1);
     EXPECT_GT(uses["CAMERA1"], 0);
     EXPECT_GT(uses["CAMERA2"], 0);
-    // The last orbit is the part's last act: early enough that the bull rises to mid-frame (an
-    // orbit age of about 6 s) before the fade to black, late enough that the crater is still
-    // in view when the fade begins.
+    // The last orbit is the part's last act and plays into the fade to black: it has swept
+    // round and begun to climb (3.8 s) when the fade begins, and the land is still in view
+    // then (6 s); the bull leaves the frame only some 9 s in, after the part's end.
     EXPECT_EQ(lines.back().action, "CAMERA2");
     const double fade = kParts[1].endSeconds - kParts[1].transitionSeconds - kParts[1].startSeconds;
-    EXPECT_GT(fade - partSeconds(lines.back()), 6.0);
-    EXPECT_LT(fade - partSeconds(lines.back()), 7.0);
+    EXPECT_GE(fade - partSeconds(lines.back()), 3.8);
+    EXPECT_LE(fade - partSeconds(lines.back()), 6.0);
+    EXPECT_LT(kParts[1].endSeconds - kParts[1].startSeconds - partSeconds(lines.back()), 9.0);
 }
 
 TEST_F(Soundtrack, ParticleSyncSwitchesScenesOnPhraseStarts) {

@@ -78,9 +78,11 @@ DataTree buildDataTree() {
     Mesh bull = makeBull(2.0f, 72, 3600, plainSurface("BumpBull"));
     // Part three's orbit looks down 0.4 rad from 20 units above the bull's origin and 120
     // units out, and climbs faster than the bull rises: a bull hanging 17 units below its
-    // origin sits a little above the middle of the frame when the orbit starts and stays in
-    // the frame until the orbit has climbed away (about 9 s in). At 28 units long it is some
-    // 120 pixels across from the orbit's start.
+    // origin stays in the frame until the orbit has climbed away (about 9 s in). The orbit
+    // turns the bull about the vertical at 2 rad/s, so a bull 48 units out along x runs round
+    // the crater's rim, nearer and farther from the camera (from about 100 pixels across to
+    // 200), instead of standing at the same spot in every view; the fly-away's spin swings it
+    // in wide circles. At 28 units long it reads from any of the orbit's distances.
     Mesh bumpBull = bull;
     bumpBull.scale(kBumpBullLength / 2.0f);
     for (Vec3& p : bumpBull.points) {

@@ -15,7 +15,7 @@ namespace assets {
 // three by 8.2).
 constexpr float kBumpBullLength = 3.4f;
 constexpr float kBumpBullDrop = 2.1f;
-constexpr float kBumpBullRun = 3.6f;
+constexpr float kBumpBullRun = 5.8f;
 
 struct SceneText {
     std::string path;

@@ -31,13 +31,13 @@ const std::vector<SyncEvent>& craterEvents() {
     // - CAMERA2 from 9.6 s, on bar lines, held for 5.76 s (the orbit rising until the crater
     //   drops to the frame's foot) or 3.84 s (a low sweep), so that a cut jumps from a high
     //   view or a far turn of the sweep back to the low start.
-    // - the last CAMERA2 at 36.48 s: the climb that ends the part. The camera rises, the bull
-    //   flies up past it, and the land sinks out of the frame during the fade to black (from
-    //   43.08 s), with the crater still in view when the fade begins.
+    // - the last CAMERA2 at 38.4 s: the climb that ends the part. The camera sweeps round and
+    //   rises through the fade to black (from 43.08 s) with the crater still in view as the
+    //   fade begins and the bull, rising, still in the frame when the part ends.
     static const std::vector<SyncEvent> events = {
         {5, 32, "FLYAWAY"}, {5, 48, "CAMERA1"}, {6, 0, "CAMERA1"},  {6, 16, "CAMERA2"},
         {7, 0, "CAMERA2"},  {7, 32, "CAMERA2"}, {8, 16, "CAMERA2"}, {8, 48, "CAMERA2"},
-        {9, 16, "CAMERA2"},  {9, 48, "CAMERA2"},
+        {9, 16, "CAMERA2"},  {10, 0, "CAMERA2"},
     };
     return events;
 }
