@@ -22,6 +22,7 @@ struct ShowObject {
     double length;       // 0: not checked
     bool textured;       // a planar image map, else one flat colour
     double centreY = 0;  // where the bounding box's centre lies on y
+    double centreX = 0;  // and on x
 };
 
 const ShowObject kObjects[] = {
@@ -29,8 +30,10 @@ const ShowObject kObjects[] = {
     {"part2/torus.lwo", 500, 15000, 0, 2.68, false},
     {"part2/ring.lwo", 500, 15000, 0, 2.0, false},
     {"part2/pearl.lwo", 200, 15000, 1, 2.0, false},
-    // Part three scales its bull by 8.2; part six draws the other as it is.
-    {"part2/bumpbull.lwo", 1500, 4000, 2, assets::kBumpBullLength, false, -assets::kBumpBullDrop},
+    // Part three scales its bull by 8.2 and turns it about its origin; part six draws the other
+    // as it is.
+    {"part2/bumpbull.lwo", 1500, 4000, 2, assets::kBumpBullLength, false, -assets::kBumpBullDrop,
+     assets::kBumpBullRun},
     {"part2/gulbull.lwo", 1500, 4000, 2, 6.4, false},
     // A (2, 3) knot on a torus of radii 1.25 and 0.5, its tube 0.3 thick: 1.6 high.
     {"part5\\burk.lwo", 300, 15000, 1, 2 * (0.6 + 0.35), false},
@@ -74,7 +77,7 @@ TEST(Objects, ReadAndBuildAsClosedMeshes) {
             const double c[3] = {p.x, p.y, p.z};
             for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
         }
-        const double centre[3] = {0.0, o.centreY, 0.0};
+        const double centre[3] = {o.centreX, o.centreY, 0.0};
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR((lo[k] + hi[k]) / 2, centre[k], 0.01 * (hi[k] - lo[k]))
                 << "not centred on axis " << k;

@@ -20,7 +20,8 @@ enum class Use {
     Opaque,     // drawn over or blended: only not blank
     Height,     // a height image: the relief is in the blue channel
     Tiling,     // the rotozoom map: seamless both ways, and two layers must not saturate
-    Highlight,  // an environment map of a shiny surface: bright centre, dark rim
+    Highlight,  // an environment map of a shiny object over a black sky: a highlight, and a
+                // lit rim so that the outline shows
     Sheen,      // a reflection looked up off a flat face and moved by a relief's slope, wrapping
                 // round the map: lit everywhere, with no seam where it wraps
     Feedback    // added every frame onto a blur of the last frame: dim, its light in small shapes
@@ -163,7 +164,8 @@ TEST(Pictures, LoadThroughTheShowsFactoryAndLookTheirPart) {
                 break;
             case Use::Highlight:
                 EXPECT_GE(peak, 240) << "no highlight";
-                EXPECT_LE(brightest(px[size_t(h / 2) * w + 1]), 40) << "the rim is not dark";
+                EXPECT_GE(brightest(px[size_t(h / 2) * w + 1]), 64) << "the outline is lost on black";
+                EXPECT_GE(brightest(px[0]), 64) << "a black corner the relief can push lookups to";
                 break;
             case Use::Sheen: {
                 int darkest = 255;

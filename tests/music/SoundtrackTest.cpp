@@ -365,30 +365,46 @@ std::vector<SyncLine> checkSyncScript(const std::string& script, const std::vect
 
 }  // namespace
 
-TEST_F(Soundtrack, CraterSyncGlidesSwingsThenOrbitsTheRisingBull) {
-    const std::vector<SyncLine> lines = checkSyncScript(text("part3/Sync.snc"), {"CAMERA2", "FLYAWAY"}, kParts[1]);
-    ASSERT_GE(lines.size(), 2u);
+TEST_F(Soundtrack, CraterSyncSwingsThenOrbitsTheRisingBull) {
+    const std::vector<SyncLine> lines =
+        checkSyncScript(text("part3/Sync.snc"), {"CAMERA1", "CAMERA2", "FLYAWAY"}, kParts[1]);
+    ASSERT_GE(lines.size(), 3u);
     auto partSeconds = [&](const SyncLine& s) {
         return ((s.order - kParts[1].firstOrder) * 64 + s.row) * 0.12;
     };
     // The glide plays until the bull has joined the scene (2.5 s of part time), then the
-    // fly-away's swing starts while its view still looks down on the land (its pitch passes
-    // the horizon for an action at 7.85 s). The swing turns past the land's edge a swing and a
-    // half in, so the orbit takes over before that, and is started again at least every 6 s,
-    // before its climb lets the land sink out of the frame.
+    // fly-away's swing starts. Every swing (FLYAWAY, and CAMERA1 after it) freezes its pitch
+    // at its action's time, level for an action at 7.85 s: each must start before that, while
+    // it still looks down on the land. The orbit's climb lets the land sink out of the frame
+    // some 6.5 s in, so nothing holds it longer than 6 s; and a new orbit starts from the same
+    // place as the last, so each is held long enough (3.8 s) to sweep well round before the
+    // cut back.
     EXPECT_EQ(lines[0].action, "FLYAWAY");
     EXPECT_GT(partSeconds(lines[0]), 2.5);
-    EXPECT_LT(partSeconds(lines[0]), 7.85);
-    for (size_t i = 1; i < lines.size(); ++i) {
+    std::map<std::string, int> uses;
+    for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(lines[i].action, "CAMERA2");
-        EXPECT_LE(partSeconds(lines[i]) - partSeconds(lines[i - 1]), 6.0);
+        ++uses[lines[i].action];
+        if (lines[i].action != "CAMERA2") {
+            EXPECT_LT(partSeconds(lines[i]), 7.85) << "a swing that looks at the sky";
+            if (i > 0) EXPECT_NE(lines[i - 1].action, "CAMERA2") << "a swing after the orbit";
+        }
+        if (i > 0 && lines[i - 1].action == "CAMERA2") {
+            EXPECT_LE(partSeconds(lines[i]) - partSeconds(lines[i - 1]), 6.0);
+            EXPECT_GE(partSeconds(lines[i]) - partSeconds(lines[i - 1]), 3.8);
+        }
     }
-    // The last orbit is the part's last act: early enough that the bull rises to mid-frame (an
-    // orbit age of about 6 s) before the fade to black.
+    EXPECT_EQ(uses["FLYAWAY"], 1);
+    EXPECT_GT(uses["CAMERA1"], 0);
+    EXPECT_GT(uses["CAMERA2"], 0);
+    // The last orbit is the part's last act and plays into the fade to black: it has swept
+    // round and begun to climb (3.8 s) when the fade begins, and the land is still in view
+    // then (6 s); the bull leaves the frame only some 9 s in, after the part's end.
+    EXPECT_EQ(lines.back().action, "CAMERA2");
     const double fade = kParts[1].endSeconds - kParts[1].transitionSeconds - kParts[1].startSeconds;
-    EXPECT_GT(fade - partSeconds(lines.back()), 6.0);
-    EXPECT_LT(fade - partSeconds(lines.back()), 10.0);
+    EXPECT_GE(fade - partSeconds(lines.back()), 3.8);
+    EXPECT_LE(fade - partSeconds(lines.back()), 6.0);
+    EXPECT_LT(kParts[1].endSeconds - kParts[1].startSeconds - partSeconds(lines.back()), 9.0);
 }
 
 TEST_F(Soundtrack, ParticleSyncSwitchesScenesOnPhraseStarts) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -186,15 +187,20 @@ TEST_F(CraterPartTest, SyncScriptNamesTheThreeCameraActions) {
     EXPECT_EQ(part->actions->findAction("camera1"), CraterPart::kCamera1);
     EXPECT_EQ(part->actions->findAction("CAMERA2"), CraterPart::kCamera2);
     EXPECT_EQ(part->actions->findAction("FlyAway"), CraterPart::kFlyAway);
-    // In music order the script freezes the glide into the swing once, then starts the orbit
-    // again and again, each time before it climbs far enough for the land to leave the frame.
+    // In music order the script freezes the glide into the swing once, swings again from
+    // later moments, then only starts the orbit: a swing started after the orbit would look
+    // at the sky.
     std::vector<int> fired;
     for (int order = 0; order < ActionTable::kOrders; ++order)
         for (int row = 0; row < ActionTable::kRows; ++row)
             if (part->actions->lookup(order, row) >= 0) fired.push_back(part->actions->lookup(order, row));
-    ASSERT_GE(fired.size(), 2u);
+    ASSERT_GE(fired.size(), 3u);
     EXPECT_EQ(fired.front(), CraterPart::kFlyAway);
-    for (size_t i = 1; i < fired.size(); ++i) EXPECT_EQ(fired[i], CraterPart::kCamera2) << "event " << i;
+    const auto firstOrbit = std::find(fired.begin(), fired.end(), int(CraterPart::kCamera2));
+    ASSERT_NE(firstOrbit, fired.end());
+    EXPECT_GT(std::count(fired.begin(), firstOrbit, int(CraterPart::kCamera1)), 0) << "no second swing";
+    for (auto i = firstOrbit; i != fired.end(); ++i)
+        EXPECT_EQ(*i, CraterPart::kCamera2) << "event " << (i - fired.begin());
 }
 
 TEST_F(CraterPartTest, CraterDipsInRingsInsideTheRimAndLiesFlatBeyond) {

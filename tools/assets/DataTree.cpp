@@ -76,13 +76,19 @@ DataTree buildDataTree() {
     tree.meshes = ballSceneObjects();
     // The bull of part three is scaled by 8.2 there; part six draws a larger one as it is.
     Mesh bull = makeBull(2.0f, 72, 3600, plainSurface("BumpBull"));
-    // Part three's orbit starts with the camera 20 units above the bull's origin, pitched so
-    // that the origin sits on the frame's top edge, and its far view shows the bull some 200
-    // units away. So its bull is larger and hangs below its origin, where the orbit's first
-    // frames see all of it.
+    // Part three's orbit looks down 0.4 rad from 20 units above the bull's origin and 120
+    // units out, and climbs faster than the bull rises: a bull hanging 17 units below its
+    // origin stays in the frame until the orbit has climbed away (about 9 s in). The orbit
+    // turns the bull about the vertical at 2 rad/s, so a bull 48 units out along x runs round
+    // the crater's rim, nearer and farther from the camera (from about 100 pixels across to
+    // 200), instead of standing at the same spot in every view; the fly-away's spin swings it
+    // in wide circles. At 28 units long it reads from any of the orbit's distances.
     Mesh bumpBull = bull;
     bumpBull.scale(kBumpBullLength / 2.0f);
-    for (Vec3& p : bumpBull.points) p.y -= kBumpBullDrop;
+    for (Vec3& p : bumpBull.points) {
+        p.y -= kBumpBullDrop;
+        p.x += kBumpBullRun;
+    }
     tree.meshes.push_back({"part2/bumpbull.lwo", bumpBull});
     // Part six swells its blob up to about seven times this size and swings it 10 units off
     // the axis while the camera comes as near as 40: at 6.4 units long it fills a good part of the

@@ -11,9 +11,11 @@
 namespace assets {
 
 // Part three's bull ("part2/bumpbull.lwo"): its length along z, and how far its bounding box's
-// centre lies below the origin, in object units.
-constexpr float kBumpBullLength = 2.6f;
-constexpr float kBumpBullDrop = 0.8f;
+// centre lies below the origin and how far out along x, in object units (the part scales all
+// three by 8.2).
+constexpr float kBumpBullLength = 3.4f;
+constexpr float kBumpBullDrop = 2.1f;
+constexpr float kBumpBullRun = 5.8f;
 
 struct SceneText {
     std::string path;

@@ -71,62 +71,95 @@ RgbImage craterLand() {
     // spans once: 50 / 185 of 256 pixels is about 69 pixels from the centre.
     //
     // The part opens 25 units above the crater's centre, where one texel covers about 15
-    // pixels of the screen, so the pool in the middle changes by only a few levels from one
-    // texel to the next: enlarged, it reads as a smooth glow rather than as blocks. Farther
-    // out, where the camera only ever sees the land from afar, the plain carries thin glowing
-    // cracks on dark rock.
+    // pixels of the screen and the texture is drawn without filtering. So nothing inside the
+    // crater changes by more than a few levels from one texel to the next: the pool is broad
+    // slow swirls, the walls carry wide soft veins, and the whole inner disc is blurred once
+    // more before it is quantised. Enlarged, it reads as a glow rather than as blocks.
+    //
+    // The orbit circles the crater, so the land must not look the same from every side: the
+    // crater's heat leans magenta on one side and blue on the other, and three glowing lava
+    // channels run out from the rim across the plain at uneven angles, landmarks that show
+    // the camera's sweep.
     //
     // Everything that runs round the crater is noise periodic in the angle, so there is no
-    // seam where the angle wraps; the rock is periodic in 256 pixels both ways. Towards the
-    // land's outer edge the picture fades to a dark horizon colour, so that where the camera
-    // looks past the land the edge melts into the sky instead of showing a slab.
+    // seam where the angle wraps; the rock is periodic in 256 pixels both ways. The grid stops
+    // a cell short of its far sides (about 112 pixels from the centre there), so the picture
+    // is black from 104 pixels out: the land's edge melts into the black sky from any side.
     const float rim = 69.0f;
-    const Colour horizon{0.035f, 0.025f, 0.08f};
     Picture p(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             const float dx = x - 127.5f, dy = y - 127.5f;
             const float r = std::sqrt(dx * dx + dy * dy);
-            const float turn = (std::atan2(dy, dx) + kPiF) / (2 * kPiF);  // 0 .. 1 round the centre
+            const float angle = std::atan2(dy, dx);
+            const float turn = (angle + kPiF) / (2 * kPiF);  // 0 .. 1 round the centre
+            // The side the heat leans to: 1 towards +x, 0 towards -x, turned a little.
+            const float side = 0.5f + 0.5f * std::cos(angle - 0.6f);
+            const Colour hot = mix(Colour{0.30f, 0.18f, 0.95f}, Colour{0.95f, 0.22f, 0.70f}, side);
             // Rock: blue-violet plains, every octave repeating in 256 pixels.
             const float rock = fractalNoise(x / 32.0f, y / 32.0f, 0x20C4u, 4, 8);
-            Colour c = mix(Colour{0.07f, 0.06f, 0.13f}, Colour{0.27f, 0.23f, 0.38f}, rock * rock * 1.3f);
-            // Cracks: the zero lines of a noise, drawn thin and lit from below.
-            const float crackField = fractalNoise(x * (12.0f / 256), y * (12.0f / 256), 0x62A1u, 3, 12);
+            Colour c = mix(Colour{0.06f, 0.05f, 0.12f}, Colour{0.25f, 0.21f, 0.36f}, rock * rock * 1.3f);
+            // Cracks: the zero lines of a noise, lit from below, a couple of texels wide.
+            const float crackField = fractalNoise(x * (8.0f / 256), y * (8.0f / 256), 0x62A1u, 2, 8);
             const float crack = 1.0f - std::fabs(2.0f * crackField - 1.0f);
-            c = c + Colour{0.50f, 0.18f, 0.80f} * (0.55f * std::pow(crack, 28.0f)) +
-                Colour{0.20f, 0.08f, 0.35f} * (0.35f * std::pow(crack, 6.0f));
+            c = c + hot * (0.35f * std::pow(crack, 14.0f)) + Colour{0.20f, 0.08f, 0.35f} * (0.30f * std::pow(crack, 5.0f));
+            // Lava channels leaving the rim: three, at uneven angles, wavering as they go and
+            // thinning out towards the horizon.
+            const float channels[3] = {0.35f, 2.45f, -2.05f};
+            for (float a0 : channels) {
+                const float da = std::remainder(angle - a0, 2 * kPiF);
+                const float wander = 0.10f * std::sin(r / 9.0f + a0 * 3.0f);
+                const float across = (da - wander) * r;  // pixels off the channel's line
+                const float width = 3.2f + 0.04f * (r - rim);
+                const float along = smoothstep(rim - 4, rim + 4, r) * (1.0f - smoothstep(rim + 8, 100.0f, r));
+                const float core = std::exp(-across * across / (width * width));
+                c = c + (hot * 0.8f + Colour{0.35f, 0.25f, 0.30f}) * (0.9f * core * along) +
+                    hot * (0.25f * std::exp(-across * across / (9.0f * width * width)) * along);
+            }
             // Dust flung outward from the crater in soft rays.
             const float rays = fractalNoise(turn * 16.0f, r / 40.0f, 0xA5Du, 2, 16);
-            const float spray = (1.0f - smoothstep(rim, rim + 45, r)) * smoothstep(rim - 2, rim + 6, r);
+            const float spray = (1.0f - smoothstep(rim, rim + 30, r)) * smoothstep(rim - 2, rim + 6, r);
             c = c + Colour{0.14f, 0.07f, 0.24f} * (spray * rays * rays);
-            // The crater's wall: dark glassy rock with glowing veins running down to the pool.
+            // The crater's wall: dark glassy rock with wide glowing veins running down to the pool.
             const float vein = std::pow(
-                1.0f - std::fabs(2.0f * fractalNoise(turn * 14.0f, r / 30.0f, 0x7E1Du, 2, 14) - 1.0f), 6.0f);
-            const Colour wall = Colour{0.08f, 0.05f, 0.14f} * (0.7f + 0.6f * rock) +
-                                Colour{0.55f, 0.20f, 0.75f} * (0.7f * vein);
-            const float onWall = smoothstep(rim - 40, rim - 30, r) * (1.0f - smoothstep(rim - 1, rim + 3, r));
+                1.0f - std::fabs(2.0f * fractalNoise(turn * 9.0f, r / 40.0f, 0x7E1Du, 2, 9) - 1.0f), 3.0f);
+            const Colour wall = Colour{0.08f, 0.05f, 0.14f} * (0.7f + 0.6f * rock) + hot * (0.55f * vein);
+            const float onWall = smoothstep(rim - 40, rim - 28, r) * (1.0f - smoothstep(rim - 1, rim + 3, r));
             c = mix(c, wall, onWall);
-            // The pool on the crater's central peak: broad, slow swirls of violet and magenta
-            // round a paler heart, every step between texels small.
-            const float swirl = fractalNoise(x / 56.0f, y / 56.0f, 0x9001u, 2, 0);
-            const float rings = 0.5f + 0.5f * std::sin(r / 9.0f + 5.0f * swirl);
-            const float heart = std::exp(-r * r / (2.0f * 20.0f * 20.0f));
-            const Colour pool = mix(Colour{0.30f, 0.07f, 0.46f}, Colour{0.62f, 0.20f, 0.66f}, 0.35f + 0.4f * rings) +
-                                Colour{0.20f, 0.16f, 0.22f} * heart;
-            const float inside = 1.0f - smoothstep(rim - 42, rim - 28, r);
+            // The pool on the crater's central peak: wide ripples of deep violet and lilac
+            // running out from the middle, bent by a slow swirl; a texel is a small step of
+            // a ripple some fifty texels long.
+            const float swirl = fractalNoise(x / 64.0f, y / 64.0f, 0x9001u, 2, 0);
+            const float rings = 0.5f + 0.5f * std::sin(r / 8.0f + 4.0f * swirl);
+            const Colour pool = mix(Colour{0.20f, 0.05f, 0.40f}, Colour{0.66f, 0.30f, 0.74f}, 0.1f + 0.8f * rings);
+            const float inside = 1.0f - smoothstep(rim - 44, rim - 26, r);
             c = mix(c, pool, inside);
-            // The glowing rim: a hot seam broken up by slow noise, a violet heat halo either side.
+            // The glowing rim: a hot seam broken up by slow noise, a heat halo either side.
             const float wobble = (fractalNoise(turn * 10.0f, 3.0f, 0x21Bu, 2, 10) - 0.5f) * 8.0f;
-            const float d = (r - rim - wobble) / 3.5f;
+            const float d = (r - rim - wobble) / 4.0f;
             const float seam = std::exp(-d * d) *
-                               (0.50f + 0.30f * fractalNoise(x / 12.0f, y / 12.0f, 0xB0Bu, 2, 0));
+                               (0.50f + 0.30f * fractalNoise(x / 16.0f, y / 16.0f, 0xB0Bu, 2, 0));
             const float heat = std::exp(-d * d / 16.0f);
-            c = c + Colour{0.35f, 0.10f, 0.55f} * (0.55f * heat) + Colour{0.80f, 0.62f, 0.92f} * seam;
-            // The far plain darkens into the horizon; past the land's edge (about 112 pixels
-            // from the centre) nothing but the horizon colour is left.
-            c = mix(c, horizon, smoothstep(92.0f, 118.0f, r));
+            c = c + hot * (0.30f * heat) + mix(Colour{0.80f, 0.62f, 0.92f}, hot, 0.3f) * seam;
+            // The far plain darkens to black before the grid's nearest edge.
+            c = c * (1.0f - smoothstep(78.0f, 104.0f, r));
             p.at(x, y) = c;
+        }
+    // One more soft blur over the crater, where the camera comes close; the plain beyond, only
+    // ever seen from afar, keeps its grain.
+    Plane ch[3] = {Plane(256, 256), Plane(256, 256), Plane(256, 256)};
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            ch[0].at(x, y) = p.at(x, y).r;
+            ch[1].at(x, y) = p.at(x, y).g;
+            ch[2].at(x, y) = p.at(x, y).b;
+        }
+    for (Plane& c : ch) blur(c, 2);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float r = std::hypot(x - 127.5f, y - 127.5f);
+            const float k = 1.0f - smoothstep(rim - 10, rim + 14, r);
+            p.at(x, y) = mix(p.at(x, y), Colour{ch[0].at(x, y), ch[1].at(x, y), ch[2].at(x, y)}, k);
         }
     return quantise(p);
 }
@@ -155,35 +188,43 @@ RgbImage wispyClouds() {
 }
 
 RgbImage cloudHeights() {
-    // Billows that tile both ways: the bull's bump coordinates wrap round its body.
+    // The bull's relief. The bump filler shifts the environment lookup by five times the
+    // height's slope, so the relief is broad and smooth: slopes of a few levels a pixel move
+    // the light by a dozen texels, a ripple over the hide that still leaves the body's shading
+    // readable. Steeper relief would throw the lookups all over the map and break the bull into
+    // noise. It tiles both ways: the bump coordinates wrap round the body.
     Picture p(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
-            const float n = fractalNoise(x / 32.0f, y / 32.0f, 0x401Du, 5, 8);
-            const float billow = 1.0f - std::fabs(2 * n - 1);
-            const float h = std::clamp(billow * billow * 1.1f, 0.0f, 1.0f);
-            p.at(x, y) = Colour{h * 0.45f, h * 0.5f, h};
+            const float n = fractalNoise(x / 64.0f, y / 64.0f, 0x401Du, 3, 4);
+            const float h = std::clamp(0.5f + 1.6f * (n - 0.5f), 0.0f, 1.0f);
+            p.at(x, y) = Colour{h * 0.45f, h * 0.5f, h * 0.85f};
         }
     return quantise(p);
 }
 
 RgbImage phongMap(float lightX, float lightY) {
-    // A shiny surface seen from the front: violet-blue body light falling to black at the rim
-    // (normals seen edge-on), with a sheen and a white-hot highlight where the normal meets the
-    // light. Light (0, 0) sits behind the viewer and puts the highlight in the middle.
+    // The bull's polished bronze, lit from (lightX, lightY) with light (0, 0) behind the
+    // viewer: warm gold where the hide faces the camera, a white-hot highlight where the normal
+    // meets the light, and, where the normals turn edge-on, a cool violet rim that the crater's
+    // glow would throw on it. The rim is lit, not black, so the bull's outline reads against
+    // the black sky; texels past the unit disc (the relief pushes lookups there) carry the rim
+    // on. The gold stands apart from the violet land.
     const float ll = std::sqrt(lightX * lightX + lightY * lightY + 1.0f);
     const float lx = lightX / ll, ly = lightY / ll, lz = 1.0f / ll;
     Picture p(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             const float dx = (x - 128) / 127.0f, dy = (y - 128) / 127.0f;
-            const float r2 = dx * dx + dy * dy;
-            const float nz = std::sqrt(std::max(0.0f, 1 - r2));
-            const float lit = r2 < 1 ? std::max(0.0f, dx * lx + dy * ly + nz * lz) : 0.0f;
-            const Colour body = Colour{0.30f, 0.22f, 0.75f} * std::pow(nz, 1.6f);
-            const Colour sheen = Colour{0.55f, 0.60f, 1.0f} * (0.5f * std::pow(lit, 8.0f));
-            const Colour highlight = Colour{1, 1, 1} * (1.1f * std::pow(lit, 60.0f));
-            p.at(x, y) = body + sheen + highlight;
+            const float r2 = std::min(1.0f, dx * dx + dy * dy);
+            const float nz = std::sqrt(1 - r2);
+            const float lit = std::max(0.0f, dx * lx + dy * ly + nz * lz);
+            const Colour body = Colour{0.78f, 0.52f, 0.20f} * (0.25f + 0.75f * std::pow(nz, 1.3f));
+            const float edge = std::pow(1.0f - nz, 3.0f);
+            const Colour rim = Colour{0.45f, 0.35f, 0.95f} * (0.75f * edge);
+            const Colour sheen = Colour{1.0f, 0.85f, 0.55f} * (0.35f * std::pow(lit, 10.0f));
+            const Colour highlight = Colour{1, 1, 1} * (1.1f * std::pow(lit, 70.0f));
+            p.at(x, y) = body * (1.0f - edge) + rim + sheen + highlight;
         }
     return quantise(p);
 }

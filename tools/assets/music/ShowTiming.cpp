@@ -16,23 +16,28 @@ const std::vector<ShowPart>& showParts() {
 double orderStartSeconds(int order) { return order * kRowsPerPattern * kRowSeconds; }
 
 const std::vector<SyncEvent>& craterEvents() {
-    // The land is a 185-unit square and the fly-away's sway is 160 units long, so the sway
-    // looks past the land's edge once a swing and a half in; and the sway's pitch falls with
-    // the time it starts, so it can only start early. The orbit looks at the crater from
-    // outside the land at every angle until it climbs away (about 6 s in); a new CAMERA2
-    // starts it again from the bottom. So:
+    // What each action shows depends on when it fires. The fly-away's glide (FLYAWAY, and
+    // every CAMERA1 after it) freezes its height and pitch at the action's time T and sways
+    // 80 units to and fro along z: its pitch falls by 0.2 rad a second of T, level at 7.85 s,
+    // so it is only worth starting early. The orbit (CAMERA2) always starts from the same
+    // place, 120 units out on +x, then sweeps round at 1.1 rad/s and climbs; by 6.5 s the
+    // land has sunk out of the frame. The bull hangs off its origin, so it runs round the
+    // crater while the orbit sweeps, and whirls when the fly-away spins it. So:
     // - 0 to 3.84 s: the glide pulls up and back from the glowing pool.
-    // - FLYAWAY at 3.84 s: the land swings under a camera looking steeply into the crater; the
-    //   first swing and its return stay over the land.
-    // - CAMERA2 at 5.76 s, before the sway turns to the edge, and again every 48 or 32 rows
-    //   (on bar lines): the camera circles the crater with the bull on its far rim, and is
-    //   sent back down before it climbs far enough for the land to leave the frame.
-    // - the last CAMERA2 at 37.44 s: the climb that ends the part. The camera rises, the bull
-    //   flies up past it, and the land sinks out of the frame during the fade to black (from
-    //   43.08 s), with the crater still in view when the fade begins.
+    // - FLYAWAY at 3.84 s: steep over the crater, the bull whirling past close to the camera.
+    // - CAMERA1 at 5.76 s: a lower, flatter swing skimming over the crater's wall.
+    // - CAMERA1 at 7.68 s: near level, far back: the crater low on the horizon, the bull
+    //   tumbling against the sky under the flare ring.
+    // - CAMERA2 from 9.6 s, on bar lines, held for 5.76 s (the orbit rising until the crater
+    //   drops to the frame's foot) or 3.84 s (a low sweep), so that a cut jumps from a high
+    //   view or a far turn of the sweep back to the low start.
+    // - the last CAMERA2 at 38.4 s: the climb that ends the part. The camera sweeps round and
+    //   rises through the fade to black (from 43.08 s) with the crater still in view as the
+    //   fade begins and the bull, rising, still in the frame when the part ends.
     static const std::vector<SyncEvent> events = {
-        {5, 32, "FLYAWAY"}, {5, 48, "CAMERA2"}, {6, 32, "CAMERA2"}, {7, 16, "CAMERA2"},
-        {8, 0, "CAMERA2"},  {8, 48, "CAMERA2"}, {9, 16, "CAMERA2"}, {9, 48, "CAMERA2"},
+        {5, 32, "FLYAWAY"}, {5, 48, "CAMERA1"}, {6, 0, "CAMERA1"},  {6, 16, "CAMERA2"},
+        {7, 0, "CAMERA2"},  {7, 32, "CAMERA2"}, {8, 16, "CAMERA2"}, {8, 48, "CAMERA2"},
+        {9, 16, "CAMERA2"},  {10, 0, "CAMERA2"},
     };
     return events;
 }
