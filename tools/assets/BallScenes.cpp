@@ -174,11 +174,11 @@ std::vector<SceneDesc> ballScenes() {
                      {"part2/ring.lwo", sample(ring, fps)}};
         s.camera = cameraKeys(
             // The part's opening shot, fifteen seconds long: it starts close in, high on the
-            // right, inside the blue shell, and pulls back and down while sweeping across the
+            // right, just outside the blue shell, and pulls back and down while sweeping across the
             // front to the left, so the whole cluster opens up round the knot.
             [](float t) {
                 const float u = std::min(t, 16.0f) / 16.0f, e = u * u * (3 - 2 * u);
-                return orbit(34 + 50 * e, kFront - 0.95f + 1.6f * e, 26 - 40 * e + 4 * std::sin(0.9f * t));
+                return orbit(42 + 44 * e, kFront - 0.95f + 1.6f * e, 24 - 36 * e + 3 * std::sin(0.9f * t));
             },
             fps, [](float t) { return 14 * std::sin(0.35f * t); });
         scenes.push_back(s);
@@ -223,7 +223,7 @@ std::vector<SceneDesc> ballScenes() {
             // closes in over the top until the halo fills the frame, then banks away.
             [](float t) {
                 const float u = std::min(t, 16.0f) / 16.0f, e = u * u * (3 - 2 * u);
-                return orbit(100 - 56 * e, kFront + 0.9f - 1.3f * e, -34 + 62 * e);
+                return orbit(82 - 40 * e, kFront + 0.9f - 1.3f * e, -28 + 54 * e);
             },
             fps, [](float t) { return -20 * std::sin(0.28f * t + 0.4f); });
         scenes.push_back(s);
@@ -257,7 +257,8 @@ std::vector<SceneDesc> ballScenes() {
             // The last shot swings side to side and top to bottom round the gyroscope, breathing
             // in and out, with the horizon rolling; it ends far out as the part fades.
             [](float t) {
-                return orbit(58 + 14 * std::sin(0.5f * t) + 1.2f * t, kFront + 0.75f * std::sin(0.42f * t),
+                return orbit(52 + 12 * std::sin(0.5f * t) + 0.6f * std::min(t, 16.0f),
+                             kFront + 0.75f * std::sin(0.42f * t),
                              38 * std::cos(0.33f * t));
             },
             fps, [](float t) { return 24 * std::sin(0.23f * t); });

@@ -86,7 +86,9 @@ RgbImage knotFlare() {
             Colour col = Colour{0.95f, 0.80f, 1.0f} * (std::exp(-r * r * 18.0f) * 0.10f) +
                          Colour{0.80f, 0.25f, 1.0f} * (std::exp(-r * r * 4.0f) * 0.22f) +
                          Colour{0.45f, 0.12f, 0.85f} * (std::exp(-r * r * 1.0f) * 0.40f);
-            p.at(x, y) = col * edgeWindow(r, 1.0f);
+            // Its broad glow still carries a level at the edge's middle: the window closes a
+            // little inside it.
+            p.at(x, y) = col * edgeWindow(r, 0.96f);
         }
     return quantise(p);
 }
