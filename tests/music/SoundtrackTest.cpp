@@ -190,15 +190,15 @@ TEST_F(Soundtrack, TheMusicHitsWhereThePictureDoes) {
         EXPECT_GE(liftHigh, 6.0);
         std::printf("%2d/%2d %-10s %+5.1f dB, above 4 kHz %+5.1f dB\n", e.order, e.row, e.action, lift,
                     liftHigh);
-        if (e.order == kParts[2].firstOrder && e.row == 0) particlesLift = lift;
-        else biggest = std::max(biggest, lift);
+        if (!(e.order == kParts[2].firstOrder && e.row == 0)) biggest = std::max(biggest, lift);
     }
-    // Every other pattern's downbeat too.
+    // Every pattern's downbeat too; the particle scenes' first one is the cut out of black,
+    // whether or not their script places an event there.
     for (int o = 1; o < music::kSongOrders; ++o) {
-        if (o == kParts[2].firstOrder) continue;
         const size_t at = frameAt(music::orderStartSeconds(o));
-        biggest = std::max(biggest,
-                           loudness::rmsDb(all, at, at + window) - loudness::rmsDb(all, at - window, at));
+        const double lift = loudness::rmsDb(all, at, at + window) - loudness::rmsDb(all, at - window, at);
+        if (o == kParts[2].firstOrder) particlesLift = lift;
+        else biggest = std::max(biggest, lift);
     }
     EXPECT_GT(particlesLift, biggest) << "the lift into the particle scenes";
     std::printf("lift into the particle scenes %+.1f dB, the next biggest %+.1f dB\n", particlesLift,
@@ -418,8 +418,18 @@ TEST_F(Soundtrack, ParticleSyncSwitchesScenesOnPhraseStarts) {
             EXPECT_EQ(s.row, 0) << "scene switch off a phrase start at order " << s.order;
         }
     }
-    for (const char* name : {"CAMERA1", "CAMERA2", "CAMERA3", "FLASHWHITE", "BIGGERTORUS"})
-        EXPECT_GT(uses[name], 0) << name;
+    // The first scene opens the part without an event, and a switch restarts its scene, so
+    // the other two scenes are switched to once each and the first is never switched back to.
+    EXPECT_EQ(uses["CAMERA1"], 0);
+    EXPECT_EQ(uses["CAMERA2"], 1);
+    EXPECT_EQ(uses["CAMERA3"], 1);
+    for (const char* name : {"FLASHWHITE", "BIGGERTORUS"}) EXPECT_GT(uses[name], 0) << name;
+    // Any event in the first four seconds of part time would show the tail of a white fade
+    // from the part's first frame.
+    for (const SyncLine& s : lines) {
+        const double partTime = (s.order * 64 + s.row) * kRowSeconds - kParts[2].startSeconds;
+        EXPECT_GE(partTime, 4.0) << s.action << " at order " << s.order << " row " << s.row;
+    }
     // The part swells the knot from the accent's whole second of part time to the next: an
     // accent just before a whole second would barely show, one just after it could slip into
     // the second before if the clock runs a little behind the music.

@@ -1,6 +1,8 @@
 // The program's own show through vellatrox-record, on the generated data tree (`make data`).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <string>
@@ -56,29 +58,38 @@ TEST(RealShow, PlaysFromStartToItsNaturalEnd) {
     removeFolder(folder);
 }
 
-// The particles part begins at 84.48 s with a white flash on the music's first row there. At 60
-// frames a second its first frame is 84.4833 s: that frame is the part's own, it sees the row,
-// and the whole picture inside the letterbox is white (the frame before it is the crater's
-// transition, black at its end).
+// The particles part begins at 84.48 s. At 60 frames a second its first frame is 84.4833 s:
+// that frame is the part's own and sees an event on the music's first row there (the frame
+// before it is the crater's transition, black at its end). The show's own script places
+// nothing there, so a copy of the tree gets a script with a white flash on that row, which
+// turns the whole picture inside the letterbox white; the show's own script leaves that frame
+// to the first scene, without any white.
 TEST(RealShow, APartsFirstFrameSeesTheEventsAtItsStart) {
     const std::string data = VT_DATA_TREE;
     if (!exists(data + "/gurka.tsc")) GTEST_SKIP() << "no data tree at " << data << " (make data)";
     std::string folder = makeTempFolder();
-    const std::string still = folder + "/first.png";
-    ToolRun r = run(VT_RECORD_TOOL, {"--data", data, "--to", "84.5", "--still", "84.4834", still}, "",
-                    folder + "/trace.txt");
-    ASSERT_EQ(0, r.status) << r.err;
-    Picture p = readPng(still);
-    ASSERT_EQ(p.width, 512);
-    ASSERT_EQ(p.height, 384);
+    const std::string flashed = folder + "/data";
+    std::filesystem::copy(data, flashed, std::filesystem::copy_options::recursive);
+    std::ofstream(flashed + "/part2/part2.snc", std::ios::trunc) << "ZMV SYNCSCRIPT\n11 0 FLASHWHITE\n";
     // The flash blends the picture into white with weights out of 255: full white is 254.
     auto whiteish = [](uint32_t c) {
         return (c >> 16 & 0xFF) >= 0xF0 && (c >> 8 & 0xFF) >= 0xF0 && (c & 0xFF) >= 0xF0;
     };
-    size_t white = 0;
-    for (int y = 64; y < 320; ++y)
-        for (int x = 0; x < 512; ++x) white += whiteish(p.row(y)[x]);
-    EXPECT_EQ(white, size_t(512 * 256));
+    auto whitePixels = [&](const std::string& tree) {
+        const std::string still = folder + "/first.png";
+        ToolRun r = run(VT_RECORD_TOOL, {"--data", tree, "--to", "84.5", "--still", "84.4834", still}, "",
+                        folder + "/trace.txt");
+        EXPECT_EQ(0, r.status) << r.err;
+        Picture p = readPng(still);
+        EXPECT_EQ(p.width, 512);
+        EXPECT_EQ(p.height, 384);
+        size_t white = 0;
+        for (int y = 64; y < 320 && y < p.height; ++y)
+            for (int x = 0; x < 512 && x < p.width; ++x) white += whiteish(p.row(y)[x]);
+        return white;
+    };
+    EXPECT_EQ(whitePixels(flashed), size_t(512 * 256));
+    EXPECT_LT(whitePixels(data), size_t(512 * 256 / 20)) << "the show's own first frame";
     removeFolder(folder);
 }
 

@@ -1,5 +1,6 @@
 #include "assets/BallScenes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -119,14 +120,15 @@ std::vector<NamedMesh> ballSceneObjects() {
     skin.map.axis = 2;
     skin.map.size = {2, 2, 2};
     boll.surfaces.push_back(skin);
-    addSphere(boll, 1.0f, 3, 0);
+    addSphere(boll, 1.0f, 4, 0);
     out.push_back({"part2/boll.lwo", boll});
 
     Mesh torus;
     torus.surfaces.push_back(coloured("TorusViolet", 150, 90, 255));
-    // Drawn flat, one colour a face: 28 faces round the tube, so its shading steps read as a
-    // round tube, and 36 along the ring, so the part draws as many faces as it can afford.
-    addTorus(torus, 1.0f, 0.34f, 36, 28, 0);
+    // Drawn flat, one colour a face, and seen up to a third of the frame across: 40 faces round
+    // the tube and 120 along the ring keep each shading step to a pixel or two, so the tube
+    // reads as smooth rather than banded.
+    addTorus(torus, 1.0f, 0.34f, 120, 40, 0);
     out.push_back({"part2/torus.lwo", torus});
 
     Mesh ring;
@@ -136,7 +138,8 @@ std::vector<NamedMesh> ballSceneObjects() {
 
     Mesh pearl;
     pearl.surfaces.push_back(coloured("PearlRose", 255, 150, 210));
-    addSphere(pearl, 1.0f, 2, 0);
+    // Flat shaded too: four subdivisions (5120 faces) so its outline and shading are round.
+    addSphere(pearl, 1.0f, 4, 0);
     out.push_back({"part2/pearl.lwo", pearl});
     return out;
 }
@@ -170,11 +173,14 @@ std::vector<SceneDesc> ballScenes() {
                      {"part2/torus.lwo", sample(torus, fps)},
                      {"part2/ring.lwo", sample(ring, fps)}};
         s.camera = cameraKeys(
+            // The part's opening shot, fifteen seconds long: it starts close in, high on the
+            // right, just outside the blue shell, and pulls back and down while sweeping across the
+            // front to the left, so the whole cluster opens up round the knot.
             [](float t) {
-                return orbit(66 + 18 * std::sin(0.21f * t), kFront + 0.85f * std::sin(0.15f * t),
-                             24 * std::sin(0.17f * t));
+                const float u = std::min(t, 16.0f) / 16.0f, e = u * u * (3 - 2 * u);
+                return orbit(42 + 44 * e, kFront - 0.95f + 1.6f * e, 24 - 36 * e + 3 * std::sin(0.9f * t));
             },
-            fps, [](float t) { return 8 * std::sin(0.3f * t); });
+            fps, [](float t) { return 14 * std::sin(0.35f * t); });
         scenes.push_back(s);
     }
     // Scene two: a big torus lies round the knot like a halo; two pearls loop through it on
@@ -213,11 +219,13 @@ std::vector<SceneDesc> ballScenes() {
                      {"part2/pearl.lwo", sample(pearlB, fps)},
                      {"part2/boll.lwo", sample(ball, fps)}};
         s.camera = cameraKeys(
+            // From far and low on the left, looking up through the halo, the camera climbs and
+            // closes in over the top until the halo fills the frame, then banks away.
             [](float t) {
-                return orbit(68 - 18 * std::cos(0.33f * t), kFront + 0.9f * std::sin(0.12f * t + 1),
-                             25 * std::sin(0.13f * t));
+                const float u = std::min(t, 16.0f) / 16.0f, e = u * u * (3 - 2 * u);
+                return orbit(82 - 40 * e, kFront + 0.9f - 1.3f * e, -28 + 54 * e);
             },
-            fps, [](float t) { return -10 * std::sin(0.25f * t); });
+            fps, [](float t) { return -20 * std::sin(0.28f * t + 0.4f); });
         scenes.push_back(s);
     }
     // Scene three: a gyroscope of three rings turning on different axes round a textured ball
@@ -246,10 +254,14 @@ std::vector<SceneDesc> ballScenes() {
                      {"part2/ring.lwo", sample(outer, fps)},
                      {"part2/boll.lwo", sample(core, fps)}};
         s.camera = cameraKeys(
+            // The last shot swings side to side and top to bottom round the gyroscope, breathing
+            // in and out, with the horizon rolling; it ends far out as the part fades.
             [](float t) {
-                return orbit(72, kFront + 0.8f * std::sin(0.18f * t), 25 * std::sin(0.19f * t + 0.5f));
+                return orbit(52 + 12 * std::sin(0.5f * t) + 0.6f * std::min(t, 16.0f),
+                             kFront + 0.75f * std::sin(0.42f * t),
+                             38 * std::cos(0.33f * t));
             },
-            fps, [](float t) { return 0.0f; });
+            fps, [](float t) { return 24 * std::sin(0.23f * t); });
         scenes.push_back(s);
     }
     return scenes;

@@ -49,7 +49,7 @@ DataTree buildDataTree() {
     picture("part1/flare.pcx", lensFlare());
     picture("part1/presents.jpg", presentsPicture());
 
-    picture("part2/purpfla64.pcx", smallFlare({0.70f, 0.25f, 1.0f}, 11));
+    picture("part2/purpfla64.pcx", knotFlare());
     picture("part2/grfla32.pcx", smallFlare({0.25f, 1.0f, 0.45f}, 12));
     picture("part2/bluefla32.pcx", smallFlare({0.25f, 0.45f, 1.0f}, 13));
     picture("part2/bolltex.pcx", ballTexture());
@@ -91,9 +91,10 @@ DataTree buildDataTree() {
     }
     tree.meshes.push_back({"part2/bumpbull.lwo", bumpBull});
     // Part six swells its blob up to about seven times this size and swings it 10 units off
-    // the axis while the camera comes as near as 40: at 6.4 units long it fills a good part of the
-    // frame and only at its biggest swells past the edge.
-    bull.scale(3.2f);
+    // the axis while the camera comes as near as 40: at 4.8 units long it stays inside the
+    // frame even at its biggest swell with the camera nearest, and still fills a good part of
+    // it when the camera is far.
+    bull.scale(2.4f);
     bull.surfaces[0] = plainSurface("GulBull");
     tree.meshes.push_back({"part2/gulbull.lwo", bull});
     // Part five's chrome knot, drawn at scale 10 from 40 to 160 units away: about 450 pixels

@@ -64,6 +64,29 @@ RgbImage smallFlare(Colour tint, unsigned seed) {
     return quantise(p);
 }
 
+RgbImage knotFlare() {
+    // The knot's 600 sprites lie a fraction of a sprite apart along the curve and are drawn
+    // only a few pixels wide, so their light has to fill the whole sprite for neighbours to
+    // merge into one glowing tube: a broad violet glow reaching nearly to the edge, a softer
+    // magenta middle and a faint pale core. Each is dim, as a few dozen overlap at any pixel
+    // of the tube; the tube sums to a hot violet, and only its middle line nears white.
+    const int S = 64;
+    const float c = (S - 1) / 2.0f, R = S / 2.0f;
+    Picture p(S, S);
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            const float dx = (x - c) / R, dy = (y - c) / R;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            Colour col = Colour{0.95f, 0.80f, 1.0f} * (std::exp(-r * r * 18.0f) * 0.10f) +
+                         Colour{0.80f, 0.25f, 1.0f} * (std::exp(-r * r * 4.0f) * 0.22f) +
+                         Colour{0.45f, 0.12f, 0.85f} * (std::exp(-r * r * 1.0f) * 0.40f);
+            // Its broad glow still carries a level at the edge's middle: the window closes a
+            // little inside it.
+            p.at(x, y) = col * edgeWindow(r, 0.96f);
+        }
+    return quantise(p);
+}
+
 RgbImage tunnelFlare() {
     // Part six draws 1500 of these a frame, and the far rings shrink to a few pixels and pile
     // up on each other: so the glow is dim and blue, most of its light within a third of the
@@ -76,7 +99,7 @@ RgbImage tunnelFlare() {
         for (int x = 0; x < S; ++x) {
             const float dx = (x - c) / R, dy = (y - c) / R;
             const float r = std::sqrt(dx * dx + dy * dy);
-            Colour col = Colour{0.70f, 0.90f, 1.0f} * (std::exp(-r * r * 160.0f) * 0.35f) +
+            Colour col = Colour{0.70f, 0.90f, 1.0f} * (std::exp(-r * r * 160.0f) * 0.28f) +
                          Colour{0.22f, 0.55f, 1.0f} * (std::exp(-r * r * 12.0f) * 0.36f) +
                          Colour{0.36f, 0.32f, 0.72f} * (std::exp(-r * r * 4.0f) * 0.60f);
             p.at(x, y) = col * edgeWindow(r, 1.0f);

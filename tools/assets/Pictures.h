@@ -25,6 +25,7 @@ const std::vector<std::string>& greetings();
 // Light (GlowPictures.cpp).
 RgbImage lensFlare();                             // part1/flare.pcx, 256 x 256
 RgbImage smallFlare(Colour tint, unsigned seed);  // part2 sprites, 64 x 64
+RgbImage knotFlare();                             // part2/purpfla64.pcx, 64 x 64
 RgbImage tunnelFlare();                           // part6/particle.jpg, 64 x 64
 RgbImage softFlare();                             // part3/partFlare.jpg, 256 x 256
 

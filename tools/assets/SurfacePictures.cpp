@@ -298,38 +298,33 @@ RgbImage chromeStudio(float gain) {
 }
 
 RgbImage chromeNight() {
-    // A warm dusk for the blob that swims in part six's blue tunnel: an amber horizon under a
-    // sky going from rose to deep violet, two softboxes high up for the highlights, and a dark
-    // plum floor with faint gold lines, so the lower half of every bulge turns dark and the
-    // shape reads by its shading. Nothing reaches full white: the blob is opaque and large,
-    // and its light should not clip.
+    // A warm dusk for the blob that swims in part six's blue tunnel. The blob's surface ripples
+    // and pinches every frame, so any sharp line in its reflection turns into crinkles: the
+    // map is all broad, soft light. An amber glow wide about the horizon, a sky going from rose
+    // to deep violet, two large soft highlights up high, and a dark plum floor lit warmly near
+    // the horizon, so the lower half of every bulge turns dark and the shape reads by its
+    // shading, like molten gold. Nothing reaches full white: the blob is opaque, and its
+    // light should not clip.
     return chromeBall([](Dir r) {
         const float az = std::atan2(r.x, r.z), e = r.y;
-        // The horizon glow, on both sides of the line.
-        const Colour horizon = Colour{0.95f, 0.62f, 0.28f} * (0.75f * std::exp(-e * e * 60.0f)) +
-                               Colour{1.0f, 0.85f, 0.55f} * (0.20f * std::exp(-e * e * 900.0f));
+        const Colour horizon = Colour{0.95f, 0.60f, 0.26f} * (0.70f * std::exp(-e * e * 14.0f)) +
+                               Colour{1.0f, 0.82f, 0.50f} * (0.22f * std::exp(-e * e * 60.0f));
+        Colour c;
         if (e >= 0) {
-            Colour sky = palette({{0.85f, 0.42f, 0.30f}, {0.72f, 0.22f, 0.42f}, {0.34f, 0.10f, 0.42f},
-                                  {0.16f, 0.06f, 0.30f}},
-                                 std::sqrt(e));
-            const float boxes[2][3] = {{0.6f, 0.50f, 0.30f}, {-2.2f, 0.35f, 0.22f}};
-            for (const auto& b : boxes) {
-                const float da = std::remainder(az - b[0], 2 * kPiF), de = e - b[1];
-                const float w = smoothstep(b[2], b[2] * 0.6f, std::fabs(da)) *
-                                smoothstep(0.14f, 0.08f, std::fabs(de));
-                sky = mix(sky, Colour{0.94f, 0.88f, 0.80f}, w);
-            }
-            const Colour c = sky + horizon;
-            return Colour{std::min(c.r, 0.94f), std::min(c.g, 0.90f), std::min(c.b, 0.88f)};
+            c = palette({{0.80f, 0.40f, 0.30f}, {0.62f, 0.22f, 0.40f}, {0.30f, 0.10f, 0.38f},
+                         {0.14f, 0.05f, 0.26f}},
+                        std::sqrt(e));
+        } else {
+            const float d = std::min(1.0f, -e);
+            c = mix(Colour{0.30f, 0.12f, 0.14f}, Colour{0.07f, 0.03f, 0.08f}, std::sqrt(d));
         }
-        const float k = -1.0f / std::min(-0.02f, e);
-        const float gx = r.x * k, gz = r.z * k;
-        const float lx = std::fabs(gx * 0.5f - std::round(gx * 0.5f)),
-                    lz = std::fabs(gz * 0.5f - std::round(gz * 0.5f));
-        const float line = std::exp(-lx * lx * 150) + std::exp(-lz * lz * 150);
-        const float fog = std::exp(-std::sqrt(gx * gx + gz * gz) * 0.25f);
-        const Colour floor = Colour{0.14f, 0.05f, 0.12f} + Colour{0.70f, 0.45f, 0.15f} * (0.45f * line * fog);
-        const Colour c = floor + horizon;
+        c = c + horizon;
+        const float boxes[2][4] = {{0.6f, 0.55f, 0.55f, 0.62f}, {-2.2f, 0.40f, 0.45f, 0.45f}};
+        for (const auto& b : boxes) {
+            const float da = std::remainder(az - b[0], 2 * kPiF), de = e - b[1];
+            const float w = std::exp(-(da * da) / (b[2] * b[2]) - (de * de) / (0.3f * b[2] * b[2]));
+            c = c + Colour{1.0f, 0.90f, 0.74f} * (b[3] * w);
+        }
         return Colour{std::min(c.r, 0.94f), std::min(c.g, 0.90f), std::min(c.b, 0.88f)};
     });
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -335,47 +336,56 @@ RgbImage creditPicture(const std::string& name, int index) {
 }
 
 const std::vector<std::string>& greetings() {
-    static const std::vector<std::string> list = {
-        "greetings to", "nebulon",       "quartz kittens", "the lumen guild", "moirefolk",
-        "sinewave",     "polyhedra",     "cathode dreams", "nightowl crew",   "fractalia",
-        "bitplane",     "astral bakery", "vectorhead",     "plasma monks",    "the cyan hours",
-        "rastafont",    "gridlock",      "pixel pilgrims", "velvet circuit",  "halfbright",
-        "and you"};
+    // The strip shows about 80 letters in all, so the list is short and every name one word.
+    static const std::vector<std::string> list = {"greets",    "nebulon",   "moirefolk", "sinewave",
+                                                  "polyhedra", "fractalia", "bitplane",  "vectorhead"};
     return list;
 }
 
 RgbImage greetingsStrip() {
     const int W = 32, H = 2200;
-    // Each greeting is set on its side (a quarter turn clockwise, read top to bottom), then the
-    // lines are spread evenly down the strip, which wraps round when it scrolls.
-    std::vector<Plane> lines;
-    int total = 0;
-    for (const std::string& g : greetings()) {
-        lines.push_back(font(kFontCondensed).render(g, 15, 0));
-        total += lines.back().width;
-    }
-    const float gap = float(H - total) / float(lines.size());
+    // The strip is only 32 pixels wide and scrolls up by 70 rows a second, so the names are
+    // written one upright capital under another, like a shop sign: 19-pixel capitals on a
+    // 24-row pitch, about three letters a second, with two empty cells and a small round mark
+    // between names. The first name starts near the top, on screen from the first frame;
+    // the last has passed the middle of the frame before the part's cross-fade begins.
+    // Letters are a warm pale gold below full white: added onto the tunnel's glow they would
+    // otherwise clip.
+    const int pitch = 24, capHeight = 19;
+    const Font& face = font(kFontCondensed);
+    const Plane probe = face.render("H", 100, 0);
+    const int size = int(std::lround(100.0 * capHeight / probe.height));
     Plane strip(W, H);
-    float row = gap / 2;
-    for (const Plane& line : lines) {
-        const int x0 = (W - line.height) / 2, y0 = int(row);
-        for (int y = 0; y < line.height; ++y)
-            for (int x = 0; x < line.width; ++x) {
-                const int sx = x0 + (line.height - 1 - y), sy = y0 + x;
-                if (sy >= 0 && sy < H) strip.at(sx, sy) = line.at(x, y);
-            }
-        row += line.width + gap;
-        // A small round mark halfway through the gap keeps neighbouring names apart.
-        const float cy = row - gap / 2, cx = (W - 1) / 2.0f;
+    auto mark = [&](float cy) {
+        const float cx = (W - 1) / 2.0f;
         for (int y = int(cy) - 4; y <= int(cy) + 4; ++y)
             for (int x = 0; x < W; ++x) {
                 const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
-                float& dst = strip.at(x, (y + H) % H);  // the last mark straddles the wrap
+                float& dst = strip.at(x, (y + H) % H);
                 dst = std::max(dst, 1.0f - smoothstep(1.5f, 3.0f, d));
             }
+    };
+    int row = 16;  // top of the current letter cell
+    for (const std::string& g : greetings()) {
+        for (char ch : g) {
+            const char up = char(std::toupper(static_cast<unsigned char>(ch)));
+            Plane letter = face.render(std::string(1, up), size, 0);
+            // Capitals sit on the cell's baseline; the Q's tail may hang below it.
+            const int x0 = (W - letter.width) / 2;
+            const int y0 = row + (pitch - capHeight) / 2;
+            for (int y = 0; y < letter.height; ++y)
+                for (int x = 0; x < letter.width; ++x) {
+                    const int sx = x0 + x, sy = y0 + y;
+                    if (sx >= 1 && sx < W - 1 && sy >= 0 && sy < H) strip.at(sx, sy) = letter.at(x, y);
+                }
+            row += pitch;
+        }
+        // Two cells between names, the mark halfway between the inks on either side.
+        mark(float(row) + pitch - 0.5f);
+        row += 2 * pitch;
     }
     Picture p(W, H);
-    p.addMask(strip, 0, 0, Colour{1, 1, 1});
+    p.addMask(strip, 0, 0, Colour{0.86f, 0.70f, 0.36f});
     return quantise(p);
 }
 

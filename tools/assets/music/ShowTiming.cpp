@@ -47,15 +47,19 @@ const std::vector<SyncEvent>& particleEvents() {
     // 0 s) and swells the knot until the next whole second. So each accent sits 0.1 to 0.3 s
     // after a whole second: the swell shows for most of a second, and a clock a little behind
     // the music cannot move the event back into the second before.
-    // The white flash fades over four seconds from its whole second, so each one veils the
-    // scenes for about two: there are two, on the part's downbeat out of the black and on the
-    // lift into order 15, where the scene carries on under the white instead of cutting.
+    // Any event in the first four seconds would show the tail of a white fade from 0 s, so the
+    // first scene opens the part on its own and nothing fires before 4.32 s.
+    // A scene switch restarts its scene from its first frame, so each scene is shown once, for
+    // two orders: a second visit would replay the same shot. Its camera moves carry the shot.
+    // The white flash fades over four seconds from its whole second of part time; there is one,
+    // on a bar line 0.96 s into a second (order 14 row 16, 24.96 s), so it starts with a little
+    // of the picture showing and is gone three seconds later.
     // The part fades out from order 16 row 22 on: nothing is placed after that.
     static const std::vector<SyncEvent> events = {
-        {11, 0, "FLASHWHITE"},  {11, 26, "BIGGERTORUS"}, {11, 60, "BIGGERTORUS"}, {12, 0, "CAMERA2"},
-        {12, 12, "BIGGERTORUS"}, {12, 46, "BIGGERTORUS"}, {13, 0, "CAMERA3"},      {13, 24, "BIGGERTORUS"},
-        {13, 48, "BIGGERTORUS"}, {14, 0, "CAMERA1"},      {14, 26, "BIGGERTORUS"}, {14, 60, "BIGGERTORUS"},
-        {15, 0, "FLASHWHITE"},   {15, 12, "BIGGERTORUS"}, {15, 46, "BIGGERTORUS"}, {16, 0, "CAMERA3"},
+        {11, 36, "BIGGERTORUS"}, {11, 60, "BIGGERTORUS"}, {12, 12, "BIGGERTORUS"}, {12, 46, "BIGGERTORUS"},
+        {13, 0, "CAMERA2"},      {13, 24, "BIGGERTORUS"}, {13, 48, "BIGGERTORUS"}, {14, 16, "FLASHWHITE"},
+        {14, 26, "BIGGERTORUS"}, {14, 60, "BIGGERTORUS"}, {15, 0, "CAMERA3"},      {15, 12, "BIGGERTORUS"},
+        {15, 46, "BIGGERTORUS"}, {16, 8, "BIGGERTORUS"},
     };
     return events;
 }

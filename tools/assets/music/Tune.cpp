@@ -860,6 +860,9 @@ constexpr int kLetterLandingRows[] = {16, 28, 40};
 std::vector<HitPoint> hitPoints() {
     std::vector<HitPoint> hits;
     const int particlesStart = showParts()[2].firstOrder * kRowsPerPattern;
+    // The cut out of black into the particle scenes is the biggest hit of the tune, whether or
+    // not the part's script places an event on that row.
+    hits.push_back({particlesStart, 64, true});
     for (const SyncEvent& e : particleEvents()) {
         const std::string a = e.action;
         if (a == "FLASHWHITE" || a.rfind("CAMERA", 0) == 0) {
