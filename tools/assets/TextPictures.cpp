@@ -134,14 +134,15 @@ const float kTitleX[9] = {-5.6f, -4.0f, -2.2f, -0.6f, 0.8f, 1.8f, 3.0f, 4.2f, 5.
 const float kTitleY[9] = {0.32f, 0.0f, -0.32f, 0.0f, 0.0f, 0.1f, -0.1f, 0.0f, 0.0f};
 const float kTexelsPerUnit = 64.0f / 3.0f;
 const int kTitleFontSize = 35;
-// The word is set a weight heavier than the bold face (its ink grown by a texel), so it holds
-// up against the busy marble behind it.
+// Texels by which the word's ink is grown past the bold face; none: heavier letters run into
+// each other's glow at this size.
 const int kTitleEmbolden = 0;
 // The l's centres are 1.6 units apart, wider than the word's average pitch: a bare sans stem
 // there would leave a hole between them. So the l is the same plain stem made heavier by this
-// much, which narrows the hole; what is left of it stays as the l's own, wider gap (two
-// straight stems side by side want more air than a round letter beside a stem anyway).
-const float kTitleStemWeight = 2.0f;
+// much (twice as heavy reads as a block rather than a letter), which narrows the hole; what is
+// left of it stays as the l's own, wider gap (two straight stems side by side want more air
+// than a round letter beside a stem anyway).
+const float kTitleStemWeight = 1.4f;
 
 struct TitleGlyph {
     Plane ink;         // cropped to its ink, bottom row on the baseline
@@ -226,7 +227,7 @@ const TitleGlyph& titleGlyph(char letter) {
         for (int i = 0; i < 9; ++i)
             ink[i] = emboldened(font(kFontBold).render(std::string(1, kTitleWord[i]), kTitleFontSize, 0),
                                 kTitleEmbolden);
-        // The l: the same plain stem, half as heavy again as the word's other stems.
+        // The l: the same plain stem, a little heavier than the word's other stems.
         const int lWidth = int(std::lround(ink[2].width * kTitleStemWeight));
         const TitleLayout layout = layTitle(ink, lWidth);
         const Plane l = widened(ink[2], lWidth);
