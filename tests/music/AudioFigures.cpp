@@ -202,7 +202,14 @@ Bank measureBank(const std::vector<XmInstrument>& bank) {
         loops.push_back(seconds);
     }
     b.medianLoopSeconds = median(loops);
-    auto sampleOf = [&](music::Instrument i) { return monoOf(bank[size_t(i - 1)].samples[0].data, false); };
+    // Half a frame of silence either side: the half-overlapping Hann windows then weigh every
+    // part of a one-shot alike, its attack too.
+    auto sampleOf = [&](music::Instrument i) {
+        std::vector<double> x = monoOf(bank[size_t(i - 1)].samples[0].data, false);
+        x.insert(x.begin(), kFft / 2, 0.0);
+        x.insert(x.end(), kFft, 0.0);
+        return x;
+    };
     const std::vector<double> kick = sampleOf(music::kKick), snare = sampleOf(music::kSnare),
                               closed = sampleOf(music::kClosedHat), open = sampleOf(music::kOpenHat);
     const Spectrum k = spectrum(kick), sn = spectrum(snare), ch = spectrum(closed), oh = spectrum(open);
@@ -211,8 +218,12 @@ Bank measureBank(const std::vector<XmInstrument>& bank) {
     double peak = -200;
     const size_t w = size_t(kRate * 0.01);
     for (size_t i = 0; i + w <= kick.size(); i += w) peak = std::max(peak, rmsDb(kick, i, i + w));
-    const size_t beat = size_t(kRate * 0.48);
-    b.kickTailDb = (beat + w <= kick.size() ? rmsDb(kick, beat, beat + w) : -120.0) - peak;
+    const size_t start = kFft / 2, beat = start + size_t(kRate * 0.48);
+    b.kickTailDb = std::max(-120.0, rmsDb(kick, beat, beat + w) - peak);
+    size_t last = start;
+    for (size_t i = start; i + w <= kick.size(); i += w)
+        if (rmsDb(kick, i, i + w) > peak - 30.0) last = i + w;
+    b.kickTailSeconds = double(last - start) / kRate;
     b.snareBodyShare = sn.bandShare(150, 250);
     b.snareCrackShare = sn.bandShare(1000, 4000);
     b.snareTopShare = sn.bandShare(12000, 30000);
@@ -267,8 +278,8 @@ std::string report(const Bank& b) {
     for (const Bank::Loop& l : b.loops) out += line(" %s %.3f s", l.name.c_str(), l.seconds), out.pop_back();
     out += "\n";
     out += line("median loop of the looped melodic instruments %.3f s", b.medianLoopSeconds);
-    out += line("kick: %.1f %% below 100 Hz, %.1f %% in 1-4 kHz, %.1f dB at 0.48 s", 100 * b.kickLowShare,
-                100 * b.kickClickShare, b.kickTailDb);
+    out += line("kick: %.1f %% below 100 Hz, %.1f %% in 1-4 kHz, 30 dB down after %.3f s, %.1f dB at 0.48 s",
+                100 * b.kickLowShare, 100 * b.kickClickShare, b.kickTailSeconds, b.kickTailDb);
     out += line("snare: %.1f %% in 150-250 Hz, %.1f %% in 1-4 kHz, %.1f %% above 12 kHz", 100 * b.snareBodyShare,
                 100 * b.snareCrackShare, 100 * b.snareTopShare);
     out += line("hats: closed %.1f %% / open %.1f %% above 12 kHz, closed %.1f %% in 6-10 kHz",

@@ -67,7 +67,8 @@ struct Bank {
     std::vector<Loop> loops;
     double medianLoopSeconds = 0;
     double kickLowShare = 0, kickClickShare = 0;  // below 100 Hz, 1-4 kHz
-    double kickTailDb = 0;                        // level 0.48 s in (the next beat) below its peak
+    double kickTailDb = 0;       // level 0.48 s in (the next beat) below its peak
+    double kickTailSeconds = 0;  // until the level stays 30 dB under its peak
     double snareBodyShare = 0, snareCrackShare = 0, snareTopShare = 0;  // 150-250, 1-4 k, > 12 kHz
     double closedHatTopShare = 0, openHatTopShare = 0, hatBandShare = 0;  // > 12 kHz; 6-10 kHz
 };

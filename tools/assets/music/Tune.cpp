@@ -806,13 +806,13 @@ void writeEnding(Score& s, int base, const Section& sec) {
 
 // The riser is a 2.6 s sample that swells to its end. Started with a sample offset, it ends
 // exactly where the next hit should come out of a silent row.
-constexpr int kRowFrames = 5292;  // 0.12 s at the sample's natural 44.1 kHz
+constexpr int kRowFrames = 2646;  // 0.12 s at the sample's natural 22.05 kHz
 constexpr int kRiserRows = 20;
 
 void writeRiser(Score& s, int endRow, int volume, int earliest) {
     const int start = std::max(endRow - kRiserRows, earliest);
     if (endRow - start < 8) return;
-    const long long length = 114660;  // frames of the sweep sample
+    const long long length = 57330;  // frames of the sweep sample
     const long long offset = std::max(0LL, length - (long long)(endRow - start) * kRowFrames);
     if (offset > 255 * 256) return;
     s.hit(start, kFxChannel, kSweep, volume);
