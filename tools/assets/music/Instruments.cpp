@@ -67,20 +67,22 @@ XmSample kick() {
     Signal s(frames(0.36));
     Noise noise(0x4B1C);
     Biquad clickBand(Biquad::BandPass, 2200.0, 0.9);
-    double phase = 0;
+    double phase = 0, clickPhase = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
         // The pitch drops fast from a knock to a low boom: that sweep is the kick.
-        const double hz = 52.0 + 95.0 * std::exp(-t / 0.028) + 260.0 * std::exp(-t / 0.0035);
+        const double hz = 56.0 + 95.0 * std::exp(-t / 0.028) + 260.0 * std::exp(-t / 0.0035);
         phase += 2.0 * kPi * hz / kSampleRate;
         // The boom holds for a moment, then dies away within a quarter of a second.
         const double env = std::min(1.0, t / 0.001) * (t < 0.03 ? 1.0 : std::exp(-(t - 0.03) / 0.065));
         const double body = std::sin(phase) * env;
-        // The beater: a short band of noise around 2 kHz and a knock at 1.6 kHz.
-        const double click = clickBand.process(noise.next()) * std::exp(-t / 0.006) * 2.2 +
-                             0.35 * std::sin(2.0 * kPi * 1600.0 * t) * std::exp(-t / 0.003);
+        // The beater: a knock falling from 3 kHz to 1.2 kHz and a short band of noise around
+        // 2 kHz, kept under the boom's peak so the boom keeps its level.
+        clickPhase += 2.0 * kPi * (1200.0 + 1800.0 * std::exp(-t / 0.004)) / kSampleRate;
+        const double click = (0.7 * std::sin(clickPhase) + 0.9 * clickBand.process(noise.next())) *
+                             std::exp(-t / 0.015);
         // Driven: the boom's second and third harmonics give it weight above 80 Hz.
-        s[i] = softClip(1.3 * body, 2.2) + click;
+        s[i] = 3.0 * softClip(1.3 * body, 3.0) + click;
     }
     fadeTail(s, 0.04);
     return oneShot("kick", s, 0.95);
@@ -91,7 +93,7 @@ XmSample snare() {
     Noise noise(0x5A4E);
     Biquad crack(Biquad::BandPass, 2300.0, 0.7), crackLow(Biquad::BandPass, 1300.0, 1.2);
     Biquad sizzleHigh(Biquad::HighPass, 4500.0, 0.7), sizzleLow(Biquad::LowPass, 9000.0, 0.7);
-    Biquad top(Biquad::LowPass, 11000.0, 0.7);
+    Biquad top(Biquad::LowPass, 14000.0, 0.7);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
         // The shell: two modes between 150 and 250 Hz with a small drop in pitch.
@@ -265,9 +267,9 @@ std::vector<XmInstrument> makeInstruments() {
     bank.push_back(placed(instrument("kick", kick()), 0x80));
     bank.push_back(placed(instrument("snare", snare()), 0x78));
     bank.push_back(placed(
-        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.02, 6000.0, 10000.0), 0.7)), 0xA0));
+        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.02, 6000.0, 12000.0), 0.7)), 0xA0));
     bank.push_back(placed(
-        instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 10000.0), 0.7)), 0xA0));
+        instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 12000.0), 0.7)), 0xA0));
     bank.push_back(placed(
         instrument("crash", halfRateOneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 3500.0, 9500.0), 0.8)), 0x80));
     bank.push_back(placed(instrument("sweep", sweep()), 0x80));
@@ -279,7 +281,7 @@ std::vector<XmInstrument> makeInstruments() {
     // once a loop.
     XmInstrument bass = instrument(
         "bass", pitchedVoice({"bass", 110.0, 0.5, 0.05, 8000.0, 0.7, 0.4, 0.3, 0.15, 0.0, 900.0, 0.35, 1,
-                              1800.0, 0.4, 1, 0.3, 2.0, 0.4, 0, 0.0}));
+                              1800.0, 0.4, 1, 0.3, 3.5, -0.35, 0, 0.0}));
     bass.volumeEnvelope = envelope({{0, 64}, {4, 58}, {16, 50}}, 2);
     bass.fadeout = 0x0C00;
     bank.push_back(placed(bass, 0x80));
