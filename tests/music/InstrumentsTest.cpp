@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
+#include "AudioFigures.h"
 #include "ModuleAudio.h"
 #include "assets/music/Instruments.h"
 #include "assets/music/XmWriter.h"
@@ -66,4 +70,39 @@ TEST(Instruments, PitchedVoicesPlayInTune) {
         EXPECT_NEAR(ModuleAudio::kRate / lag, c.hz,
                     c.hz * 0.015 + ModuleAudio::kRate / (expectedLag * expectedLag));
     }
+}
+
+// Held notes keep moving: the looped voices loop over a third of a second or more (not a few
+// waveform periods after one baked decay), and every loop joins without a click: the step
+// across the loop's seam is no bigger than the largest step inside it.
+TEST(Instruments, LongSeamlessLoops) {
+    const std::vector<XmInstrument> bank = music::makeInstruments();
+    const figures::Bank f = figures::measureBank(bank);
+    EXPECT_GE(f.medianLoopSeconds, 0.25);
+    EXPECT_GE(f.loops.size(), 5u);
+    for (const XmInstrument& ins : bank) {
+        const XmSample& s = ins.samples[0];
+        if (s.loop == XmLoop::None) continue;
+        SCOPED_TRACE(ins.name);
+        int largest = 0;
+        for (size_t i = s.loopStart + 1; i < s.loopStart + s.loopLength; ++i)
+            largest = std::max(largest, std::abs(s.data[i] - s.data[i - 1]));
+        const int seam = std::abs(s.data[s.loopStart] - s.data[s.loopStart + s.loopLength - 1]);
+        EXPECT_LE(seam, largest);
+        EXPECT_GE(double(s.loopLength) / 44100.0, 0.25);
+    }
+}
+
+// The drums' spectra: a kick with a beater's click that is gone before the next beat, a
+// snare that cracks in 1-4 kHz instead of hissing above 12 kHz, hats held to their band.
+TEST(Instruments, DrumsSitInTheirBands) {
+    const figures::Bank f = figures::measureBank(music::makeInstruments());
+    EXPECT_GE(f.kickClickShare, 0.02) << "kick, 1-4 kHz";
+    EXPECT_LE(f.kickTailSeconds, 0.4) << "kick, until 30 dB down";
+    EXPECT_GE(f.snareCrackShare, 0.15) << "snare, 1-4 kHz";
+    EXPECT_GE(f.snareBodyShare, 0.15) << "snare, 150-250 Hz";
+    EXPECT_LE(f.snareTopShare, 0.25) << "snare, above 12 kHz";
+    EXPECT_LE(f.closedHatTopShare, 0.25) << "closed hat, above 12 kHz";
+    EXPECT_LE(f.openHatTopShare, 0.25) << "open hat, above 12 kHz";
+    std::printf("%s", figures::report(f).c_str());
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "AudioFigures.h"
 #include "Loudness.h"
 #include "ModuleAudio.h"
 #include "assets/music/ShowTiming.h"
@@ -61,6 +62,10 @@ protected:
         for (const PartTiming& p : kParts)
             checkpoints.push_back(size_t(std::lround(p.startSeconds * ModuleAudio::kRate)) + 1);
         audio_->renderAll(checkpoints);
+    }
+    static const figures::Programme& programme() {
+        static const figures::Programme p = figures::measureProgramme(audio_->samples());
+        return p;
     }
     static void TearDownTestSuite() {
         delete audio_;
@@ -150,20 +155,33 @@ TEST_F(Soundtrack, EveryChannelSounds) {
 }
 
 // The level the show plays at: about the loudness of ordinary recordings, with room left
-// above the highest peak, and a low end with weight.
-TEST_F(Soundtrack, LoudnessPeakAndLowEnd) {
-    loudness::Programme p{};
-    ASSERT_TRUE(loudness::measure(audio_->samples(), ModuleAudio::kRate, p));
+// above the highest peak; weight in the body of the mix (80-320 Hz) and not only under it, and
+// a top that does not hiss.
+TEST_F(Soundtrack, LoudnessPeakAndBalance) {
+    const figures::Programme& p = programme();
     EXPECT_NEAR(p.integratedLufs, -16.0, 2.0);
     EXPECT_LE(p.truePeakDbtp, -1.0);
+    EXPECT_GE(p.band80Db, -8.0) << "80-160 Hz, dB of the total";
+    EXPECT_GE(p.band160Db, -8.0) << "160-320 Hz, dB of the total";
+    EXPECT_LE(p.band10kDb, -20.0) << "10-20 kHz, dB of the total";
     const std::vector<double> all = loudness::mono(audio_->samples(), ModuleAudio::kRate,
                                                    loudness::Filter::None, 0);
     const std::vector<double> low = loudness::mono(audio_->samples(), ModuleAudio::kRate,
                                                    loudness::Filter::LowPass, 250.0);
     const double share = loudness::energy(low, 0, low.size()) / loudness::energy(all, 0, all.size());
-    EXPECT_GE(share, 0.58) << "energy below 250 Hz";
-    std::printf("loudness %.2f LUFS, true peak %.2f dBTP, %.1f %% of the energy below 250 Hz\n",
-                p.integratedLufs, p.truePeakDbtp, 100 * share);
+    EXPECT_GE(share, 0.40) << "energy below 250 Hz";
+    std::printf("%s%.1f %% of the energy below 250 Hz\n", figures::report(p).c_str(), 100 * share);
+}
+
+// Inside each part the level moves: instruments rest for a bar or two, the kit drops out
+// before a new part, so the short-term loudness is not a flat line.
+TEST_F(Soundtrack, SectionsBreathe) {
+    const figures::Programme& p = programme();
+    EXPECT_GE(p.medianSpread, 2.5) << "median short-term loudness spread (10th to 95th percentile)";
+    for (const figures::Programme::Section& s : p.sections) {
+        SCOPED_TRACE(s.name);
+        EXPECT_GE(s.spread, 1.0);
+    }
 }
 
 // Where the picture flashes or cuts, the music hits: 60 ms after the event is clearly louder
@@ -203,6 +221,17 @@ TEST_F(Soundtrack, TheMusicHitsWhereThePictureDoes) {
     EXPECT_GT(particlesLift, biggest) << "the lift into the particle scenes";
     std::printf("lift into the particle scenes %+.1f dB, the next biggest %+.1f dB\n", particlesLift,
                 biggest);
+}
+
+// The hits stand alone: crashes and cleared rows are kept for the sync events, so a flash or a
+// cut lifts the level clearly more than a pattern's downbeat where nothing happens on screen;
+// and the way out of the particle scenes' fade into the greetings is marked all the same.
+TEST_F(Soundtrack, SyncHitsStandOutFromPlainDownbeats) {
+    const figures::Programme& p = programme();
+    EXPECT_GE(p.medianEventJump - p.medianPlainOrderJump, 3.0)
+        << "median jump " << p.medianEventJump << " dB at the events, " << p.medianPlainOrderJump
+        << " dB at order starts without one";
+    EXPECT_GE(p.partBoundaryJump, 3.0) << "into the greetings";
 }
 
 TEST_F(Soundtrack, NoLongSilenceBeforeTheOutro) {

@@ -176,6 +176,28 @@ TEST(XmWriter, KeyOffReleasesTheVolumeEnvelope) {
     EXPECT_EQ(audio.peak(secondsToFrames(3.5), secondsToFrames(7.0)), 0);
 }
 
+// A looping panning envelope swings the note from one side to the other and back.
+TEST(XmWriter, PanningEnvelopeMovesTheNote) {
+    XmInstrument ins = instrument("swinging", sine(0.05, XmLoop::Forward));
+    ins.volumeEnvelope.points = {{0, 64}};
+    ins.panningEnvelope.points = {{0, 0}, {50, 64}, {100, 0}};
+    ins.panningEnvelope.loopStart = 0;
+    ins.panningEnvelope.loopEnd = 2;
+    ModuleAudio audio(writeXm(heldNote(ins)));
+    audio.renderAll();
+    // Ticks are 20 ms: hard left at 0 s and 2 s, hard right at 1 s and 3 s.
+    auto rightShare = [&](double seconds) {
+        double l = 0, r = 0;
+        for (size_t i = secondsToFrames(seconds); i < secondsToFrames(seconds + 0.04); ++i) {
+            l += std::abs(audio.samples()[2 * i]);
+            r += std::abs(audio.samples()[2 * i + 1]);
+        }
+        return r / (l + r);
+    };
+    for (double left : {0.0, 2.0}) EXPECT_LT(rightShare(left), 0.2) << left;
+    for (double right : {0.98, 2.98}) EXPECT_GT(rightShare(right), 0.8) << right;
+}
+
 TEST(XmWriter, RefusesWhatTheFormatCannotHold) {
     struct Case {
         const char* expected;
@@ -196,6 +218,8 @@ TEST(XmWriter, RefusesWhatTheFormatCannotHold) {
          [](XmModule& m) {
              m.instruments[2].volumeEnvelope.points = {{0, 64}, {0, 10}};
          }},
+        {"panning: envelope must start at tick 0",
+         [](XmModule& m) { m.instruments[0].panningEnvelope.points = {{3, 32}}; }},
         {"song length 0", [](XmModule& m) { m.orders.clear(); }},
         {"volume-column byte 88", [](XmModule& m) { m.patterns[0].at(2, 0).volume = 88; }},
     };

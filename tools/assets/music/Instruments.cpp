@@ -22,7 +22,7 @@ void fadeTail(Signal& s, double seconds) {
 }
 
 // The metallic body of hats and cymbals: six square waves at inharmonic ratios, the classic
-// drum-machine recipe. Naive squares alias, which on a cymbal only adds to the shimmer.
+// drum-machine recipe. The band filters after it take away what the naive squares alias.
 double metallic(double t) {
     static const double kHz[] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
     double sum = 0;
@@ -39,6 +39,23 @@ XmSample oneShot(const char* name, Signal s, double peak) {
     return out;
 }
 
+// Long one-shots with nothing above 10 kHz are kept at half the rate (half the bytes): every
+// second sample after a steep low-pass, tuned so that C-4 still plays them at their own speed.
+XmSample halfRateOneShot(const char* name, Signal s, double peak) {
+    Biquad first(Biquad::LowPass, 10000.0, 0.54), second(Biquad::LowPass, 10000.0, 1.31);
+    Signal half(s.size() / 2);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double v = second.process(first.process(s[i]));
+        if (i % 2 == 0 && i / 2 < half.size()) half[i / 2] = v;
+    }
+    normalise(half, peak);
+    XmSample out;
+    out.name = name;
+    out.data = toPcm16(half);
+    tuneSample(out, 2.0 * kMiddleC);
+    return out;
+}
+
 XmInstrument instrument(const char* name, XmSample sample) {
     XmInstrument ins;
     ins.name = name;
@@ -47,48 +64,63 @@ XmInstrument instrument(const char* name, XmSample sample) {
 }
 
 XmSample kick() {
-    Signal s(frames(0.5));
+    Signal s(frames(0.36));
     Noise noise(0x4B1C);
-    double phase = 0, click = 0;
+    Biquad clickBand(Biquad::BandPass, 2200.0, 0.9);
+    double phase = 0, clickPhase = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
         // The pitch drops fast from a knock to a low boom: that sweep is the kick.
-        const double hz = 44.0 + 120.0 * std::exp(-t / 0.03) + 220.0 * std::exp(-t / 0.004);
+        const double hz = 56.0 + 95.0 * std::exp(-t / 0.028) + 260.0 * std::exp(-t / 0.0035);
         phase += 2.0 * kPi * hz / kSampleRate;
-        click += 0.35 * (noise.next() - click);
-        const double body = std::sin(phase) * std::min(1.0, t / 0.001) * std::exp(-t / 0.26);
-        s[i] = softClip(body + 0.4 * click * std::exp(-t / 0.003), 1.8);
+        // The boom holds for a moment, then dies away within a quarter of a second.
+        const double env = std::min(1.0, t / 0.001) * (t < 0.03 ? 1.0 : std::exp(-(t - 0.03) / 0.065));
+        const double body = std::sin(phase) * env;
+        // The beater: a knock falling from 3 kHz to 1.2 kHz and a short band of noise around
+        // 2 kHz, kept under the boom's peak so the boom keeps its level.
+        clickPhase += 2.0 * kPi * (1200.0 + 1800.0 * std::exp(-t / 0.004)) / kSampleRate;
+        const double click = (0.7 * std::sin(clickPhase) + 0.9 * clickBand.process(noise.next())) *
+                             std::exp(-t / 0.015);
+        // Driven: the boom's second and third harmonics give it weight above 80 Hz.
+        s[i] = 3.0 * softClip(1.3 * body, 3.0) + click;
     }
-    fadeTail(s, 0.05);
+    fadeTail(s, 0.04);
     return oneShot("kick", s, 0.95);
 }
 
 XmSample snare() {
-    Signal s(frames(0.35));
+    Signal s(frames(0.3));
     Noise noise(0x5A4E);
-    StateVariableFilter filter(1.1);
+    Biquad crack(Biquad::BandPass, 2300.0, 0.7), crackLow(Biquad::BandPass, 1300.0, 1.2);
+    Biquad sizzleHigh(Biquad::HighPass, 4500.0, 0.7), sizzleLow(Biquad::LowPass, 9000.0, 0.7);
+    Biquad top(Biquad::LowPass, 14000.0, 0.7);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
-        const double tone = 0.6 * std::sin(2.0 * kPi * 180.0 * t) * std::exp(-t / 0.07) +
-                            0.35 * std::sin(2.0 * kPi * 330.0 * t) * std::exp(-t / 0.04);
-        filter.process(noise.next(), 3500.0);
-        const double rattle = (0.6 * filter.high() + 0.5 * filter.band()) * std::exp(-t / 0.11);
-        // Driven a little: a denser, fuller crack at the same peak.
-        s[i] = softClip(tone * std::min(1.0, t / 0.0005) + rattle, 2.0);
+        // The shell: two modes between 150 and 250 Hz with a small drop in pitch.
+        const double drop = 1.0 + 0.15 * std::exp(-t / 0.01);
+        const double body = 0.75 * std::sin(2.0 * kPi * 185.0 * drop * t) * std::exp(-t / 0.055) +
+                            0.45 * std::sin(2.0 * kPi * 238.0 * drop * t) * std::exp(-t / 0.035);
+        const double n = noise.next();
+        // The crack is the wires' first burst in the 1-4 kHz band; a little sizzle above it.
+        const double wires = (1.3 * crack.process(n) + 0.7 * crackLow.process(n)) * std::exp(-t / 0.075) +
+                             0.25 * sizzleLow.process(sizzleHigh.process(n)) * std::exp(-t / 0.05);
+        s[i] = top.process(softClip(body * std::min(1.0, t / 0.0005) + wires, 1.6));
     }
     fadeTail(s, 0.03);
     return oneShot("snare", s, 0.9);
 }
 
-// Hats and cymbals share one voice: noise and the metallic body, high-passed, decaying.
-Signal cymbal(uint32_t seed, double seconds, double decay, double cutoffHz) {
+// Hats and cymbals share one voice: noise and the metallic body, held between two band edges,
+// decaying.
+Signal cymbal(uint32_t seed, double seconds, double decay, double lowHz, double highHz) {
     Signal s(frames(seconds));
     Noise noise(seed);
-    StateVariableFilter filter(1.0);
+    Biquad hp1(Biquad::HighPass, lowHz, 0.54), hp2(Biquad::HighPass, lowHz, 1.31);
+    Biquad lp1(Biquad::LowPass, highHz, 0.54), lp2(Biquad::LowPass, highHz, 1.31);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
-        filter.process(0.6 * noise.next() + 0.5 * metallic(t), cutoffHz);
-        s[i] = filter.high() * std::min(1.0, t / 0.001) * std::exp(-t / decay);
+        const double band = lp2.process(lp1.process(hp2.process(hp1.process(0.6 * noise.next() + 0.5 * metallic(t)))));
+        s[i] = band * std::min(1.0, t / 0.001) * std::exp(-t / decay);
     }
     fadeTail(s, std::min(0.2, seconds / 4));
     return s;
@@ -106,7 +138,7 @@ XmSample sweep() {
         s[i] = filter.band() * std::pow(x, 1.5);
     }
     fadeTail(s, 0.03);
-    return oneShot("sweep", s, 0.8);
+    return halfRateOneShot("sweep", s, 0.8);
 }
 
 XmSample tom() {
@@ -122,37 +154,70 @@ XmSample tom() {
     return oneShot("tom", s, 0.9);
 }
 
-// A pitched voice made of harmonics whose low-pass cutoff falls from bright to its resting
-// value over `attack` seconds, then holds: from the loop on the wave repeats exactly.
+// A pitched voice that keeps moving while it is held: its loop is long (a third of a second
+// and more) and within it the pulse width and the filter cutoff swing once or twice, and two
+// side voices detuned by a whole number of cycles per loop beat against the centre voice.
+// Every partial makes whole cycles in the loop and every swing repeats with it, so the loop
+// is seamless. Before the loop, the cutoff falls from bright to its resting swing.
 struct VoiceRecipe {
     const char* name;
-    int period;    // samples per cycle at the natural rate
+    double hz;  // fundamental wanted at the natural rate (it is rounded to whole cycles a loop)
+    double loopSeconds, attack;
     double topHz;  // harmonics above this are left out
-    double restCutoffHz, attackCutoffHz, attack, resonance;
-    double saw, pulse, pulseDuty, fundamentalBoost;
-    int loopPeriods;
+    double saw, pulse, duty, dutySwing, triangle;
+    double cutoffHz, cutoffSwing;  // the cutoff swings by this factor either way...
+    int cutoffCycles;              // ...this many times a loop
+    double attackCutoffHz, resonance;
+    int detune;  // cycles a loop the side voices run apart from the centre; 0: none
+    double sideGain;
+    double lowHarmonics;  // gain on harmonics 2 to 4
+    double fundamental;   // added to the fundamental
+    int tremoloCycles;
+    double tremolo;
 };
 
 XmSample pitchedVoice(const VoiceRecipe& r) {
-    const HarmonicOscillator osc(r.period);
-    const int harmonics = osc.harmonicsBelow(r.topHz);
-    // The loop starts on a whole period after the filter has settled.
-    const size_t loopStart = (frames(r.attack) + size_t(r.period) - 1) / size_t(r.period) * size_t(r.period);
-    const size_t loopLength = size_t(r.period) * size_t(r.loopPeriods);
-    Signal s(loopStart + loopLength);
-    std::vector<double> gains(static_cast<size_t>(harmonics));
+    // Gains are recomputed every 32 samples; loop and loop start on that grid keep the loop exact.
+    const size_t loop = size_t(std::lround(r.loopSeconds * kSampleRate / 32.0)) * 32;
+    const long long cycles = std::llround(r.hz * double(loop) / kSampleRate);
+    const double f0 = double(cycles) * kSampleRate / double(loop);
+    const size_t loopStart = (frames(r.attack) + 31) / 32 * 32;
+    const LoopTable table(loop);
+    const int harmonics = std::max(1, int(r.topHz / f0));
+    struct Voice {
+        long long cycles;
+        double gain;
+        long long phase;  // table steps; harmonic k is moved by k times this
+    };
+    std::vector<Voice> voices = {{cycles, 1.0, 0}};
+    if (r.detune > 0) {
+        voices.push_back({cycles - r.detune, r.sideGain, (long long)loop / 3});
+        voices.push_back({cycles + r.detune, r.sideGain, 2 * (long long)loop / 3});
+    }
+    Signal s(loopStart + loop);
+    std::vector<double> gains(size_t(harmonics) + 1);
+    double amplitude = 1.0;
     for (size_t i = 0; i < s.size(); ++i) {
-        // Gains change slowly; recomputing them every 32 samples is inaudible and 32x cheaper.
         if (i % 32 == 0) {
+            const double lfo = 2.0 * kPi * double(i % loop) / double(loop);
             const double rest = std::max(0.0, 1.0 - timeAt(i) / r.attack);
-            const double cutoff = r.restCutoffHz + r.attackCutoffHz * rest * rest * rest;
+            const double cutoff = r.cutoffHz * (1.0 + r.cutoffSwing * std::sin(r.cutoffCycles * lfo + 1.0)) +
+                                  r.attackCutoffHz * rest * rest * rest;
+            const double duty = r.duty + r.dutySwing * std::sin(lfo);
             for (int k = 1; k <= harmonics; ++k) {
-                const double tone = r.saw * sawHarmonic(k) + r.pulse * pulseHarmonic(k, r.pulseDuty);
-                gains[size_t(k - 1)] = tone * lowpassGain(k * osc.fundamental(), cutoff, r.resonance);
+                double tone = r.saw * sawHarmonic(k) + r.pulse * pulseHarmonic(k, duty);
+                if (k % 2 == 1) tone += r.triangle * ((k / 2) % 2 ? -1.0 : 1.0) / double(k * k);
+                if (k >= 2 && k <= 4) tone *= r.lowHarmonics;
+                if (k == 1) tone += r.fundamental;
+                gains[size_t(k)] = tone * lowpassGain(k * f0, cutoff, r.resonance);
             }
-            gains[0] += r.fundamentalBoost;
+            amplitude = 1.0 + r.tremolo * std::sin(r.tremoloCycles * lfo);
         }
-        s[i] = osc.at((long long)i, gains);
+        double sum = 0;
+        for (const Voice& v : voices)
+            for (int k = 1; k <= harmonics; ++k)
+                sum += v.gain * gains[size_t(k)] * table.partial(k * v.cycles, (long long)i, k * v.phase % (long long)loop);
+        s[i] = amplitude * sum;
     }
     normalise(s, 0.9);
     XmSample out;
@@ -160,48 +225,8 @@ XmSample pitchedVoice(const VoiceRecipe& r) {
     out.data = toPcm16(s);
     out.loop = XmLoop::Forward;
     out.loopStart = uint32_t(loopStart);
-    out.loopLength = uint32_t(loopLength);
-    tuneSample(out, osc.fundamental());
-    return out;
-}
-
-XmSample pad() {
-    // Three saws a hertz apart around middle C plus a quiet octave: whole-hertz partials all
-    // repeat after one second, so the whole second loops without a seam while the voices beat.
-    const HarmonicOscillator osc{int(kSampleRate)};
-    struct Voice {
-        int hz;
-        double gain, wobblePhase;
-    };
-    const Voice voices[] = {{261, 1.0, 0.0}, {262, 1.0, 2.1}, {263, 1.0, 4.2}, {524, 0.35, 1.0}};
-    struct Partial {
-        int voice, hz;
-        double gain;
-    };
-    std::vector<Partial> partials;
-    for (int v = 0; v < 4; ++v)
-        for (int k = 1; k * voices[v].hz < 9000; ++k)
-            partials.push_back(
-                {v, k * voices[v].hz,
-                 voices[v].gain * sawHarmonic(k) * lowpassGain(k * voices[v].hz, 2000.0, 0.3)});
-    Signal s(static_cast<size_t>(kSampleRate));
-    for (size_t i = 0; i < s.size(); ++i) {
-        const double t = timeAt(i);
-        // A 1 Hz swell per voice keeps the chord moving and still repeats every second.
-        double wobble[4];
-        for (int v = 0; v < 4; ++v) wobble[v] = 1.0 + 0.15 * std::sin(2.0 * kPi * t + voices[v].wobblePhase);
-        double sum = 0;
-        for (const Partial& p : partials) sum += wobble[p.voice] * p.gain * osc.partial(p.hz, (long long)i);
-        s[i] = sum;
-    }
-    normalise(s, 0.85);
-    XmSample out;
-    out.name = "pad";
-    out.data = toPcm16(s);
-    out.loop = XmLoop::Forward;
-    out.loopStart = 0;
-    out.loopLength = uint32_t(s.size());
-    tuneSample(out, 262.0);
+    out.loopLength = uint32_t(loop);
+    tuneSample(out, f0);
     return out;
 }
 
@@ -229,39 +254,60 @@ XmInstrument placed(XmInstrument ins, uint8_t panning) {
     return ins;
 }
 
+XmEnvelope loopedEnvelope(std::vector<XmEnvelopePoint> points) {
+    XmEnvelope e;
+    e.loopStart = 0;
+    e.loopEnd = int(points.size()) - 1;
+    e.points = std::move(points);
+    return e;
+}
+
 std::vector<XmInstrument> makeInstruments() {
     std::vector<XmInstrument> bank;
     bank.push_back(placed(instrument("kick", kick()), 0x80));
     bank.push_back(placed(instrument("snare", snare()), 0x78));
     bank.push_back(placed(
-        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.018, 7000.0), 0.7)), 0xA0));
-    bank.push_back(
-        placed(instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.6, 0.15, 7000.0), 0.7)), 0xA0));
-    bank.push_back(
-        placed(instrument("crash", oneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 4500.0), 0.8)), 0x80));
+        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.02, 6000.0, 12000.0), 0.7)), 0xA0));
+    bank.push_back(placed(
+        instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 12000.0), 0.7)), 0xA0));
+    bank.push_back(placed(
+        instrument("crash", halfRateOneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 3500.0, 9500.0), 0.8)), 0x80));
     bank.push_back(placed(instrument("sweep", sweep()), 0x80));
     bank.push_back(placed(instrument("tom", tom()), 0x64));
 
-    // A strong fundamental under a darker filter: the bass carries the low end of the mix.
+    //                     name   hz     loop  att   top      saw  pul  duty swing tri  cut   swing n  attack res  det side  low  fund trem
+    // The bass: its second to fourth harmonics lifted over a lighter fundamental, so it is
+    // heard in the body of the mix and not only felt below it; the filter opens and closes
+    // once a loop.
     XmInstrument bass = instrument(
-        "bass", pitchedVoice({"bass", 337, 9000.0, 380.0, 1400.0, 0.3, 0.6, 0.8, 0.2, 0.5, 1.1, 4}));
+        "bass", pitchedVoice({"bass", 110.0, 0.5, 0.05, 8000.0, 0.7, 0.4, 0.3, 0.15, 0.0, 900.0, 0.35, 1,
+                              1800.0, 0.4, 1, 0.3, 3.5, -0.35, 0, 0.0}));
     bass.volumeEnvelope = envelope({{0, 64}, {4, 58}, {16, 50}}, 2);
     bass.fadeout = 0x0C00;
     bank.push_back(placed(bass, 0x80));
 
-    XmInstrument padIns = instrument("pad", pad());
+    // The pad: three saws beating slowly, its filter breathing, drifting a little in the
+    // stereo picture.
+    XmInstrument padIns = instrument(
+        "pad", pitchedVoice({"pad", 262.0, 1.5, 0.1, 9000.0, 1.0, 0.0, 0.5, 0.0, 0.0, 1800.0, 0.3, 1, 0.0,
+                             0.3, 2, 0.9, 1.0, 0.0, 2, 0.08}));
     padIns.volumeEnvelope = envelope({{0, 0}, {30, 64}}, 1);
+    padIns.panningEnvelope = loopedEnvelope({{0, 26}, {100, 38}, {200, 26}});
     padIns.fadeout = 0x0180;
+    padIns.vibratoDepth = 1;
+    padIns.vibratoRate = 4;
     bank.push_back(placed(padIns, 0x80));
 
     XmInstrument arp = instrument(
-        "arp", pitchedVoice({"arp", 84, 12000.0, 1200.0, 6000.0, 0.25, 0.8, 0.0, 1.0, 0.3, 0.0, 8}));
+        "arp", pitchedVoice({"arp", 525.0, 0.35, 0.02, 12000.0, 0.3, 0.8, 0.25, 0.12, 0.0, 3500.0, 0.3, 1,
+                             6000.0, 0.3, 1, 0.3, 1.0, 0.0, 0, 0.0}));
     arp.volumeEnvelope = envelope({{0, 64}, {3, 48}, {10, 28}, {24, 12}, {48, 0}}, -1);
     arp.fadeout = 0x0800;
     bank.push_back(placed(arp, 0x5C));
 
     XmInstrument lead = instrument(
-        "lead", pitchedVoice({"lead", 84, 11000.0, 2600.0, 3000.0, 0.15, 0.5, 0.7, 0.3, 0.5, 0.0, 16}));
+        "lead", pitchedVoice({"lead", 525.0, 0.45, 0.08, 11000.0, 0.6, 0.5, 0.35, 0.1, 0.0, 2600.0, 0.2, 1,
+                              3000.0, 0.5, 1, 0.4, 1.0, 0.0, 0, 0.0}));
     lead.volumeEnvelope = envelope({{0, 0}, {1, 64}, {8, 54}, {24, 48}}, 3);
     lead.fadeout = 0x0500;
     lead.vibratoType = 0;
@@ -272,10 +318,37 @@ std::vector<XmInstrument> makeInstruments() {
 
     // The echo: the same voice through a lower filter, so the repeat sits behind the line.
     XmInstrument echo = instrument(
-        "echo", pitchedVoice({"echo", 84, 7000.0, 1300.0, 1200.0, 0.15, 0.4, 0.7, 0.3, 0.5, 0.2, 16}));
+        "echo", pitchedVoice({"echo", 525.0, 0.3, 0.08, 7000.0, 0.6, 0.4, 0.35, 0.1, 0.0, 1300.0, 0.2, 1,
+                              1200.0, 0.2, 1, 0.4, 1.0, 0.0, 0, 0.0}));
     echo.volumeEnvelope = lead.volumeEnvelope;
     echo.fadeout = 0x0500;
+    echo.vibratoSweep = lead.vibratoSweep;
+    echo.vibratoDepth = lead.vibratoDepth;
+    echo.vibratoRate = lead.vibratoRate;
     bank.push_back(placed(echo, 0xAC));
+
+    // The second climax's lead: a square whose width sweeps, brighter and wider than the first.
+    XmInstrument bright = instrument(
+        "bright lead", pitchedVoice({"bright lead", 525.0, 0.45, 0.06, 11000.0, 0.5, 0.8, 0.5, 0.22, 0.0, 3800.0,
+                                     0.35, 2, 3000.0, 0.8, 2, 0.5, 1.0, 0.0, 0, 0.0}));
+    bright.volumeEnvelope = envelope({{0, 0}, {1, 64}, {6, 56}, {20, 50}}, 3);
+    bright.fadeout = 0x0600;
+    bright.vibratoSweep = 24;
+    bright.vibratoDepth = 4;
+    bright.vibratoRate = 12;
+    bank.push_back(placed(bright, 0x74));
+
+    // The greetings' lead: mostly odd harmonics falling fast, a slow swell and a late, slow
+    // vibrato, like a flute.
+    XmInstrument soft = instrument(
+        "soft lead", pitchedVoice({"soft lead", 525.0, 0.4, 0.06, 6000.0, 0.08, 0.0, 0.5, 0.0, 1.0, 2200.0, 0.2,
+                                   1, 1500.0, 0.2, 1, 0.25, 1.0, 0.0, 2, 0.12}));
+    soft.volumeEnvelope = envelope({{0, 0}, {4, 58}, {12, 64}, {30, 56}}, 3);
+    soft.fadeout = 0x0400;
+    soft.vibratoSweep = 80;
+    soft.vibratoDepth = 3;
+    soft.vibratoRate = 8;
+    bank.push_back(placed(soft, 0x74));
     return bank;
 }
 

@@ -20,8 +20,10 @@ enum Instrument : uint8_t {
     kPad,
     kArp,
     kLead,
-    kEcho,  // the lead's darker double, for the echo channel
-    kInstrumentCount = kEcho
+    kEcho,        // the lead's darker double, for the echo channel
+    kBrightLead,  // the environment object's lead: wider, with a moving pulse
+    kSoftLead,    // the greetings' lead: round and breathing
+    kInstrumentCount = kSoftLead
 };
 
 // Tracker note that plays a drum or effect sample at the rate it was made at.

@@ -12,23 +12,32 @@ void StateVariableFilter::process(double input, double cutoffHz) {
     band_ += f * high_;
 }
 
-HarmonicOscillator::HarmonicOscillator(int period) : period_(period), table_(size_t(period)) {
-    for (int i = 0; i < period; ++i) table_[size_t(i)] = std::sin(2.0 * kPi * i / period);
+Biquad::Biquad(Type type, double hz, double q) {
+    const double w = 2.0 * kPi * std::min(hz, 0.49 * kSampleRate) / kSampleRate;
+    const double cw = std::cos(w), alpha = std::sin(w) / (2.0 * q), a0 = 1.0 + alpha;
+    switch (type) {
+        case LowPass: b0_ = (1.0 - cw) / 2.0; b1_ = 1.0 - cw; b2_ = b0_; break;
+        case HighPass: b0_ = (1.0 + cw) / 2.0; b1_ = -(1.0 + cw); b2_ = b0_; break;
+        case BandPass: b0_ = alpha; b1_ = 0; b2_ = -alpha; break;  // 0 dB at the centre
+    }
+    b0_ /= a0;
+    b1_ /= a0;
+    b2_ /= a0;
+    a1_ = -2.0 * cw / a0;
+    a2_ = (1.0 - alpha) / a0;
 }
 
-int HarmonicOscillator::harmonicsBelow(double maxHz) const { return std::max(1, int(maxHz / fundamental())); }
+double Biquad::process(double x) {
+    const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
+    x2_ = x1_;
+    x1_ = x;
+    y2_ = y1_;
+    y1_ = y;
+    return y;
+}
 
-double HarmonicOscillator::at(long long n, const std::vector<double>& gains) const {
-    // Walk the phase index by n per harmonic instead of multiplying: k * n mod period.
-    const long long step = n % period_;
-    long long index = 0;
-    double sum = 0;
-    for (double g : gains) {
-        index += step;
-        if (index >= period_) index -= period_;
-        sum += g * table_[size_t(index)];
-    }
-    return sum;
+LoopTable::LoopTable(size_t length) : table_(length) {
+    for (size_t i = 0; i < length; ++i) table_[i] = std::sin(2.0 * kPi * double(i) / double(length));
 }
 
 double sawHarmonic(int k) { return 1.0 / k; }

@@ -45,28 +45,38 @@ private:
     double low_ = 0, band_ = 0, high_ = 0;
 };
 
-// Band-limited periodic waveforms built from harmonics, so a loop of whole periods is
-// seamless and nothing aliases however the tracker pitches the sample.
-// The period is a whole number of samples: the fundamental is kSampleRate / period, and a
-// sine table of one period gives every harmonic exactly.
-class HarmonicOscillator {
+// Second-order sections of the RBJ cookbook (direct form I): steep band limits at any
+// frequency below half the sample rate, for the drums and cymbals.
+class Biquad {
 public:
-    explicit HarmonicOscillator(int period);
-    int period() const { return period_; }
-    double fundamental() const { return kSampleRate / period_; }
-    // How many harmonics stay below maxHz.
-    int harmonicsBelow(double maxHz) const;
-    // Sum over k >= 1 of gains[k - 1] * sin(2 pi k n / period), at sample index n (n >= 0).
-    double at(long long n, const std::vector<double>& gains) const;
-    // sin(2 pi m n / period) for any whole partial number m: with period = kSampleRate
-    // samples (one second) every whole-hertz frequency is a partial, which is how the pad
-    // layers detuned voices that all repeat after exactly one second.
-    double partial(long long m, long long n) const {
-        return table_[size_t((m % period_) * (n % period_) % period_)];
+    enum Type { LowPass, HighPass, BandPass };
+    Biquad(Type type, double hz, double q);
+    double process(double x);
+
+private:
+    double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
+    double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+};
+
+// One sine period spread over a loop of `length` samples: partial(c, n) is a sine that makes
+// exactly c whole cycles in the loop, at sample n. Every partial of a tone built this way
+// repeats after the loop, so the loop is seamless however its partials are detuned against
+// each other or swell, as long as the swells also repeat with the loop.
+class LoopTable {
+public:
+    explicit LoopTable(size_t length);
+    size_t length() const { return table_.size(); }
+    double partial(long long cycles, long long n) const {
+        const long long l = (long long)table_.size();
+        return table_[size_t((cycles % l) * (n % l) % l)];
+    }
+    // The same with the phase moved on by offset table steps (length / 4 is a quarter cycle).
+    double partial(long long cycles, long long n, long long offset) const {
+        const long long l = (long long)table_.size();
+        return table_[size_t(((cycles % l) * (n % l) + offset) % l)];
     }
 
 private:
-    int period_;
     std::vector<double> table_;
 };
 

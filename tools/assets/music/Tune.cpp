@@ -312,7 +312,9 @@ private:
 enum class Drums { None, Hats, Groove, Full, HalfTime, Break };
 enum class Bass { None, Held, Eighths, Walking, Driving, HalfTime, Pump };
 enum class Arp { None, Wave, Rise, Fall, Broken, Chip, Pulse };
-enum class Ending { None, TomRun, SnareRoll, Stutter, Flams, Roll, Build, Thin };
+enum class Ending { None, TomRun, SnareRoll, Stutter, Flams, Roll, Build, Thin, Drop };
+
+constexpr unsigned kAllBars = 0xF;
 
 struct Section {
     const Harmony* harmony;
@@ -332,9 +334,13 @@ struct Section {
     Ending ending;
     bool riser;
     bool crash;  // a crash cymbal on the downbeat
+    // Bars (bit b for bar b) that the kit's kick and snare, the bass and the pad play in: the
+    // arrangement breathes by leaving one of them out for a bar or two.
+    unsigned drumBars = kAllBars;
+    unsigned bassBars = kAllBars;
+    unsigned padBars = kAllBars;
+    uint8_t lead = kLead;
 };
-
-constexpr unsigned kAllBars = 0xF;
 
 // One row per song position. The parts of the show are noted on the right. The title builds
 // from a lone pad to hats and a rolling snare; the crater brings the groove and the theme with
@@ -357,55 +363,49 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kAnswerTurn, 0, 38, Arp::Rise, 24, 0x7, Bass::Eighths, 50, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
      Ending::Roll, true, false},
     {&kVerse, 0, 32, Arp::Fall, 20, 0xC, Bass::Eighths, 54, Drums::Groove, nullptr, nullptr, kPlain, 0, 0,
-     Ending::None, false, true},  // 5 crater
-    {&kVerseWalk, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kTheme, nullptr, kPlain, 0,
-     52, Ending::None, false, true},
+     Ending::None, false, true, kAllBars & ~0x3u, kAllBars, kAllBars, kLead},  // 5 crater
+    {&kVerseWalk, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kTheme, nullptr, kPlain, 0, 52, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kLead},
     {&kAnswerTurn, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPlain, 0,
-     52, Ending::TomRun, false, false},
+     52, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kVerseLift, 0, 30, Arp::Broken, 18, 0xF, Bass::Eighths, 54, Drums::Groove, &kTheme, nullptr, kOrnament,
-     0, 52, Ending::Flams, true, true},
+     0, 52, Ending::Flams, false, false},
     {&kAnswer, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPush, 0, 52,
-     Ending::Stutter, false, true},
+     Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 32, Arp::Wave, 20, 0x7, Bass::Eighths, 54, Drums::Groove, &kDriftLine, nullptr, kPlain,
      0, 48, Ending::Build, true, false},
     {&kVerse, 0, 30, Arp::Rise, 20, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr, kPush, 0, 56,
      Ending::None, false, true},  // 11 particles
     {&kAnswerTurn, 0, 30, Arp::Fall, 20, 0xF, Bass::Driving, 58, Drums::Full, &kReply, nullptr, kOrnament, 0,
-     56, Ending::SnareRoll, false, true},
-    {&kVerseWalk, 0, 30, Arp::Broken, 20, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, &kThemeTurn,
-     kOrnament | kTurn, 0, 56, Ending::None, false, true},
+     56, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead},
+    {&kVerseWalk, 0, 30, Arp::Broken, 20, 0xEu, Bass::Driving, 58, Drums::Full, &kTheme, &kThemeTurn, kOrnament | kTurn, 0, 56, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kLead},
     {&kAnswerSus, 0, 30, Arp::Rise, 20, 0xF, Bass::Walking, 58, Drums::Full, &kReply, nullptr,
-     kPush | kOrnament, 0, 56, Ending::TomRun, true, true},
+     kPush | kOrnament, 0, 56, Ending::TomRun, false, false, kAllBars, kAllBars, 0x3u, kLead},
     {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr,
-     kOrnament | kPush, 12, 50, Ending::None, false, true},
+     kOrnament | kPush, 12, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead},
     {&kAnswer, 0, 32, Arp::Rise, 18, 0x3, Bass::Driving, 58, Drums::Full, &kReply, &kReplyTurn, kTurn, 12, 50,
-     Ending::Thin, false, true},
+     Ending::Thin, false, false},
     {&kDrift, 0, 40, Arp::None, 0, 0x0, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
-     Ending::None, false, false},  // 17 greetings
+     Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},  // 17 greetings
     {&kDrift, 0, 40, Arp::Chip, 18, 0xF, Bass::Held, 48, Drums::Hats, &kDriftLine, nullptr, kOrnament, 0, 42,
-     Ending::None, false, false},
+     Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},
     {&kDriftCircle, 0, 40, Arp::Wave, 20, 0xE, Bass::HalfTime, 50, Drums::Hats, nullptr, nullptr, kPlain, 0,
-     0, Ending::None, false, false},
+     0, Ending::None, false, false, kAllBars, 0xCu, kAllBars, kSoftLead},
     {&kAnswerTurn, 0, 38, Arp::Rise, 20, 0xF, Bass::HalfTime, 50, Drums::Hats, &kReply, nullptr, kApproach,
-     -12, 44, Ending::None, true, false},
+     -12, 44, Ending::Drop, true, false, kAllBars, kAllBars, kAllBars, kSoftLead},
     {&kVerse, 0, 34, Arp::Pulse, 20, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kTheme, nullptr, kApproach,
      -12, 50, Ending::None, false, true},  // 21 credits
-    {&kAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kReply, nullptr,
-     kOrnament | kApproach, -12, 50, Ending::None, false, false},
-    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xF, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr,
-     kPush, 0, 46, Ending::None, false, false},
+    {&kAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kReply, nullptr, kOrnament | kApproach, -12, 50, Ending::None, false, false, kAllBars, 0x3u, 0x3u, kLead},
+    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0x0u, 0xCu, kAllBars, kLead},
     {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::HalfTime, &kTheme, &kThemeTurn,
-     kPush | kTurn, 0, 50, Ending::None, false, false},
+     kPush | kTurn, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kAnswerTurn, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 54, Drums::HalfTime, &kReply, &kReplyTurn,
-     kTurn | kOrnament, 0, 50, Ending::TomRun, true, false},
+     kTurn | kOrnament, 0, 50, Ending::Drop, true, false},
     {&kAnthem, 2, 30, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kPlain, 0, 56,
-     Ending::None, false, true},  // 26 object
-    {&kAnthemAnswer, 2, 30, Arp::Rise, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemReply, nullptr, kPlain,
-     0, 56, Ending::Stutter, false, true},
-    {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament, 0,
-     56, Ending::Flams, false, true},
+     Ending::None, false, true, kAllBars, kAllBars, kAllBars, kBrightLead},  // 26 object
+    {&kAnthemAnswer, 2, 30, Arp::Rise, 20, 0xCu, Bass::Pump, 58, Drums::Break, &kAnthemReply, nullptr, kPlain, 0, 56, Ending::Stutter, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
+    {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
     {&kAnthemHome, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
-     &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false},
+     &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
     {&kVerse, 0, 34, Arp::Wave, 18, 0xF, Bass::Eighths, 52, Drums::Groove, &kTheme, &kThemeTurn, kTurn, 0, 50,
      Ending::None, false, true},  // 30 ending
     {&kDrift, 0, 38, Arp::Wave, 16, 0x3, Bass::Held, 48, Drums::None, &kDriftLine, nullptr,
@@ -427,22 +427,49 @@ uint8_t up(uint8_t pitch, int semitones) { return uint8_t(int(pitch) + semitones
 // sections a new chord swells in through the volume column instead of starting at full level.
 void writePad(Score& s, int base, const Section& sec, const Section* previous) {
     const bool swell = sec.drums == Drums::None || sec.drums == Drums::Hats;
-    // After a key change or a pad that faded out, the first chord starts afresh.
+    // After a key change or a pad that faded out or rested, the first chord starts afresh.
     const bool fresh = !previous || previous->key != sec.key || previous->ending == Ending::Build ||
-                       previous->ending == Ending::Thin;
-    for (const Change& ch : *sec.harmony) {
+                       previous->ending == Ending::Thin || !(previous->padBars & 0x8u);
+    auto on = [&](int row) { return (sec.padBars >> (row / kBarRows)) & 1u; };
+    // The chords to strike: every change in a bar the pad plays, and the chord sounding when
+    // the pad comes back after a rest. A bar it rests in releases it.
+    std::vector<Change> strikes;
+    std::vector<bool> afresh;
+    for (int bar = 0; bar < 4; ++bar) {
+        const int b = bar * kBarRows;
+        if (!on(b)) {
+            if (bar == 0 || on(b - kBarRows))
+                for (int v = 0; v < 3; ++v) s.release(base + b, kPadChannel + v);
+            continue;
+        }
+        const bool back = bar > 0 && !on(b - kBarRows);
+        if (back && !changesAt(*sec.harmony, b)) {
+            strikes.push_back({b, chordAt(*sec.harmony, b)});
+            afresh.push_back(true);
+        }
+        for (const Change& ch : *sec.harmony)
+            if (ch.row >= b && ch.row < b + kBarRows) {
+                strikes.push_back(ch);
+                afresh.push_back(back && ch.row == b);
+            }
+    }
+    for (size_t i = 0; i < strikes.size(); ++i) {
+        const Change& ch = strikes[i];
         const Chord* before = nullptr;
-        if (ch.row > 0) before = &chordAt(*sec.harmony, ch.row - 1);
+        if (afresh[i]) before = nullptr;
+        else if (ch.row > 0) before = &chordAt(*sec.harmony, ch.row - 1);
         else if (!fresh) before = &previous->harmony->back().chord;
         for (int v = 0; v < 3; ++v) {
             const uint8_t pitch = up(ch.chord.voicing[size_t(v)], sec.key);
             if (before && up(before->voicing[size_t(v)], sec.key) == pitch) continue;
             // In the driving sections the pad now and then pushes the change an eighth early.
             int r = base + ch.row;
-            if (!swell && ch.row % 32 == 16 && (hash(uint32_t(base), uint32_t(ch.row)) & 1)) r -= 2;
-            s.play(r, kPadChannel + v, pitch, kPad, swell ? sec.padVolume - 14 : sec.padVolume);
+            if (!swell && !afresh[i] && ch.row % 32 == 16 && (hash(uint32_t(base), uint32_t(ch.row)) & 1)) r -= 2;
+            // The table's volumes are the pad's shape; it sits 1.5 dB under them, behind the bass.
+            const int volume = (swell ? sec.padVolume - 14 : sec.padVolume) * 5 / 6;
+            s.play(r, kPadChannel + v, pitch, kPad, volume);
             if (swell)
-                for (int i = 1; i <= 3; ++i) s.volumeColumn(r + i, kPadChannel + v, uint8_t(kVolSlideUp | 1));
+                for (int k = 1; k <= 3; ++k) s.volumeColumn(r + k, kPadChannel + v, uint8_t(kVolSlideUp | 1));
         }
     }
 }
@@ -457,7 +484,8 @@ void writeArp(Score& s, int base, const Section& sec) {
             up(chord.voicing[2], sec.key + 12), up(chord.voicing[0], sec.key + 24)};
         const int r = base + row;
         const int accent = row % 4 == 0 ? 8 : row % 2 == 0 ? 3 : 0;
-        const int volume = sec.arpVolume + accent + jitter(r, kArpChannel, 2);
+        // The table's volumes are the figure's shape; the arpeggio sits 4 dB above them.
+        const int volume = (sec.arpVolume + accent + jitter(r, kArpChannel, 2)) * 8 / 5;
         switch (sec.arp) {
             case Arp::None: break;
             case Arp::Wave: {  // eighths rising and falling across a bar
@@ -517,10 +545,15 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
     for (int bar = 0; bar < 4; ++bar) {
         const int b = bar * kBarRows;
         const int r = base + b;
+        // The table's volumes are the line's shape; the bass sits 1.5 dB above them.
         auto at = [&](int row, uint8_t pitch, int volume) {
-            s.play(base + row, kBassChannel, up(pitch, sec.key), kBass, volume);
+            s.play(base + row, kBassChannel, up(pitch, sec.key), kBass, volume * 6 / 5);
         };
         const Chord first = chordOf(b), half = chordOf(b + 8), following = chordOf(b + kBarRows);
+        if (!((sec.bassBars >> bar) & 1u)) {
+            if (bar == 0 || ((sec.bassBars >> (bar - 1)) & 1u)) s.release(r, kBassChannel);
+            continue;
+        }
         switch (sec.bass) {
             case Bass::None: break;
             case Bass::Held:
@@ -604,7 +637,10 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
         const bool legato = i + 1 < m.size() && m[i + 1].row == n.row + n.length;
         const bool last = i + 1 == m.size();
         const int accent = n.row % 16 == 0 ? 4 : n.length == 1 ? -10 : 0;
-        s.play(r, kLeadChannel, pitch, kLead, sec.leadVolume + accent);
+        // The table's volumes are the line's shape; the lead sits 1.5 dB under them, so the
+        // arpeggio and the bass are heard beside it.
+        const int volume = (sec.leadVolume + accent) * 5 / 6;
+        s.play(r, kLeadChannel, pitch, sec.lead, volume);
         // Long notes reached by a small step glide in from the note before.
         if (i > 0 && n.length >= 6 && m[i - 1].row + m[i - 1].length == n.row) {
             const int interval = std::abs(int(n.pitch) - int(m[i - 1].pitch));
@@ -620,7 +656,7 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
                 s.volumeColumn(r + k, kLeadChannel, uint8_t(kVolSlideDown | 2));
         if (!legato && !last) s.release(end, kLeadChannel);
         if (echo) {
-            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, (sec.leadVolume + accent) / 2);
+            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume / 2);
             // The repeat of a held note fades under the line instead of holding beside it.
             if (n.length >= 6)
                 for (int k = 2; k < n.length; ++k) s.slide(r + kEchoDelay + k, kEchoChannel, 0x01);
@@ -793,6 +829,14 @@ void writeEnding(Score& s, int base, const Section& sec) {
             s.release(base + 60, kBassChannel);
             s.clearRange(base + 61, last + 1, {kBassChannel});
             break;
+        case Ending::Drop:
+            // The kit stops for the last bar and the bass for its second half: the pad, the
+            // line and the riser carry on alone into the next part's downbeat.
+            s.clearRange(base + 48, last + 1, {kKickChannel, kSnareChannel, kHatChannel, kPercChannel});
+            s.clearRange(base + 56, last + 1, {kBassChannel, kArpChannel});
+            s.release(base + 56, kBassChannel);
+            s.volumeColumn(base + 56, kArpChannel, 0x10);
+            break;
         case Ending::Thin:
             // The picture fades to black over the second half: the beat leaves with it, the hats stay.
             s.clearRange(base + 32, last + 1, {kKickChannel, kSnareChannel, kPercChannel});
@@ -806,13 +850,13 @@ void writeEnding(Score& s, int base, const Section& sec) {
 
 // The riser is a 2.6 s sample that swells to its end. Started with a sample offset, it ends
 // exactly where the next hit should come out of a silent row.
-constexpr int kRowFrames = 5292;  // 0.12 s at the sample's natural 44.1 kHz
+constexpr int kRowFrames = 2646;  // 0.12 s at the sample's natural 22.05 kHz
 constexpr int kRiserRows = 20;
 
 void writeRiser(Score& s, int endRow, int volume, int earliest) {
     const int start = std::max(endRow - kRiserRows, earliest);
     if (endRow - start < 8) return;
-    const long long length = 114660;  // frames of the sweep sample
+    const long long length = 57330;  // frames of the sweep sample
     const long long offset = std::max(0LL, length - (long long)(endRow - start) * kRowFrames);
     if (offset > 255 * 256) return;
     s.hit(start, kFxChannel, kSweep, volume);
@@ -840,9 +884,9 @@ void writeHit(Score& s, int row, const Section& sec, int crash, bool biggest) {
     const Chord& chord = chordAt(*sec.harmony, row % kRowsPerPattern);
     s.hit(row, kFxChannel, kCrash, crash);
     s.hit(row, kKickChannel, kKick, 64);
-    s.hit(row, kSnareChannel, kSnare, 52);
+    s.hit(row, kSnareChannel, kSnare, 48);
     s.hit(row, kHatChannel, kOpenHat, 36);
-    s.play(row, kBassChannel, up(chord.bass, sec.key), kBass, 64);
+    s.play(row, kBassChannel, up(chord.bass, sec.key), kBass, 56);
     if (biggest) s.play(row, kPercChannel, note(A, 3), kTom, 64);
 }
 
@@ -850,6 +894,7 @@ struct HitPoint {
     int row;  // absolute row
     int crash;
     bool biggest;
+    bool riser = true;  // a riser may lead into it when it starts a part
 };
 
 // Where the picture hits: the particle scenes' flashes and cuts, every crater camera event,
@@ -872,6 +917,9 @@ std::vector<HitPoint> hitPoints() {
     }
     for (const SyncEvent& e : craterEvents()) hits.push_back({e.order * kRowsPerPattern + e.row, 56, false});
     hits.push_back({kLetterOrder * kRowsPerPattern + kLetterLandingRows[0], 60, false});
+    // The greetings come out of the particle scenes' fade to black on a downbeat of their own,
+    // softer, and with no riser to break the fade.
+    hits.push_back({showParts()[3].firstOrder * kRowsPerPattern, 44, false, false});
     std::sort(hits.begin(), hits.end(), [](const HitPoint& a, const HitPoint& b) { return a.row < b.row; });
     hits.erase(std::unique(hits.begin(), hits.end(),
                            [](const HitPoint& a, const HitPoint& b) { return a.row == b.row; }),
@@ -881,8 +929,8 @@ std::vector<HitPoint> hitPoints() {
 
 // A drum accent for the knot's swell: tom and snare together, open hat over them.
 void writeAccent(Score& s, int row) {
-    s.play(row, kPercChannel, note(D, 4), kTom, 60);
-    s.hit(row, kSnareChannel, kSnare, 64);
+    s.play(row, kPercChannel, note(D, 4), kTom, 44);
+    s.hit(row, kSnareChannel, kSnare, 56);
     s.hit(row, kHatChannel, kOpenHat, 40);
 }
 
@@ -916,7 +964,7 @@ void writeFinale(Score& s) {
 }
 
 // -3.3 dB: the show's renderer adds 3 dB, and the loudest hits must keep a decibel of room.
-constexpr uint8_t kGlobalVolume = 44;
+constexpr uint8_t kGlobalVolume = 60;
 
 // Where each channel sits in the stereo picture (0 left .. 255 right).
 constexpr std::array<uint8_t, kChannels> kPan = {0x80, 0x78, 0xA0, 0x64, 0x80, 0x50,
@@ -964,6 +1012,10 @@ XmModule composeTune() {
         writeBass(s, base, sec, next);
         writeMelody(s, base, sec, previous);
         writeDrums(s, base, sec, order);
+        for (int bar = 0; bar < 4; ++bar)
+            if (!((sec.drumBars >> bar) & 1u))
+                s.clearRange(base + bar * kBarRows, base + (bar + 1) * kBarRows,
+                             {kKickChannel, kSnareChannel, kPercChannel});
         writeEnding(s, base, sec);
         if (sec.crash) {
             s.hit(base, kFxChannel, kCrash, 52);
@@ -974,12 +1026,17 @@ XmModule composeTune() {
         if (std::string(e.action) == "BIGGERTORUS") writeAccent(s, e.order * kRowsPerPattern + e.row);
     writeLetterBounces(s);
 
-    // Risers: into each section that asks for one, and into every hit point with room before
-    // it since the last.
+    // Risers only lead into a new part of the show: into a hit point that starts one (with
+    // room before it since the last hit), and into each section that asks for one.
     std::vector<HitPoint> hits = hitPoints();
+    auto startsPart = [](int row) {
+        for (const ShowPart& p : showParts())
+            if (row == p.firstOrder * kRowsPerPattern) return true;
+        return false;
+    };
     int lastHit = -kRowsPerPattern;
     for (const HitPoint& h : hits) {
-        writeRiser(s, h.row - 1, 44, lastHit + 2);
+        if (h.riser && startsPart(h.row)) writeRiser(s, h.row - 1, 44, lastHit + 2);
         lastHit = h.row;
     }
     for (int order = 1; order < kSongOrders; ++order) {

@@ -65,6 +65,7 @@ struct XmInstrument {
     std::string name;
     std::vector<XmSample> samples;  // every note plays sample 0; none makes a silent instrument
     XmEnvelope volumeEnvelope;
+    XmEnvelope panningEnvelope;  // values 0 (left) .. 32 (the sample's place) .. 64 (right)
     uint8_t vibratoType = 0, vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
     uint16_t fadeout = 0;  // volume lost per tick after key off, out of 32768
 };

@@ -158,6 +158,7 @@ void writeInstrument(ByteWriter& w, const XmInstrument& ins, size_t index) {
     const std::string name = "instrument " + std::to_string(index + 1) + " (" + ins.name + ")";
     require(ins.samples.size() <= 16, name + ": more than 16 samples");
     checkEnvelope(ins.volumeEnvelope, name);
+    checkEnvelope(ins.panningEnvelope, name + " panning");
     for (size_t i = 0; i < ins.samples.size(); ++i)
         checkSample(ins.samples[i], name + " sample " + std::to_string(i));
 
@@ -170,6 +171,7 @@ void writeInstrument(ByteWriter& w, const XmInstrument& ins, size_t index) {
     }
 
     const XmEnvelope& env = ins.volumeEnvelope;
+    const XmEnvelope& pan = ins.panningEnvelope;
     const size_t start = w.size();
     w.u32(kInstrumentHeaderSize);
     w.text(ins.name, 22);
@@ -178,19 +180,21 @@ void writeInstrument(ByteWriter& w, const XmInstrument& ins, size_t index) {
     w.u32(kSampleHeaderSize);
     w.zeros(96);  // note-to-sample map: every note plays sample 0
     writeEnvelopePoints(w, env);
-    w.zeros(kMaxEnvelopePoints * 4);  // panning envelope: unused
+    writeEnvelopePoints(w, pan);
     w.u8(unsigned(env.points.size()));
-    w.u8(0);
-    w.u8(unsigned(std::max(env.sustainPoint, 0)));
-    w.u8(unsigned(std::max(env.loopStart, 0)));
-    w.u8(unsigned(std::max(env.loopEnd, 0)));
-    w.zeros(3);  // panning sustain and loop
-    unsigned volumeType = 0;
-    if (!env.points.empty()) volumeType |= 1;
-    if (env.sustainPoint >= 0) volumeType |= 2;
-    if (env.loopStart >= 0) volumeType |= 4;
-    w.u8(volumeType);
-    w.u8(0);  // panning type
+    w.u8(unsigned(pan.points.size()));
+    for (const XmEnvelope* e : {&env, &pan}) {
+        w.u8(unsigned(std::max(e->sustainPoint, 0)));
+        w.u8(unsigned(std::max(e->loopStart, 0)));
+        w.u8(unsigned(std::max(e->loopEnd, 0)));
+    }
+    for (const XmEnvelope* e : {&env, &pan}) {
+        unsigned type = 0;
+        if (!e->points.empty()) type |= 1;
+        if (e->sustainPoint >= 0) type |= 2;
+        if (e->loopStart >= 0) type |= 4;
+        w.u8(type);
+    }
     w.u8(ins.vibratoType);
     w.u8(ins.vibratoSweep);
     w.u8(ins.vibratoDepth);
