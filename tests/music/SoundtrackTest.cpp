@@ -22,15 +22,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The show's timetable, in show order: the orders each part is on screen for, and the length
-// of the transition that covers the part's last seconds (none for the last two).
+// The show's timetable, in show order: the orders each part is on screen for, the length
+// of the transition that covers the part's last seconds (none for the last two), and the
+// time script's start for the part's clock where it runs ahead of the part's first order.
 struct PartTiming {
     int firstOrder, lastOrder;
     double startSeconds, endSeconds, transitionSeconds;
+    double clockStart = startSeconds;
 };
 const PartTiming kParts[] = {
     {0, 4, 0.00, 38.40, 7.0},      {5, 10, 38.40, 84.48, 3.0},    {11, 16, 84.48, 130.56, 5.0},
-    {17, 20, 130.56, 161.28, 4.0}, {21, 25, 161.28, 199.68, 4.0}, {26, 29, 199.68, 230.40, 0.0},
+    {17, 20, 130.56, 161.28, 4.0}, {21, 25, 161.28, 199.68, 4.0, 159.36}, {26, 29, 199.68, 230.40, 0.0},
     {30, 32, 230.40, 253.44, 0.0},
 };
 constexpr double kSongEnd = 253.44;
@@ -338,7 +340,7 @@ TEST_F(Soundtrack, TimeScriptGivesEachPartItsTimes) {
     script.parse(t.data(), t.size());
     ASSERT_EQ(script.entryCount(), 7);
     for (int i = 0; i < 7; ++i) {
-        EXPECT_FLOAT_EQ(script.startTime(i), float(kParts[i].startSeconds)) << "part " << i;
+        EXPECT_FLOAT_EQ(script.startTime(i), float(kParts[i].clockStart)) << "part " << i;
         EXPECT_FLOAT_EQ(script.endTime(i), float(kParts[i].endSeconds)) << "part " << i;
     }
 }

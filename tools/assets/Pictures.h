@@ -16,8 +16,9 @@ RgbImage creditPicture(const std::string& name, int index);  // part4/<name>.jpg
 RgbImage greetingsStrip();                                   // part6/greets.pcx, 32 x 2200
 RgbImage endRelief();                                        // part7/end.pcx, 256 x 256
 
-// The bust of credited person 0-3 (Portraits.cpp), size x size, black around it.
-Picture portraitBust(int person, int size);
+// The bust of credited person 0-3 (Portraits.cpp), size x size, black around it; `span`
+// units of the figure fill its height (1.3 is head and neck).
+Picture portraitBust(int person, int size, float span = 1.3f);
 
 // The greetings, top to bottom of the strip.
 const std::vector<std::string>& greetings();

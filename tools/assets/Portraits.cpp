@@ -137,17 +137,19 @@ float figure(const Person& who, P3 p, Material* material) {
 }
 
 // The bust seen from the front, a little turned, lit from the upper left with a rim of light
-// behind: a picture of size x size, black where nothing is hit.
-Picture bust(const Person& who, int size, float turn) {
+// behind: a picture of size x size, black where nothing is hit. `span` units of the figure
+// fill the picture's height, centred a little above the chin.
+Picture bust(const Person& who, int size, float turn, float span) {
     Picture out(size, size);
     const float cs = std::cos(turn), sn = std::sin(turn);
     auto turned = [&](P3 p) { return P3{p.x * cs + p.z * sn, p.y, -p.x * sn + p.z * cs}; };
     const P3 key{-0.55f, 0.55f, 0.63f};
     for (int py = 0; py < size; ++py)
         for (int px = 0; px < size; ++px) {
-            // 1.5 units high, head and neck: the shoulders leave through the bottom edge.
-            const float x = (px + 0.5f - size / 2.0f) / (size / 2.0f) * 0.75f;
-            const float y = (size / 2.0f - py - 0.5f) / (size / 2.0f) * 0.75f + 0.30f;
+            // The shoulders leave through the bottom edge.
+            const float half = span / 2.0f;
+            const float x = (px + 0.5f - size / 2.0f) / (size / 2.0f) * half;
+            const float y = (size / 2.0f - py - 0.5f) / (size / 2.0f) * half + 0.27f;
             float z = 1.5f, d = 0;
             bool hit = false;
             for (int step = 0; step < 96 && z > -1.5f; ++step) {
@@ -181,8 +183,8 @@ Picture bust(const Person& who, int size, float turn) {
                                         : Colour{0.9f, 0.9f, 1.0f};
             Colour c = base * (0.18f + 0.95f * diffuse) + who.hairColour * (0.8f * rim) +
                        Colour{1, 1, 1} * ((m == kShine ? 0.9f : 0.25f) * spec);
-            // The bust fades out towards the picture's bottom edge.
-            c = c * smoothstep(0.08f, 0.35f, float(size - 1 - py) / size);
+            // The bust fades out towards the picture's bottom edge, below the chin.
+            c = c * smoothstep(0.02f, 0.22f, float(size - 1 - py) / size);
             out.at(px, py) = c;
         }
     return out;
@@ -190,8 +192,8 @@ Picture bust(const Person& who, int size, float turn) {
 
 }  // namespace
 
-Picture portraitBust(int person, int size) {
-    return bust(kPeople[person & 3], size, 0.18f * (person % 2 ? -1.0f : 1.0f));
+Picture portraitBust(int person, int size, float span) {
+    return bust(kPeople[person & 3], size, 0.18f * (person % 2 ? -1.0f : 1.0f), span);
 }
 
 }  // namespace assets

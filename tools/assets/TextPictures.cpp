@@ -293,10 +293,24 @@ RgbImage presentsPicture() {
     return quantise(p);
 }
 
+namespace {
+
+// The credits lay a caption (118 x 44) over columns 197-314 and rows 70-113 of the person's
+// picture. The role word is set at the same place in both, from the same ink: the caption
+// announces it before the first portrait comes up, and the portrait keeps it once the
+// caption's sweep has faded, so every name has its role under it.
+constexpr int kCaptionLeft = 197, kCaptionTop = 70;
+constexpr int kRoleX = 3, kRoleY = 3;
+
+Plane roleInk(const std::string& word) { return fitText(kFontBold, word, 96, 22, 1); }
+
+}  // namespace
+
 RgbImage captionPicture(const std::string& word) {
     Picture p(118, 44);
-    const Plane mask = centred(fitText(kFontBold, word, 104, 30, 1), 118, 44);
-    p.addMask(mask, 0, 0, Colour{1, 1, 1});
+    const Plane ink = roleInk(word);
+    p.addMask(blurred(ink, 2), kRoleX, kRoleY, Colour{0.30f, 0.22f, 0.45f});
+    p.addMask(ink, kRoleX, kRoleY, Colour{0.92f, 0.88f, 1.0f});
     return quantise(p);
 }
 
@@ -305,34 +319,54 @@ RgbImage creditPicture(const std::string& name, int index) {
     Picture p(W, H);
     static const Colour tints[4] = {
         {0.55f, 0.30f, 1.0f}, {0.25f, 0.55f, 1.0f}, {0.95f, 0.35f, 0.80f}, {0.30f, 0.90f, 0.85f}};
+    // The role word (the caption's), then what the person did within it.
+    static const char* const roles[4][2] = {
+        {"coding", "engine"}, {"coding", "effects"}, {"music", "sound"}, {"design", "graphics"}};
     const Colour tint = tints[index & 3];
 
-    // A soft disc of the person's colour behind the head, then the bust over it.
-    const float cx = 86, cy = 62;
+    // A soft disc of the person's colour behind the head and a thin ring round it, then the
+    // bust over them: head and neck fill the picture's height.
+    const float cx = 118, cy = 64;
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < 180; ++x) {
-            const float r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / 58.0f;
-            p.at(x, y) = tint * (0.22f * std::exp(-r * r * 1.8f) +
-                                 0.35f * std::exp(-std::pow((r - 0.74f) * 22.0f, 2.0f)));
+        for (int x = 0; x < 200; ++x) {
+            const float r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / 60.0f;
+            p.at(x, y) = tint * (0.20f * std::exp(-r * r * 1.6f) +
+                                 0.30f * std::exp(-std::pow((r - 0.88f) * 24.0f, 2.0f)));
         }
-    const int size = 128;
-    const Picture figure = portraitBust(index, size);
+    // The bust keeps off the top and bottom rows: JPEG would carry a head that touched them
+    // into the picture's edge, and an additive picture shows its rectangle there.
+    const int size = 112;
+    const Picture figure = portraitBust(index, size, 1.35f);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const Colour c = figure.at(x, y);
-            if (c.r + c.g + c.b > 0) p.at(22 + x, y) = c;
+            if (c.r + c.g + c.b > 0) p.at(62 + x, 6 + y) = c;
         }
-    // The show lays its caption word over rows 70-113, columns 197-314 of this picture, so the
-    // name keeps to the top rows.
-    const Plane text = fitText(kFontBold, name, 290, 46, 2);
+
+    // The name above the role, both from the caption's left edge.
+    const int left = kCaptionLeft + kRoleX;
+    const Plane text = fitText(kFontBold, name, 250, 38, 2);
     Plane placed(W, H);
-    const int tx = 190 + (300 - text.width) / 2, ty = 12 + (46 - text.height) / 2;
     for (int y = 0; y < text.height; ++y)
-        for (int x = 0; x < text.width; ++x) placed.at(tx + x, ty + y) = text.at(x, y);
-    addGlowText(p, placed, tint * 0.6f, tint * 0.35f, 3, 12);
+        for (int x = 0; x < text.width; ++x) placed.at(left + x, 60 - text.height + y) = text.at(x, y);
+    addGlowText(p, placed, tint * 0.55f, tint * 0.30f, 3, 10);
+    // A hairline in the person's colour between name and role.
+    for (int x = left; x < left + 250; ++x) {
+        const float k = 1.0f - float(x - left) / 250.0f;
+        p.at(x, 65) = p.at(x, 65) + tint * (0.55f * k);
+        p.at(x, 64) = p.at(x, 64) + tint * (0.20f * k);
+        p.at(x, 66) = p.at(x, 66) + tint * (0.20f * k);
+    }
+    const Plane role = roleInk(roles[index & 3][0]);
+    const int roleTop = kCaptionTop + kRoleY;
+    p.addMask(blurred(role, 2), left, roleTop, tint * 0.45f);
+    p.addMask(role, left, roleTop, mix(tint, Colour{1, 1, 1}, 0.6f));
+    const Plane detail = fitText(kFontBold, roles[index & 3][1], 140, 16, 1);
+    const int detailLeft = left + role.width + 12;
+    p.addMask(detail, detailLeft, roleTop + role.height - detail.height, tint * 0.75f);
     // JPEG's blocks ring round the bust's bright edges: a wider black margin keeps the
     // picture's rim black after compression.
-    blackBorder(p, 10);
+    blackBorder(p, 14);
     return quantise(p);
 }
 

@@ -5,9 +5,13 @@
 namespace music {
 
 const std::vector<ShowPart>& showParts() {
+    // The credits' clock runs 16 rows ahead of the screen: its captions and portraits begin
+    // about five seconds into that clock, and its grid flies away 35 s into it. Started early,
+    // the first names come 3 s after the credits take the screen instead of 5, and the
+    // fly-away and the last fade play before the cross-fade, not under it.
     static const std::vector<ShowPart> parts = {
         {"title", 0, 4},       {"crater", 5, 10},   {"particle scenes", 11, 16},
-        {"greetings", 17, 20}, {"credits", 21, 25}, {"environment object", 26, 29},
+        {"greetings", 17, 20}, {"credits", 21, 25, 1.92}, {"environment object", 26, 29},
         {"ending", 30, 32},
     };
     return parts;
@@ -70,7 +74,7 @@ std::string timeScriptText() {
     text += std::to_string(parts.size()) + "\n";
     char line[32];
     for (const ShowPart& p : parts) {
-        std::snprintf(line, sizeof line, "%.2f\n", orderStartSeconds(p.firstOrder));
+        std::snprintf(line, sizeof line, "%.2f\n", orderStartSeconds(p.firstOrder) - p.clockLead);
         text += line;
         std::snprintf(line, sizeof line, "%.2f\n", orderStartSeconds(p.lastOrder + 1));
         text += line;

@@ -14,10 +14,13 @@ constexpr int kBeatsPerMinute = 125;
 constexpr double kRowSeconds = kTicksPerRow * 2.5 / kBeatsPerMinute;
 constexpr int kSongOrders = 33;
 
-// One part of the show in show order: the orders it is on screen for.
+// One part of the show in show order: the orders it is on screen for, and how many seconds
+// before its first order the part's own clock starts (the time script's start only sets that
+// clock; the part takes the screen when the part before it ends).
 struct ShowPart {
     const char* name;
     int firstOrder, lastOrder;
+    double clockLead = 0.0;
 };
 const std::vector<ShowPart>& showParts();
 
