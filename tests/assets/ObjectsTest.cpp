@@ -35,7 +35,7 @@ const ShowObject kObjects[] = {
     {"part2/bumpbull.lwo", 1500, 4000, 2, assets::kBumpBullLength, false, -assets::kBumpBullDrop,
      assets::kBumpBullRun},
     {"part2/gulbull.lwo", 1500, 4000, 2, 4.8, false},
-    // A (2, 3) knot on a torus of radii 1.25 and 0.5, its tube 0.3 thick: 1.6 high.
+    // A (2, 3) knot on a torus of radii 1.7 and 0.6, its tube 0.35 thick: 1.9 high.
     {"part5\\burk.lwo", 300, 15000, 1, 2 * (0.6 + 0.35), false},
 };
 
