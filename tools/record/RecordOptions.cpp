@@ -43,7 +43,7 @@ const char* recordUsage() {
            "  --data DIR     the show's data tree (default: VELLATROX_DATA, else the current\n"
            "                 folder when it holds the data, else the installed data)\n"
            "  --log FILE     the show's trace lines into FILE (default: VIDEO.log beside the\n"
-           "                 video; none for stills and sheets alone)\n"
+           "                 video; none for stills and sheets alone, or a device or FIFO)\n"
            "  --verbose      the show's trace lines on standard output instead\n"
            "  -h, --help     this text\n"
            "  --version      the version\n";
