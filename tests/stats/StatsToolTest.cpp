@@ -36,7 +36,7 @@ StatsRun stats(const std::string& options, const std::string& outFile = "") {
     const int status = std::system(command.c_str());
     StatsRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, outFile.empty() ? slurp(out) : "", slurp(base + ".err"),
           slurp(base + ".log")};
-    std::remove(out.c_str());
+    if (outFile.empty()) std::remove(out.c_str());  // never the device given
     std::remove((base + ".err").c_str());
     std::remove((base + ".log").c_str());
     return r;
