@@ -15,7 +15,7 @@ PACKAGE_BUILD ?= build-package
 # What is installed; make run, video and sheet build only the first three.
 PROGRAMS = vellatrox vellatrox-assets vellatrox-record vellatrox-inspect
 
-.PHONY: all deps configure build programs show-data data run video sheet install package test test-asan test-long asan fuzz bench music-preview web web-site serve-web golden stills clean
+.PHONY: all deps configure build programs show-data data run video sheet install uninstall package test test-asan test-long asan fuzz bench music-preview web web-site serve-web golden stills clean
 
 all: build
 
@@ -62,6 +62,17 @@ install: deps
 	@cmake --install $(BUILD) >$(BUILD)/install.log || { cat $(BUILD)/install.log; exit 1; }
 	@echo "Installed vellatrox under $(PREFIX) (the files are listed in $(BUILD)/install_manifest.txt)"
 
+# Removes what `make install` put under PREFIX, file by file from the install manifest (as root,
+# or with sudo, when it was installed so), and the folders of the show's own that are left empty.
+uninstall:
+	@manifest=$(BUILD)/install_manifest.txt; \
+	if [ ! -s "$$manifest" ]; then echo "uninstall: $$manifest lists nothing: nothing was installed from $(BUILD)" >&2; exit 1; fi; \
+	count=$$(grep -c . "$$manifest"); \
+	tr '\n' '\0' <"$$manifest" | xargs -0 rm -f -- || exit 1; \
+	sed -n -e 's|^\(.*/share/vellatrox\)/.*|\1|p' -e 's|^\(.*/share/doc/vellatrox\)/.*|\1|p' "$$manifest" | sort -u | \
+	  while IFS= read -r folder; do [ ! -d "$$folder" ] || find "$$folder" -depth -type d -empty -delete; done; \
+	echo "Removed the $$count files listed in $$manifest"
+
 # A Debian package of the same files under /usr, built in a tree of its own.
 package: deps
 	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_INSTALL_PREFIX=/usr -DVT_BUILD_TESTS=OFF -DVT_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
@@ -92,7 +103,7 @@ test-long: data asan
 
 # Every reader under libFuzzer for FUZZ_SECONDS each (clang; a tree of its own).
 fuzz: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target vellatrox-assets
+	@cmake --build $(BUILD) -j $(JOBS) --target vellatrox-assets -- --no-print-directory
 	@$(BIN)/vellatrox-assets $(DATA) >/dev/null
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_DATA=$(DATA) FUZZ_JOBS=$(JOBS) fuzz/run.sh
 

@@ -10,6 +10,9 @@ class Demo;
 // ends (their destructors print trace lines that belong to no show).
 
 constexpr int kShowParts = 7;
+// The parts' names in show order, as the tools print them and --part takes them.
+constexpr const char* kShowPartNames[kShowParts] = {"title",   "crater",             "particles", "greetings",
+                                                    "credits", "environment object", "ending"};
 
 // The show's data files, relative to the current directory.
 constexpr const char* kTimeScriptPath = "gurka.tsc";

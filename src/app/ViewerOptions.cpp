@@ -1,61 +1,48 @@
 #include "app/ViewerOptions.h"
 
-#include <getopt.h>
-
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <cctype>
 
 #include "app/Show.h"
+#include "core/CommandLine.h"
 
 namespace {
 
 constexpr int kMaxScale = 16;
+constexpr double kMaxSeconds = 36000.0;  // as far as the time script's times go
 
-enum LongOnly { kWindow = 256, kFullscreen, kScale, kMute, kFrom, kPart, kLoop, kStatus, kControls, kData };
-
-const option kOptions[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {"window", no_argument, nullptr, kWindow},
-    {"fullscreen", no_argument, nullptr, kFullscreen},
-    {"scale", required_argument, nullptr, kScale},
-    {"mute", no_argument, nullptr, kMute},
-    {"from", required_argument, nullptr, kFrom},
-    {"part", required_argument, nullptr, kPart},
-    {"loop", no_argument, nullptr, kLoop},
-    {"status", no_argument, nullptr, kStatus},
-    {"controls", no_argument, nullptr, kControls},
-    {"data", required_argument, nullptr, kData},
-    {nullptr, 0, nullptr, 0},
-};
-
-bool readInteger(const char* text, long low, long high, long& value) {
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < low || v > high) return false;
-    value = v;
-    return true;
-}
-
-bool readSeconds(const char* text, double& value) {
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) || v < 0.0) return false;
-    value = v;
-    return true;
-}
-
-ViewerOptions failed(std::string why) {
+ViewerOptions answer(ViewerOptions::Action action, std::string why) {
     ViewerOptions o;
-    o.action = ViewerOptions::Action::Error;
+    o.action = action;
     o.error = std::move(why);
     return o;
 }
 
+// Equal ignoring case, with '-' and '_' standing for a space.
+bool sameLetter(char a, char b) {
+    auto fold = [](char c) { return c == '-' || c == '_' ? ' ' : char(std::tolower((unsigned char)c)); };
+    return fold(a) == fold(b);
+}
+
 }  // namespace
+
+int partNamed(const char* text) {
+    long n = 0;
+    if (cli::readWhole("--part", text, 1, kShowParts, n).empty()) return int(n);
+    const std::string given = text;
+    if (given.empty()) return 0;
+    int found = 0, count = 0;
+    for (int i = 0; i < kShowParts; ++i) {
+        const std::string name = kShowPartNames[i];
+        if (given.size() > name.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < given.size() && same; ++k) same = sameLetter(given[k], name[k]);
+        if (!same) continue;
+        if (given.size() == name.size()) return i + 1;  // a whole name wins over a beginning
+        found = i + 1;
+        ++count;
+    }
+    return count == 1 ? found : 0;
+}
 
 const char* viewerUsage() {
     return "usage: vellatrox [OPTION]...\n"
@@ -67,7 +54,9 @@ const char* viewerUsage() {
            "  --scale fit       the largest size that fits, in either mode, drawn sharp\n"
            "  --mute            no sound and no sound device needed; the events keep time\n"
            "  --from SECONDS    start that far into the show\n"
-           "  --part N          start at part N (1-7, in show order)\n"
+           "  --part N|NAME     start at part N (1-7, in show order) or the part of that name:\n"
+           "                    title, crater, particles, greetings, credits,\n"
+           "                    environment-object, ending\n"
            "  --loop            start again after the end instead of waiting for a key\n"
            "  --status          show time, part, music position and frame rate below the picture\n"
            "  --controls        keys steer: Space pause, Left/Right one pattern, Page Up/Down\n"
@@ -78,64 +67,55 @@ const char* viewerUsage() {
            "  --version         the program's version\n";
 }
 
-ViewerOptions parseViewerOptions(int argc, char* const* argv) {
+ViewerOptions parseViewerOptions(int argc, char** argv) {
     ViewerOptions o;
     bool haveFrom = false;
-    // getopt keeps its place in globals: start afresh, and report nothing itself.
-    optind = 0;
-    opterr = 0;
-    for (;;) {
-        int longIndex = -1;
-        int c = getopt_long(argc, argv, ":h", kOptions, &longIndex);
-        if (c == -1) break;
-        switch (c) {
-            case 'h': o.action = ViewerOptions::Action::Help; return o;
-            case 'V': o.action = ViewerOptions::Action::Version; return o;
-            case kWindow: o.window = true; break;
-            case kFullscreen: o.window = false; break;
-            case kScale: {
-                long n = 0;
-                if (std::string(optarg) == "fit") {
-                    o.fit = true;
-                } else if (readInteger(optarg, 1, kMaxScale, n)) {
-                    o.scale = int(n);
-                    o.fit = false;
-                } else {
-                    return failed("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) +
-                                  " or 'fit', not '" + optarg + "'");
-                }
-                break;
-            }
-            case kMute: o.mute = true; break;
-            case kFrom:
-                if (!readSeconds(optarg, o.from))
-                    return failed(std::string("--from wants seconds (0 or more), not '") + optarg + "'");
-                haveFrom = true;
-                break;
-            case kPart: {
-                long n = 0;
-                if (!readInteger(optarg, 1, kShowParts, n))
-                    return failed("--part wants a part from 1 to " + std::to_string(kShowParts) + ", not '" +
-                                  optarg + "'");
-                o.part = int(n);
-                break;
-            }
-            case kLoop: o.loop = true; break;
-            case kStatus: o.status = true; break;
-            case kControls: o.controls = true; break;
-            case kData:
-                if (!*optarg) return failed("--data wants a folder");
-                o.data = optarg;
-                break;
-            case ':': return failed(std::string("option '") + argv[optind - 1] + "' needs a value");
-            default: {
-                // An unknown long option is in argv[optind - 1]; a short one in optopt.
-                std::string name = optopt ? std::string("-") + char(optopt) : argv[optind - 1];
-                return failed("unknown option '" + name + "'");
-            }
-        }
+    cli::Parser parser;
+    parser.flag("window", [&] { o.window = true; })
+        .flag("fullscreen", [&] { o.window = false; })
+        .value("scale",
+               [&](const char* v) -> std::string {
+                   if (std::string(v) == "fit") {
+                       o.fit = true;
+                       return "";
+                   }
+                   long n = 0;
+                   if (!cli::readWhole("--scale", v, 1, kMaxScale, n).empty())
+                       return "--scale wants a whole number from 1 to " + std::to_string(kMaxScale) +
+                              " or \"fit\", got \"" + v + "\"";
+                   o.scale = int(n);
+                   o.fit = false;
+                   return "";
+               })
+        .flag("mute", [&] { o.mute = true; })
+        .value("from",
+               [&](const char* v) {
+                   haveFrom = true;
+                   return cli::readSeconds("--from", v, kMaxSeconds, o.from);
+               })
+        .value("part",
+               [&](const char* v) -> std::string {
+                   o.part = partNamed(v);
+                   if (o.part) return "";
+                   std::string names;
+                   for (int i = 0; i < kShowParts; ++i) names += std::string(i ? ", " : "") + kShowPartNames[i];
+                   return "--part wants a part from 1 to " + std::to_string(kShowParts) + " or a name (" + names +
+                          "), got \"" + v + "\"";
+               })
+        .flag("loop", [&] { o.loop = true; })
+        .flag("status", [&] { o.status = true; })
+        .flag("controls", [&] { o.controls = true; })
+        .value("data", [&](const char* v) -> std::string {
+            if (!*v) return "--data wants a folder, got \"\"";
+            o.data = v;
+            return "";
+        });
+    switch (parser.parse(argc, argv)) {
+        case cli::Parser::Outcome::Help: return answer(ViewerOptions::Action::Help, "");
+        case cli::Parser::Outcome::Version: return answer(ViewerOptions::Action::Version, "");
+        case cli::Parser::Outcome::Mistake: return answer(ViewerOptions::Action::Error, parser.mistake());
+        case cli::Parser::Outcome::Go: break;
     }
-    if (optind < argc) return failed(std::string("unexpected argument '") + argv[optind] + "'");
-    if (haveFrom && o.part) return failed("give --from or --part, not both");
+    if (haveFrom && o.part) return answer(ViewerOptions::Action::Error, "give --from or --part, not both");
     return o;
 }

@@ -12,15 +12,20 @@ struct ViewerOptions {
     bool fit = false;     // the largest size that fits, sharp, in either mode
     bool mute = false;
     double from = 0.0;  // seconds into the show to start at
-    int part = 0;       // 1-7: start at that part in show order; 0: not asked
+    int part = 0;       // 1-7: start at that part in show order (--part takes its name too); 0: not asked
     bool loop = false;
     bool status = false;
     bool controls = false;
     std::string data;  // --data DIR; empty: the usual search
 };
 
-// Reads argv with getopt_long. Never prints and never exits: the caller reports.
-ViewerOptions parseViewerOptions(int argc, char* const* argv);
+// Reads argv as every program of the show reads its command line (core/CommandLine). Never
+// prints and never exits: the caller reports.
+ViewerOptions parseViewerOptions(int argc, char** argv);
+
+// The part --part names: 1-7, or a part's name (any case, a unique beginning will do,
+// "environment-object" for "environment object"); 0 when it names none.
+int partNamed(const char* text);
 
 // The usage text, ending with a newline.
 const char* viewerUsage();

@@ -12,20 +12,23 @@
 #include "app/Show.h"
 #include "app/Viewer.h"
 #include "app/ViewerOptions.h"
+#include "core/CommandLine.h"
 #include "core/DataFolder.h"
 #include "core/FatalError.h"
 #include "core/StopRequest.h"
 #include "platform/DisplayDriver.h"
 #include "platform/PtcError.h"
 
+namespace {
+const char* const kProgram = "vellatrox";
+}
+
 int main(int argc, char** argv) {
     ViewerOptions options = parseViewerOptions(argc, argv);
     switch (options.action) {
-        case ViewerOptions::Action::Help: std::fputs(viewerUsage(), stdout); return 0;
-        case ViewerOptions::Action::Version: std::printf("vellatrox %s\n", VT_VERSION); return 0;
-        case ViewerOptions::Action::Error:
-            std::fprintf(stderr, "vellatrox: %s\n%s", options.error.c_str(), viewerUsage());
-            return 2;
+        case ViewerOptions::Action::Help: return cli::help(kProgram, viewerUsage());
+        case ViewerOptions::Action::Version: return cli::version(kProgram);
+        case ViewerOptions::Action::Error: return cli::usageError(kProgram, options.error, viewerUsage());
         case ViewerOptions::Action::Play: break;
     }
 
@@ -60,5 +63,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vellatrox: unexpected failure: %s\n", e.what());
         return 1;
     }
-    return 0;
+    // A key that quits early leaves the trace lines unchecked: a standard output that could not
+    // take them is a failure all the same.
+    return cli::finish(kProgram, 0);
 }

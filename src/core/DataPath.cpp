@@ -15,10 +15,20 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// The entry of dir whose name equals component without regard to case, or "" if none.
-std::string findEntry(const std::string& dir, const std::string& component) {
+// A folder on the way to a data file that could not be listed to match a name's case, and why.
+struct Unlisted {
+    std::string folder;
+    int error = 0;
+};
+
+// The entry of dir whose name equals component without regard to case, or "" if none (with
+// unlisted set when dir could not be read).
+std::string findEntry(const std::string& dir, const std::string& component, Unlisted* unlisted) {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return {};
+    if (!d) {
+        if (unlisted) *unlisted = {dir.empty() ? "the current folder" : "the folder " + dir, errno};
+        return {};
+    }
     std::string found;
     while (dirent* e = ::readdir(d)) {
         if (::strcasecmp(e->d_name, component.c_str()) == 0) {
@@ -30,9 +40,7 @@ std::string findEntry(const std::string& dir, const std::string& component) {
     return found;
 }
 
-}  // namespace
-
-std::string resolveDataPath(const char* name) {
+std::string resolve(const char* name, Unlisted* unlisted) {
     std::string path(name ? name : "");
     for (char& c : path)
         if (c == '\\') c = '/';
@@ -55,7 +63,7 @@ std::string resolveDataPath(const char* name) {
         std::string candidate = resolved.empty() || resolved == "/" ? resolved + component
                                                                     : resolved + "/" + component;
         if (!exists(candidate)) {
-            std::string match = findEntry(resolved, component);
+            std::string match = findEntry(resolved, component, unlisted);
             if (match.empty()) return path;  // nothing matches: keep the name as given
             candidate = resolved.empty() || resolved == "/" ? resolved + match : resolved + "/" + match;
         }
@@ -63,6 +71,10 @@ std::string resolveDataPath(const char* name) {
     }
     return resolved;
 }
+
+}  // namespace
+
+std::string resolveDataPath(const char* name) { return resolve(name, nullptr); }
 
 namespace {
 
@@ -86,7 +98,9 @@ bool refuse(const struct stat& st, std::string& why) {
 // refused before it is opened (opening a device can do something by itself), and again on
 // the opened descriptor, so nothing swapped in between gets through; the open does not block,
 // so a FIFO put there meanwhile cannot hang it.
-int openRegular(const std::string& path, std::string& why) {
+int openRegular(const char* name, std::string& why) {
+    Unlisted unlisted;
+    const std::string path = resolve(name, &unlisted);
     struct stat st = {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         refuse(st, why);
@@ -94,8 +108,15 @@ int openRegular(const std::string& path, std::string& why) {
     }
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        const int err = errno;
-        why = std::string("cannot open it: ") + std::strerror(err);
+        int err = errno;
+        if (err == ENOENT && unlisted.error) {
+            // Not there as written, and the folder where another letter case could be is closed
+            // to listing (search permission alone): not "no such file".
+            err = unlisted.error;
+            why = "cannot list " + unlisted.folder + " to find it: " + std::strerror(err);
+        } else {
+            why = std::string("cannot open it: ") + std::strerror(err);
+        }
         errno = err;
         return -1;
     }
@@ -119,14 +140,13 @@ int openRegular(const std::string& path, std::string& why) {
 }  // namespace
 
 std::FILE* openDataFile(const char* name, const char* mode) {
-    const std::string path = resolveDataPath(name);
     if (!mode) return nullptr;
     if (mode[0] != 'r' || std::strchr(mode, '+')) {
         // Not a data read: opened as asked.
-        return std::fopen(path.c_str(), mode);
+        return std::fopen(resolveDataPath(name).c_str(), mode);
     }
     std::string why;
-    const int fd = openRegular(path, why);
+    const int fd = openRegular(name, why);
     if (fd < 0) return nullptr;
     std::FILE* file = ::fdopen(fd, mode);
     if (!file) ::close(fd);
@@ -137,7 +157,7 @@ bool readDataFile(const char* name, std::vector<unsigned char>& bytes, std::stri
                   std::size_t maxBytes) {
     bytes.clear();
     std::string why;
-    const int fd = openRegular(resolveDataPath(name), why);
+    const int fd = openRegular(name, why);
     if (fd < 0) {
         if (error) *error = why;
         return false;

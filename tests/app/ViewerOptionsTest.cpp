@@ -52,9 +52,12 @@ TEST(ViewerOptions, AnswersHelpAndVersionAndRefusesWhatItCannotUse) {
         {{"--help"}, Action::Help, ""},
         {{"-h", "--bogus"}, Action::Help, ""},  // help wins over what follows
         {{"--version"}, Action::Version, ""},
-        {{"--bogus"}, Action::Error, "unknown option '--bogus'"},
-        {{"-x"}, Action::Error, "unknown option '-x'"},
-        {{"--scale"}, Action::Error, "'--scale' needs a value"},
+        {{"--bogus"}, Action::Error, "unknown option \"--bogus\""},
+        {{"-x"}, Action::Error, "unknown option \"-x\""},
+        {{"--help=x"}, Action::Error, "--help takes no value"},
+        {{"--window=yes"}, Action::Error, "--window takes no value"},
+        {{"--scale"}, Action::Error, "--scale needs a value"},
+        {{"--scale", "--"}, Action::Error, "--scale needs a value"},  // "--" ends the options
         {{"--scale", "0"}, Action::Error, "--scale wants"},
         {{"--scale", "2x"}, Action::Error, "--scale wants"},
         {{"--scale", "17"}, Action::Error, "--scale wants"},
@@ -63,10 +66,12 @@ TEST(ViewerOptions, AnswersHelpAndVersionAndRefusesWhatItCannotUse) {
         {{"--from", "1e999"}, Action::Error, "--from wants"},
         {{"--part", "0"}, Action::Error, "--part wants a part from 1 to 7"},
         {{"--part", "8"}, Action::Error, "--part wants a part from 1 to 7"},
+        {{"--part", "e"}, Action::Error, "or a name (title, crater,"},  // environment object or ending
+        {{"--part", "crater2"}, Action::Error, "got \"crater2\""},
         {{"--from", "3", "--part", "2"}, Action::Error, "not both"},
         {{"--data", ""}, Action::Error, "--data wants a folder"},
-        {{"show"}, Action::Error, "unexpected argument 'show'"},
-        {{"--", "--help"}, Action::Error, "unexpected argument '--help'"},
+        {{"show"}, Action::Error, "unexpected argument \"show\""},
+        {{"--", "--help"}, Action::Error, "unexpected argument \"--help\""},
         {{"--"}, Action::Play, ""},
     };
     for (const Case& c : cases) {
@@ -78,6 +83,24 @@ TEST(ViewerOptions, AnswersHelpAndVersionAndRefusesWhatItCannotUse) {
             EXPECT_NE(o.error.find(c.error), std::string::npos) << line << o.error;
         }
     }
+}
+
+// --part takes a part's number or its name: any case, '-' or '_' for a space, a beginning that
+// fits one part alone.
+TEST(ViewerOptions, PartTakesANumberOrAName) {
+    const struct Case {
+        const char* given;
+        int part;
+    } cases[] = {
+        {"1", 1},        {"7", 7},          {"title", 1},       {"Crater", 2},
+        {"particles", 3}, {"greet", 4},      {"credits", 5},     {"environment-object", 6},
+        {"env", 6},      {"ENDING", 7},     {"end", 7},         {"environment_object", 6},
+        {"c", 0},        {"", 0},           {"titles", 0},      {"0", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(partNamed(c.given), c.part) << '"' << c.given << '"';
+    ViewerOptions o = parse({"--part=greetings"});
+    ASSERT_EQ(o.action, Action::Play) << o.error;
+    EXPECT_EQ(o.part, 4);
 }
 
 }  // namespace

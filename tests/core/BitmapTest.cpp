@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/Bitmap.h"
@@ -76,6 +77,12 @@ struct BlitCase {
     std::vector<uint32_t> expected;  // 6 x 3 destination, row by row
 };
 
+// The test's name: where the sprite goes, "x_m3_y0" for (-3, 0).
+std::string blitName(const ::testing::TestParamInfo<BlitCase>& info) {
+    auto number = [](long v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
+    return "x_" + number(info.param.x) + "_y_" + number(info.param.y);
+}
+
 class BlitClipping : public ::testing::TestWithParam<BlitCase> {};
 
 TEST_P(BlitClipping, DrawsOnlyThePartInsideTheDestination) {
@@ -103,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Entirely outside, including coordinates whose sum with the size would overflow.
         BlitCase{6, 0, std::vector<uint32_t>(18, 0)}, BlitCase{0, -3, std::vector<uint32_t>(18, 0)},
         BlitCase{2147483647, 2147483647, std::vector<uint32_t>(18, 0)},
-        BlitCase{-2147483647 - 1, 0, std::vector<uint32_t>(18, 0)}));
+        BlitCase{-2147483647 - 1, 0, std::vector<uint32_t>(18, 0)}),
+    blitName);
 
 TEST(Bitmap, PutPixelWritesOnlyInside) {
     Bitmap b(4, 3);

@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,6 +72,51 @@ TEST(DataPath, RefusesWhatIsNotARegularFile) {
     EXPECT_FALSE(readDataFile(folder.file("zero").c_str(), bytes, &error, 1 << 20));
     EXPECT_EQ(error, "it is a character device, not a data file");
     EXPECT_TRUE(bytes.empty());
+}
+
+// A folder with search permission alone: a name in another letter case cannot be matched, and
+// the message says so instead of "no such file". Permissions do not bind root, so as root the
+// check runs in a child that has become nobody.
+TEST(DataPath, AFolderThatCannotBeListedIsNamedNotTakenForAMissingFile) {
+    Folder folder;
+    ASSERT_EQ(::mkdir(folder.file("part6").c_str(), 0755), 0);
+    writeFile(folder.file("part6/particle.jpg"), "JPEG");
+    ASSERT_EQ(::chmod(folder.file("part6").c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(folder.path.c_str(), 0711), 0);
+    const std::string exact = folder.file("part6/particle.jpg"), other = folder.file("Part6/PARTICLE.jpg");
+    auto check = [&](std::string& failure) {
+        std::vector<unsigned char> bytes;
+        std::string error;
+        if (!readDataFile(exact.c_str(), bytes, &error, 100)) failure = "the exact name: " + error;
+        else if (readDataFile(other.c_str(), bytes, &error, 100)) failure = "another case was found";
+        else if (error != "cannot list the folder " + folder.path + " to find it: Permission denied")
+            failure = "got: " + error;
+        else if (errno != EACCES) failure = "errno " + std::to_string(errno);
+    };
+    if (::geteuid() != 0) {
+        std::string failure;
+        check(failure);
+        EXPECT_EQ(failure, "");
+        return;
+    }
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string failure;
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) failure = "cannot become nobody";
+        else check(failure);
+        if (!failure.empty()) (void)!::write(ends[1], failure.data(), failure.size());
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    char text[512];
+    const ssize_t got = ::read(ends[0], text, sizeof text);
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(std::string(text, got > 0 ? size_t(got) : 0), "");
 }
 
 TEST(DataPath, NamesGivenByDataFilesStayInsideTheFolder) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "support/SharedTestData.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -264,7 +265,14 @@ TEST_P(RealModules, ReachEachOrderAtItsListedTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedTestData, RealModules,
-                         ::testing::Values("zb-tnt.xm", "cerror-bomberclone_numero_2.xm"));
+                         ::testing::Values("zb-tnt.xm", "cerror-bomberclone_numero_2.xm"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name.resize(name.find('.'));
+                             for (char& c : name)
+                                 if (!std::isalnum((unsigned char)c)) c = '_';
+                             return name;
+                         });
 
 TEST(OfflineMusicPlayer, RendersExactlyUpToTheShowTimeAndHandsOutTheSamples) {
     TinyXm song;

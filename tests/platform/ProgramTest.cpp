@@ -143,9 +143,9 @@ TEST(Program, AnswersItsOptionsOnTheRightStreamWithTheRightStatus) {
         {"--help", 0, "usage: vellatrox", ""},
         {"-h", 0, "--controls", ""},
         {"--version", 0, "vellatrox " VT_VERSION "\n", ""},
-        {"--no-such-option", 2, "", "unknown option '--no-such-option'"},
+        {"--no-such-option", 2, "", "unknown option \"--no-such-option\""},
         {"--scale 0", 2, "", "--scale wants"},
-        {"-- --help", 2, "", "unexpected argument '--help'"},
+        {"-- --help", 2, "", "unexpected argument \"--help\""},
         {"--data /no/such/folder", 1, "", "/no/such/folder: no such data folder"},
         {"--data /no/such/folder --", 1, "", "no such data folder"},  // -- ends the options
     };

@@ -341,7 +341,10 @@ TEST_P(ShowDisplay, OpensTheDisplayAndPlacesTheFrame) {
 INSTANTIATE_TEST_SUITE_P(Show, ShowDisplay,
                          ::testing::Values(DisplayCase{512, 256, 384, 64 * 512}, DisplayCase{8, 4, 6, 8},
                                            DisplayCase{400, 300, 300, -1},  // exactly 0.75
-                                           DisplayCase{320, 400, 400, -1}));
+                                           DisplayCase{320, 400, 400, -1}),
+                         [](const ::testing::TestParamInfo<DisplayCase>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
 

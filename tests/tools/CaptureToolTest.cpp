@@ -371,3 +371,28 @@ TEST_F(CaptureTool, AStandardOutputThatFailsMakesTheExitOne) {
         << r.err;
     EXPECT_TRUE(exists(file("full-still.png")));
 }
+
+// A video written in place on a device has no log beside it (the old way made /dev/full.log); a
+// link named .mp4 to a device tells ffmpeg its container by that name, fragmented, as a device
+// cannot be read back; a log that cannot be written is named, not taken for standard output.
+TEST_F(CaptureTool, AVideoOnADeviceHasNoLogBesideItAndAFailingLogIsNamed) {
+    const std::string full = file("full-node"), link = file("void.mp4"), argsFile = file("void.args");
+    if (::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) GTEST_SKIP() << "mknod is not permitted";
+    ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
+    std::string bin = fakeFfmpeg(file("bin-args"), "echo \"$@\" > " + argsFile + "\n/bin/cat > /dev/null");
+    ToolRun r = record({"--out", link, "--to", "0.5"}, bin);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string args = readFile(argsFile);
+    EXPECT_NE(args.find("-movflags frag_keyframe+empty_moov -f mp4 /dev/null"), std::string::npos) << args;
+    EXPECT_FALSE(exists(link + ".log"));
+
+    r = record({"--out", full, "--to", "0.5"}, bin);
+    EXPECT_NE(readFile(argsFile).find("-f matroska " + full), std::string::npos) << readFile(argsFile);
+    EXPECT_FALSE(exists(full + ".log"));
+
+    r = record({"--out", file("logged-full.y4m"), "--to", "0.5", "--log", full});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(full + ": cannot write the log: No space left on device"), std::string::npos) << r.err;
+    ::unlink(full.c_str());
+    ::unlink(link.c_str());
+}

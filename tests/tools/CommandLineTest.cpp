@@ -15,6 +15,7 @@ namespace {
 
 struct Tool {
     std::string name, path;
+    bool playsWithoutArguments = false;  // the show and the figures run with none
 };
 
 struct Outcome {
@@ -22,15 +23,17 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs the tool inside folder, so that a stray argument taken for an output name shows up there.
-Outcome runIn(const std::string& folder, const Tool& tool, const std::vector<std::string>& args) {
+// Runs the tool inside folder, so that a stray argument taken for an output name shows up there;
+// its standard output goes to outFile, else to a file that is read back.
+Outcome runIn(const std::string& folder, const Tool& tool, const std::vector<std::string>& args,
+              const std::string& outFile = "") {
     std::vector<std::string> shell = {"-c", "cd \"$0\" && exec \"$@\"", folder, tool.path};
     shell.insert(shell.end(), args.begin(), args.end());
-    const std::string out = folder + "/../stdout";
+    const std::string out = outFile.empty() ? folder + "/../stdout" : outFile;
     const char* path = std::getenv("PATH");
     ToolRun r = run("/bin/sh", shell, path ? path : "/usr/bin:/bin", out);
-    Outcome result{r.status, readFile(out), r.err};
-    std::filesystem::remove(out);
+    Outcome result{r.status, outFile.empty() ? readFile(out) : "", r.err};
+    if (outFile.empty()) std::filesystem::remove(out);
     return result;
 }
 
@@ -57,21 +60,27 @@ TEST_P(CommandLine, HelpVersionAndUsageErrors) {
         int status;
         std::string out;  // what standard output starts with ("" = nothing)
         std::string err;  // a piece of standard error ("" = nothing)
-    } cases[] = {
+        const char* outFile = "";  // standard output, when not a file read back
+    };
+    std::vector<Case> cases = {
         {{"--help"}, 0, usage, ""},
         {{"-h"}, 0, usage, ""},
         {{"--help", "--bogus"}, 0, usage, ""},  // help wins over what follows
         {{"--version"}, 0, tool.name + " " VT_VERSION "\n", ""},
+        {{"--vers"}, 0, tool.name + " " VT_VERSION "\n", ""},  // a unique abbreviation
         {{"--bogus"}, 2, "", me + "unknown option \"--bogus\"\n" + usage},
         {{"-q"}, 2, "", me + "unknown option \"-q\"\n" + usage},
         {{"--help=yes"}, 2, "", me + "--help takes no value\n" + usage},
-        {{}, 2, "", usage},
+        // What could not be written is a failure, not a success nobody saw.
+        {{"--help"}, 1, "", me + "standard output: cannot write to it: No space left on device\n", "/dev/full"},
+        {{"--version"}, 1, "", me + "standard output: cannot write to it: No space left on device\n", "/dev/full"},
     };
+    if (!tool.playsWithoutArguments) cases.push_back({{}, 2, "", usage});
     for (const Case& c : cases) {
         std::string line;
         for (const std::string& a : c.args) line += a + " ";
-        SCOPED_TRACE(tool.name + " " + line);
-        Outcome r = runIn(cwd_, tool, c.args);
+        SCOPED_TRACE(tool.name + " " + line + c.outFile);
+        Outcome r = runIn(cwd_, tool, c.args, c.outFile);
         EXPECT_EQ(c.status, r.status) << r.err;
         if (c.out.empty()) EXPECT_EQ("", r.out);
         else EXPECT_EQ(c.out, r.out.substr(0, c.out.size())) << r.out;
@@ -83,12 +92,14 @@ TEST_P(CommandLine, HelpVersionAndUsageErrors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, CommandLine,
-                         ::testing::Values(Tool{"vellatrox-assets", VT_ASSETS_TOOL},
+                         ::testing::Values(Tool{"vellatrox", VT_VIEWER, true},
+                                           Tool{"vellatrox-assets", VT_ASSETS_TOOL},
                                            Tool{"vellatrox-inspect", VT_INSPECT_TOOL},
-                                           Tool{"vellatrox-record", VT_RECORD_TOOL}),
+                                           Tool{"vellatrox-record", VT_RECORD_TOOL},
+                                           Tool{"vellatrox-stats", VT_STATS_TOOL, true}),
                          [](const ::testing::TestParamInfo<Tool>& info) {
-                             std::string name = info.param.name.substr(info.param.name.find('-') + 1);
-                             return name;
+                             const size_t dash = info.param.name.find('-');
+                             return dash == std::string::npos ? std::string("show") : info.param.name.substr(dash + 1);
                          });
 
 // After "--" everything is an operand, even what looks like an option; a file that is not there
@@ -110,6 +121,13 @@ TEST(CommandLineOperands, DoubleDashEndsTheOptionsAndMissingFilesAreNamed) {
          {"--still", "1", "x.png", "--", "--help"},
          2,
          "vellatrox-record: unexpected argument \"--help\""},
+        // "--" is never a value: it ends the options, and --still lacks its file.
+        {record, {"--still", "5", "--", "-s.png"}, 2, "vellatrox-record: --still needs a time and a file name\n"},
+        {record,
+         {"--still", "5", "--sheet", "s.png"},
+         2,
+         "vellatrox-record: --still needs a time and a file name, not the option \"--sheet\""},
+        {inspect, {"--png", "--", "x.pcx"}, 2, "vellatrox-inspect: --png needs a value\n"},
         {record,
          {"--data", "/nonexistent/tree", "--still", "1", "x.png"},
          1,

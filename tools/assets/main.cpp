@@ -7,11 +7,12 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "CommandLine.h"
 #include "assets/ContactSheet.h"
 #include "assets/DataTree.h"
 #include "assets/Icon.h"
+#include "core/CommandLine.h"
 
 #ifdef VT_HAVE_SOUNDTRACK
 #include "assets/music/Soundtrack.h"
@@ -30,34 +31,27 @@ const char* const kUsage =
     "  -h, --help        this text\n"
     "  --version         the version\n";
 
-enum { kSheet = 256, kIcon, kVersion };
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    static const struct option kOptions[] = {
-        {"sheet", required_argument, nullptr, kSheet},
-        {"icon", required_argument, nullptr, kIcon},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, kVersion},
-        {nullptr, 0, nullptr, 0},
-    };
     std::string sheet, icon;
-    cli::resetOptions();
-    for (int c; (c = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
-        switch (c) {
-            case kSheet: sheet = optarg; break;
-            case kIcon: icon = optarg; break;
-            case 'h': return cli::help(kUsage);
-            case kVersion: return cli::version(kProgram);
-            default: return cli::usageError(kProgram, cli::optionError(c, argv, kOptions), kUsage);
-        }
+    std::vector<std::string> folders;
+    cli::Parser parser;
+    parser
+        .value("sheet", sheet)
+        .value("icon", icon)
+        .operands([&](const char* v) {
+            folders.push_back(v);
+            return folders.size() > 1 ? "one output folder, not also \"" + folders[1] + "\"" : std::string();
+        });
+    switch (parser.parse(argc, argv)) {
+        case cli::Parser::Outcome::Help: return cli::help(kProgram, kUsage);
+        case cli::Parser::Outcome::Version: return cli::version(kProgram);
+        case cli::Parser::Outcome::Mistake: return cli::usageError(kProgram, parser.mistake(), kUsage);
+        case cli::Parser::Outcome::Go: break;
     }
-    if (optind == argc) return cli::usageError(kProgram, "no output folder given", kUsage);
-    if (argc - optind > 1)
-        return cli::usageError(
-            kProgram, std::string("one output folder, not also \"") + argv[optind + 1] + "\"", kUsage);
-    const std::string outDir = argv[optind];
+    if (folders.empty()) return cli::usageError(kProgram, "no output folder given", kUsage);
+    const std::string outDir = folders[0];
     // A folder that cannot be made is reported before a second is spent drawing.
     std::error_code made;
     std::filesystem::create_directories(outDir, made);
@@ -73,5 +67,5 @@ int main(int argc, char** argv) {
 #ifdef VT_HAVE_SOUNDTRACK
     if (!writeSoundtrack(outDir)) return cli::kFailure;
 #endif
-    return cli::kOk;
+    return cli::finish(kProgram, cli::kOk);
 }

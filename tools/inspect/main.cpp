@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CommandLine.h"
 #include "Inspect.h"
+#include "core/CommandLine.h"
 #include "core/DataFolder.h"
 #include "core/DataPath.h"
 
@@ -125,19 +125,11 @@ struct Inspector {
     }
 };
 
-enum { kPng = 256, kData, kVerbose, kVersion };
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    static const struct option kOptions[] = {
-        {"png", required_argument, nullptr, kPng},   {"data", required_argument, nullptr, kData},
-        {"verbose", no_argument, nullptr, kVerbose}, {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0},
-    };
-    // Options are read in order with the file names ("-" first in the short options), so that
-    // --png applies to the file that follows it. The files are inspected once the whole command
-    // line is known to be right.
+    // Options are read in order with the file names, so that --png applies to the file that
+    // follows it. The files are inspected once the whole command line is known to be right.
     struct Item {
         const char* path;
         const char* png;
@@ -146,24 +138,29 @@ int main(int argc, char** argv) {
     const char* pngOut = nullptr;
     const char* dataGiven = nullptr;
     bool verbose = false;
-    cli::resetOptions();
-    for (int c; (c = getopt_long(argc, argv, "-:h", kOptions, nullptr)) != -1;) {
-        switch (c) {
-            case 1:
-                items.push_back({optarg, pngOut});
-                pngOut = nullptr;
-                break;
-            case kPng: pngOut = optarg; break;
-            case kData: dataGiven = optarg; break;
-            case kVerbose: verbose = true; break;
-            case 'h': return cli::help(kUsage);
-            case kVersion: return cli::version(kProgram);
-            default: return cli::usageError(kProgram, cli::optionError(c, argv, kOptions), kUsage);
-        }
-    }
-    for (int i = optind; i < argc; ++i) {  // after "--"
-        items.push_back({argv[i], pngOut});
-        pngOut = nullptr;
+    cli::Parser parser;
+    parser
+        .value("png",
+               [&](const char* v) {
+                   pngOut = v;
+                   return std::string();
+               })
+        .value("data",
+               [&](const char* v) {
+                   dataGiven = v;
+                   return std::string();
+               })
+        .flag("verbose", [&] { verbose = true; })
+        .operands([&](const char* v) {
+            items.push_back({v, pngOut});
+            pngOut = nullptr;
+            return std::string();
+        });
+    switch (parser.parse(argc, argv)) {
+        case cli::Parser::Outcome::Help: return cli::help(kProgram, kUsage);
+        case cli::Parser::Outcome::Version: return cli::version(kProgram);
+        case cli::Parser::Outcome::Mistake: return cli::usageError(kProgram, parser.mistake(), kUsage);
+        case cli::Parser::Outcome::Go: break;
     }
     if (pngOut) return cli::usageError(kProgram, "--png needs a file to inspect after it", kUsage);
     if (items.empty()) return cli::usageError(kProgram, "no file to inspect", kUsage);
@@ -175,5 +172,6 @@ int main(int argc, char** argv) {
     Inspector inspector;
     inspector.verbose = verbose;
     for (const Item& item : items) inspector.file(item.path, locate(item.path, dataFolder), item.png);
-    return inspector.status;
+    // What was printed must have reached standard output too.
+    return cli::finish(kProgram, inspector.status);
 }

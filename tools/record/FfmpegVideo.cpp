@@ -57,7 +57,8 @@ bool onPath(const char* name) {
     return false;
 }
 
-std::vector<std::string> FfmpegVideo::arguments(const std::string& outPath, int width, int height, int fps,
+std::vector<std::string> FfmpegVideo::arguments(const std::string& askedFor, const std::string& writePath,
+                                                bool inPlace, int width, int height, int fps,
                                                 const std::string& soundPath) {
     std::vector<std::string> a = {
         "ffmpeg", "-hide_banner", "-loglevel", "error",
@@ -69,15 +70,23 @@ std::vector<std::string> FfmpegVideo::arguments(const std::string& outPath, int 
         "pipe:0", "-i", soundPath,
         // A capture stopped early has fewer pictures than sound: the file ends with them.
         "-shortest"};
-    std::string ext = lowerExtension(outPath);
-    if (ext == "mp4" || ext == "m4v" || ext == "mov" || ext == "mkv") {
+    const std::string ext = lowerExtension(askedFor);
+    const bool mp4 = ext == "mp4" || ext == "m4v" || ext == "mov";
+    if (mp4 || ext == "mkv") {
         // H.264 in 4:2:0 plays everywhere; CRF 18 keeps the pixel art crisp.
         a.insert(a.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
                            "-c:a", "aac", "-b:a", "192k"});
-        if (ext != "mkv") a.insert(a.end(), {"-movflags", "+faststart"});
+        // A file is finished by moving its index to the front; a device or a FIFO cannot be
+        // read back, so there the index goes with every fragment.
+        if (mp4) a.insert(a.end(), {"-movflags", inPlace ? "frag_keyframe+empty_moov" : "+faststart"});
     }
-    // Any other container gets ffmpeg's own choice of codecs for it.
-    a.push_back(outPath);
+    // The format by the name asked for: the temporary keeps the extension, but "/dev/null",
+    // which a link named show.mp4 may point at, says nothing to ffmpeg. In place, another
+    // extension names ffmpeg's format of that name, and none gets Matroska, which streams.
+    std::string format = mp4 ? (ext == "mov" ? "mov" : "mp4") : ext == "mkv" ? "matroska" : "";
+    if (format.empty() && inPlace) format = ext.empty() ? "matroska" : ext;
+    if (!format.empty()) a.insert(a.end(), {"-f", format});
+    a.push_back(writePath);
     return a;
 }
 
@@ -103,7 +112,8 @@ FfmpegVideo::FfmpegVideo(const std::string& outPath, int width, int height, int 
         throw FatalError(std::string("cannot make a pipe: ") + std::strerror(errno));
     }
 
-    std::vector<std::string> args = arguments(output_.writePath(), width, height, fps, soundPath_);
+    std::vector<std::string> args =
+        arguments(outPath, output_.writePath(), output_.inPlace(), width, height, fps, soundPath_);
     std::vector<char*> argv;
     for (std::string& s : args) argv.push_back(&s[0]);
     argv.push_back(nullptr);

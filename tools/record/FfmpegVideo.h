@@ -37,8 +37,11 @@ public:
     // FatalError (and keeps nothing) when ffmpeg failed or wrote an empty file.
     void finish() override;
 
-    // The argument vector ffmpeg is started with (argv[0] included).
-    static std::vector<std::string> arguments(const std::string& outPath, int width, int height, int fps,
+    // The argument vector ffmpeg is started with (argv[0] included). The container is chosen
+    // from the name asked for, not from writePath, which may be a temporary or the device a
+    // link points at; written in place (a device, a FIFO) it is one that needs no seeking back.
+    static std::vector<std::string> arguments(const std::string& askedFor, const std::string& writePath,
+                                              bool inPlace, int width, int height, int fps,
                                               const std::string& soundPath);
 
 private:

@@ -6,19 +6,19 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <fcntl.h>
 #include <unistd.h>
 
-#include "CommandLine.h"
 #include "CaptureMusic.h"
 #include "FfmpegVideo.h"
 #include "Progress.h"
 #include "RawVideo.h"
 #include "RecordOptions.h"
 #include "Recorder.h"
+#include "TraceLog.h"
 #include "WatchedPart.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoRunner.h"
+#include "core/CommandLine.h"
 #include "core/DataFolder.h"
 #include "core/FatalError.h"
 #include "core/StopRequest.h"
@@ -59,31 +59,6 @@ std::string stem(const std::string& path) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
     return path.substr(0, dot);
 }
-
-// While one lives, the show's trace lines (its standard output) go to a log file, or nowhere
-// when there is none: the terminal shows the capture's own progress and closing line.
-class TraceLines {
-public:
-    explicit TraceLines(const std::string& log) {
-        int sink = log.empty() ? ::open("/dev/null", O_WRONLY)
-                               : ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (sink < 0) throw FatalError(log + ": cannot write the log: " + std::strerror(errno));
-        std::fflush(stdout);
-        saved_ = ::dup(1);
-        ::dup2(sink, 1);
-        ::close(sink);
-    }
-    ~TraceLines() {
-        std::fflush(stdout);
-        ::dup2(saved_, 1);
-        ::close(saved_);
-    }
-    TraceLines(const TraceLines&) = delete;
-    TraceLines& operator=(const TraceLines&) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 // How the video is written: through ffmpeg, or as Y4M + WAV beside the asked-for name when
 // the name asks for Y4M or ffmpeg is not there.
@@ -135,12 +110,11 @@ int capture(RecordOptions options, Demo* (*build)()) {
         throw FatalError(data + ": cannot run the show there: " + std::strerror(errno));
 
     std::string log = absolute(options.log, start);
-    // Beside the video and named after it whole (show.mp4.log), like the video it is rewritten
-    // on every capture; a name that belongs to the video, not to some other file.
-    if (log.empty() && !options.out.empty()) log = options.out + ".log";
+    if (log.empty()) log = defaultTraceLog(options.out);
     // Declared before the show's objects, so that what they print as they go is kept too.
-    std::unique_ptr<TraceLines> quiet;
-    if (!options.verbose) quiet = std::make_unique<TraceLines>(log);
+    std::unique_ptr<TraceLog> quiet;
+    if (!options.verbose)
+        quiet = std::make_unique<TraceLog>(log.empty() ? TraceLog::To::Nowhere : TraceLog::To::File, log);
 
     // Like the program, the show lives until the process ends. Held in a static, it stays
     // reachable to the end: the leak checker sees an object kept on purpose, not a lost one.
@@ -193,7 +167,7 @@ int capture(RecordOptions options, Demo* (*build)()) {
     std::string what = recorder.summary();
     if (!videoFiles.empty()) what += " to " + videoFiles;
     progress.finish(recorder.framesRendered(), what.c_str());
-    if (DemoRunner::standardOutputFailed(why)) throw FatalError(why);
+    if (quiet ? quiet->failed(why) : DemoRunner::standardOutputFailed(why)) throw FatalError(why);
     return 0;
 }
 
@@ -205,7 +179,7 @@ int recordMain(int argc, char** argv, Demo* (*build)()) {
     std::string error;
     if (!parseRecordOptions(argc, argv, options, error))
         return cli::usageError(kProgram, error, recordUsage());
-    if (options.help) return cli::help(recordUsage());
+    if (options.help) return cli::help(kProgram, recordUsage());
     if (options.version) return cli::version(kProgram);
     try {
         return capture(options, build);

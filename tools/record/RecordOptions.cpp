@@ -1,11 +1,6 @@
 #include "RecordOptions.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-
-#include "CommandLine.h"
+#include "core/CommandLine.h"
 #include "script/TimeScript.h"
 
 namespace {
@@ -17,29 +12,17 @@ constexpr int kMaxFps = 1000;
 constexpr int kMaxScale = 8;
 constexpr double kMaxSeconds = TimeScript::kMaxSeconds;  // the time script's bound
 
-bool readSeconds(const char* option, const char* text, double& value, std::string& error) {
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(v) || v < 0.0 || v > kMaxSeconds) {
-        error = std::string(option) + " wants seconds from 0 to 36000, got \"" + text + "\"";
-        return false;
-    }
-    value = v;
-    return true;
+cli::Parser::Check whole(const char* option, long low, long high, int& value) {
+    return [=, &value](const char* text) {
+        long v = 0;
+        std::string why = cli::readWhole(option, text, low, high, v);
+        if (why.empty()) value = int(v);
+        return why;
+    };
 }
 
-bool readWhole(const char* option, const char* text, int low, int high, int& value, std::string& error) {
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || v < low || v > high) {
-        error = std::string(option) + " wants a whole number from " + std::to_string(low) + " to " +
-                std::to_string(high) + ", got \"" + text + "\"";
-        return false;
-    }
-    value = int(v);
-    return true;
+cli::Parser::Check seconds(const char* option, double& value) {
+    return [=, &value](const char* text) { return cli::readSeconds(option, text, kMaxSeconds, value); };
 }
 
 }  // namespace
@@ -60,76 +43,43 @@ const char* recordUsage() {
            "  --data DIR     the show's data tree (default: VELLATROX_DATA, else the current\n"
            "                 folder when it holds the data, else the installed data)\n"
            "  --log FILE     the show's trace lines into FILE (default: VIDEO.log beside the\n"
-           "                 video; none for stills and sheets alone)\n"
+           "                 video; none for stills and sheets alone, or a device or FIFO)\n"
            "  --verbose      the show's trace lines on standard output instead\n"
            "  -h, --help     this text\n"
            "  --version      the version\n";
 }
 
-namespace {
-enum { kOut = 256, kFps, kScale, kFrom, kTo, kStill, kSheet, kEvery, kData, kLog, kVerbose, kVersion };
-}
-
 bool parseRecordOptions(int argc, char** argv, RecordOptions& o, std::string& error) {
     o = RecordOptions();
-    static const struct option kOptions[] = {
-        {"out", required_argument, nullptr, kOut},     {"fps", required_argument, nullptr, kFps},
-        {"scale", required_argument, nullptr, kScale}, {"from", required_argument, nullptr, kFrom},
-        {"to", required_argument, nullptr, kTo},       {"still", required_argument, nullptr, kStill},
-        {"sheet", required_argument, nullptr, kSheet}, {"every", required_argument, nullptr, kEvery},
-        {"data", required_argument, nullptr, kData},   {"log", required_argument, nullptr, kLog},
-        {"verbose", no_argument, nullptr, kVerbose},   {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, kVersion},   {nullptr, 0, nullptr, 0},
-    };
-    cli::resetOptions();
-    // "-" first: arguments are returned in order, never reordered, so that --still can take
-    // the argument after its time as its file name.
-    for (int c; (c = getopt_long(argc, argv, "-:h", kOptions, nullptr)) != -1;) {
-        const char* v = optarg;
-        bool ok = true;
-        switch (c) {
-            case 1: error = std::string("unexpected argument \"") + v + "\""; return false;
-            case kOut: o.out = v; break;
-            case kFps: ok = readWhole("--fps", v, 1, kMaxFps, o.fps, error); break;
-            case kScale: ok = readWhole("--scale", v, 1, kMaxScale, o.scale, error); break;
-            case kFrom: ok = readSeconds("--from", v, o.from, error); break;
-            case kTo: ok = readSeconds("--to", v, o.to, error); break;
-            case kStill: {
-                if (optind >= argc) {
-                    error = "--still needs a time and a file name";
-                    return false;
-                }
-                RecordOptions::Still still{0.0, argv[optind++]};
-                ok = readSeconds("--still", v, still.time, error);
-                if (ok) o.stills.push_back(still);
-                break;
-            }
-            case kSheet: o.sheet = v; break;
-            case kEvery:
-                ok = readSeconds("--every", v, o.every, error);
-                if (ok && !(o.every > 0.0)) {
-                    error = "--every wants a positive number of seconds";
-                    ok = false;
-                }
-                break;
-            case kData: o.dataDir = v; break;
-            case kLog: o.log = v; break;
-            case kVerbose: o.verbose = true; break;
-            case 'h': o.help = true; return true;
-            case kVersion: o.version = true; return true;
-            default:
-                error = cli::optionError(c, argv, kOptions);
-                if (c == ':' && error == "--still needs a value")
-                    error = "--still needs a time and a file name";
-                return false;
-        }
-        if (!ok) return false;
+    cli::Parser parser;
+    parser.value("out", o.out)
+        .value("fps", whole("--fps", 1, kMaxFps, o.fps))
+        .value("scale", whole("--scale", 1, kMaxScale, o.scale))
+        .value("from", seconds("--from", o.from))
+        .value("to", seconds("--to", o.to))
+        .pair("still", "a time and a file name",
+              [&](const char* time, const char* path) {
+                  RecordOptions::Still still{0.0, path};
+                  std::string why = cli::readSeconds("--still", time, kMaxSeconds, still.time);
+                  if (why.empty()) o.stills.push_back(still);
+                  return why;
+              })
+        .value("sheet", o.sheet)
+        .value("every",
+               [&](const char* v) {
+                   std::string why = cli::readSeconds("--every", v, kMaxSeconds, o.every);
+                   if (why.empty() && !(o.every > 0.0)) why = "--every wants a positive number of seconds";
+                   return why;
+               })
+        .value("data", o.dataDir)
+        .value("log", o.log)
+        .flag("verbose", [&] { o.verbose = true; });
+    switch (parser.parse(argc, argv)) {
+        case cli::Parser::Outcome::Help: o.help = true; return true;
+        case cli::Parser::Outcome::Version: o.version = true; return true;
+        case cli::Parser::Outcome::Mistake: error = parser.mistake(); return false;
+        case cli::Parser::Outcome::Go: break;
     }
-    if (optind < argc) {  // after "--"
-        error = std::string("unexpected argument \"") + argv[optind] + "\"";
-        return false;
-    }
-
     if (o.out.empty() && o.stills.empty() && o.sheet.empty()) {
         error = "nothing to write: give --out, --still or --sheet";
         return false;

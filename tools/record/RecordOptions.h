@@ -26,7 +26,7 @@ struct RecordOptions {
     bool hasEnd() const { return to >= 0.0; }
 };
 
-// Reads the command line (argv[0] is the program) with getopt_long: --opt value and
+// Reads the command line (argv[0] is the program) as every program reads it: --opt value and
 // --opt=value, "--" ends the options (the tool takes no other arguments). On a mistake returns
 // false with a message that names the option and what is wrong with its value. With --help or
 // --version it returns true at once with that flag set.
