@@ -252,8 +252,7 @@ TEST(ShowRunClock, LoopTestsUseThePreviousReadAndEachRenderReadsItsOwn) {
     HeadlessDisplay display;
     ScriptedMusicPlayer music;
     Demo demo{8, 4, 32, 0};
-    PaintPart part("P", 0);
-    part.end = 3.5f;
+    PaintPart part("P", 0);  // ends at 3.5 s
     demo.addPart(&part);
     demo.useClock(&clock);
     display.pressKeyAfterFrames(5);
@@ -261,7 +260,7 @@ TEST(ShowRunClock, LoopTestsUseThePreviousReadAndEachRenderReadsItsOwn) {
     runner.consoleInput = -1;
 
     testing::internal::CaptureStdout();
-    runner.run(&demo, "no/such/script.tsc", "m.xm");
+    runner.run(&demo, (std::string(VT_FIXTURES) + "/runtime/one-part.tsc").c_str(), "m.xm");
     testing::internal::GetCapturedStdout();
 
     std::vector<float> drawn;
@@ -323,7 +322,7 @@ TEST_P(ShowDisplay, OpensTheDisplayAndPlacesTheFrame) {
     runner.consoleInput = -1;
 
     testing::internal::CaptureStdout();
-    runner.run(&demo, "no/such/script.tsc", "m.xm");
+    runner.run(&demo, (std::string(VT_FIXTURES) + "/runtime/one-part.tsc").c_str(), "m.xm");
     testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(log.calls.at(0),

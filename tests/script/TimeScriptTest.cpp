@@ -125,7 +125,8 @@ TEST(TimeScript, AFileThatIsThereButCannotBeReadIsNamed) {
     TimeScript script;
     testing::internal::CaptureStderr();
     script.load(fifo.c_str());  // would block for ever if it were opened as a file
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), fifo + ": it is a FIFO, not a data file\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              fifo + ": cannot read the time script: it is a FIFO, not a data file\n");
     EXPECT_EQ(script.entryCount(), 0);
     ::unlink(fifo.c_str());
     ::rmdir(dir);
