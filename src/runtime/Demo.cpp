@@ -32,7 +32,7 @@ void Demo::loadTimeScript(const char* path) {
     // A part without an entry would never take the screen: the script is short of the show
     // (when it has not said why already).
     if (!script.damaged() && script.entryCount() < partCount)
-        reportDamagedData(path, "%d entries for the show's %d parts", script.entryCount(), int(partCount));
+        reportDamagedData(path, "it times %d of the show's %d parts", script.entryCount(), int(partCount));
     int n = std::min<int>(partCount, script.entryCount());
     for (int i = 0; i < n; ++i) {
         parts[i]->start = script.startTime(i);
