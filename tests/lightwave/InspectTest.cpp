@@ -180,3 +180,34 @@ TEST(Inspect, UnreadableFilesAreNamedOnStandardErrorWithTheReason) {
     EXPECT_EQ(r.out.substr(0, 52), "file: lightwave/redcone.lwo\nformat: lwob\npoints: 26\n") << r.out;
     EXPECT_EQ(r.out.find("vellatrox-inspect"), std::string::npos) << r.out;
 }
+
+// What the show would refuse, or would read only in part, the inspector names with the show's
+// reason and exit status 1: a module cut short, files larger than the show reads of their
+// kind, a time script cut inside its entries (whose block still shows what was read).
+TEST(Inspect, DamagedFilesFailWithTheShowsOwnReasons) {
+    VT_NEEDS_SHARED_TESTDATA();
+    TempDir dir;
+    const std::string cutModule = dir.file("cut.xm"), bigScript = dir.file("big.snc"),
+                      bigScene = dir.file("big.lws"), cutScript = dir.file("cut.tsc");
+    std::system(("head -c 20000 '" VT_SHARED_TESTDATA "/xm/zb-tnt.xm' > '" + cutModule + "'").c_str());
+    std::system(("{ echo 'ZMV SYNCSCRIPT'; head -c 9000000 /dev/zero | tr '\\0' '\\n'; } > '" + bigScript + "'").c_str());
+    std::system(("{ echo LWSC; head -c 17000000 /dev/zero | tr '\\0' '\\n'; } > '" + bigScene + "'").c_str());
+    std::FILE* f = std::fopen(cutScript.c_str(), "w");
+    std::fputs("ZMV TIMESCRIPT\n7\n0\n10\n10\n20\n20\n30\n", f);
+    std::fclose(f);
+    const struct {
+        std::string file, reason, block;
+    } cases[] = {
+        {cutModule, "the file ends inside instrument 2: 32 bytes are missing", "format: xm\n"},
+        {bigScript, "it is larger than 8388608 bytes, the most the show reads for a script", ""},
+        {bigScene, "it is larger than 16777216 bytes, the most the show reads for a scene", ""},
+        {cutScript, "the file ends after 3 of its 7 entries", "format: timescript\nentries: 3\n"},
+    };
+    for (const auto& c : cases) {
+        Inspection r = inspect("'" + c.file + "'");
+        EXPECT_EQ(r.status, 1) << c.file << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind("vellatrox-inspect: " + c.file + ": " + c.reason, 0), 0u) << r.err;
+        if (c.block.empty()) EXPECT_EQ(r.out, "") << c.file;
+        else EXPECT_EQ(r.out.substr(0, 7 + c.file.size() + c.block.size()), "file: " + c.file + "\n" + c.block);
+    }
+}
