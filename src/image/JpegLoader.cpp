@@ -8,10 +8,10 @@
 
 #include <jpeglib.h>
 
+#include "core/DataDamage.h"
 #include "image/FileExtension.h"
 #include "image/PictureLimits.h"
 #include "core/Bitmap.h"
-#include "core/FatalError.h"
 #include "core/DataPath.h"
 
 namespace {
@@ -65,17 +65,17 @@ int JpegLoader::load(Bitmap* target, const char* path, int sourceWidth, int sour
     std::vector<unsigned char> bytes;
     std::string error;
     if (!readDataFile(path, bytes, &error, kMaxPictureFileBytes)) {
-        // The show cannot go on without its pictures; program entry ends it.
-        const std::string message = std::string(path) + ": cannot read the JPEG file: " + error;
-        std::fprintf(stderr, "%s\n", message.c_str());
-        throw FatalError(message);
+        // The target keeps its content; the show does not play without its pictures, but it
+        // ends once everything has loaded, so that every file missing is named.
+        reportDamagedData(path, "cannot read the JPEG file: %s", error.c_str());
+        return -1;
     }
     return decode(target, bytes.data(), bytes.size(), path);
 }
 
 int JpegLoader::decode(Bitmap* target, const unsigned char* data, std::size_t size, const char* name) {
     if (!target || !target->pixels) {
-        std::fprintf(stderr, "%s: no target bitmap for the JPEG picture\n", name);
+        reportDamagedData(name, "no target bitmap for the JPEG picture");
         return -1;
     }
     // Nothing between setjmp and longjmp may need a destructor, so all memory below comes
@@ -88,7 +88,7 @@ int JpegLoader::decode(Bitmap* target, const unsigned char* data, std::size_t si
     manager.progress.progress_monitor = limitScans;
     if (setjmp(manager.escape)) {
         jpeg_destroy_decompress(&cinfo);
-        std::fprintf(stderr, "%s: %s\n", name, manager.message);
+        reportDamagedData(name, "%s", manager.message);
         return -1;
     }
     jpeg_create_decompress(&cinfo);

@@ -9,11 +9,12 @@ class JpegLoader : public ImageLoader {
 public:
     // Takes names ending in "jpg" in any letter case (not "jpeg").
     bool canLoad(const char* path) override;
-    // Ignores the source size and resample. A file that cannot be opened is fatal: it prints
-    // a message naming the file on standard error and throws FatalError.
+    // Ignores the source size and resample. A file that cannot be read returns -1 with the
+    // target unchanged and is reported as damaged data (core/DataDamage.h): the show does not
+    // play once it has loaded.
     int load(Bitmap* target, const char* path, int sourceWidth, int sourceHeight, bool resample) override;
 
     // Decodes a whole JPEG file held in memory; name is used only in messages. Returns 0, or
-    // -1 with target unchanged after printing the library's message on standard error.
+    // -1 with target unchanged after reporting the library's message as damaged data.
     static int decode(Bitmap* target, const unsigned char* data, std::size_t size, const char* name);
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/DataDamage.h"
 #include "image/PictureLimits.h"
 #include "core/Bitmap.h"
 #include "core/ByteReader.h"
@@ -75,12 +76,12 @@ void warnAboutHeader(const ByteReader& header, int sw, int sh, const char* name)
     if (u8At(header, kManufacturerOffset) != 10) return;  // not a header anyone filled in
     const int planes = u8At(header, kPlanesOffset), bits = u8At(header, kBitsOffset);
     if (planes != 3 || bits != 8) {
-        std::fprintf(stderr, "%s: a PCX file of %d planes of %d bits, read as 24-bit\n", name, planes, bits);
+        reportDamagedData(name, "a PCX file of %d planes of %d bits, read as 24-bit", planes, bits);
     }
     const int width = u16At(header, kWindowOffset + 4) - u16At(header, kWindowOffset) + 1;
     const int height = u16At(header, kWindowOffset + 6) - u16At(header, kWindowOffset + 2) + 1;
     if (width != sw || height != sh) {
-        std::fprintf(stderr, "%s: the PCX header says %d x %d, read as %d x %d\n", name, width, height, sw,
+        reportDamagedData(name, "the PCX header says %d x %d, read as %d x %d", width, height, sw,
                      sh);
     }
 }
@@ -128,7 +129,7 @@ int PcxLoader::load(Bitmap* target, const char* path, int sourceWidth, int sourc
     std::vector<unsigned char> bytes;
     std::string error;
     if (!readDataFile(path, bytes, &error, kMaxPictureFileBytes)) {
-        std::fprintf(stderr, "%s: cannot read the PCX file: %s\n", path, error.c_str());
+        reportDamagedData(path, "cannot read the PCX file: %s", error.c_str());
         return -1;
     }
     return decode(target, bytes.data(), bytes.size(), sourceWidth, sourceHeight, resample, path);
@@ -146,17 +147,17 @@ Bitmap* PcxLoader::loadNew(const char* path, int width, int height, bool resampl
 int PcxLoader::decode(Bitmap* target, const unsigned char* data, std::size_t size, int sourceWidth,
                       int sourceHeight, bool resample, const char* name) {
     if (!target || !target->pixels || target->width < 0 || target->height < 0) {
-        std::fprintf(stderr, "%s: no target bitmap for the PCX picture\n", name);
+        reportDamagedData(name, "no target bitmap for the PCX picture");
         return -1;
     }
     // A size beyond the cap is a caller's mistake, not a picture: refused before allocating.
     if (sourceWidth <= 0 || sourceHeight <= 0 ||
         static_cast<long long>(sourceWidth) * sourceHeight > kMaxPicturePixels) {
-        std::fprintf(stderr, "%s: unusable PCX picture size %d x %d\n", name, sourceWidth, sourceHeight);
+        reportDamagedData(name, "unusable PCX picture size %d x %d", sourceWidth, sourceHeight);
         return -1;
     }
     if (size < kHeaderSize) {
-        std::fprintf(stderr, "%s: PCX file ends inside its header\n", name);
+        reportDamagedData(name, "PCX file ends inside its header");
         return -1;
     }
     // Writers that pad odd widths declare the longer plane line here; an unpadded or
@@ -170,7 +171,7 @@ int PcxLoader::decode(Bitmap* target, const unsigned char* data, std::size_t siz
     ByteReader in(data + kHeaderSize, size - kHeaderSize);
     // No code yields more than kMaxRun bytes: data this short can only end early.
     if (in.remaining() * kMaxRun < needed) {
-        std::fprintf(stderr, "%s: PCX file ends before the picture is complete\n", name);
+        reportDamagedData(name, "PCX file ends before the picture is complete");
         return -1;
     }
 
@@ -186,7 +187,7 @@ int PcxLoader::decode(Bitmap* target, const unsigned char* data, std::size_t siz
         writer.put(value, code & 0x3F);
     }
     if (!writer.done()) {
-        std::fprintf(stderr, "%s: PCX file ends before the picture is complete\n", name);
+        reportDamagedData(name, "PCX file ends before the picture is complete");
         return -1;
     }
     copyToTarget(*target, work.data(), sourceWidth, sourceHeight, resample);

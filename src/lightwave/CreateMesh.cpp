@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DataDamage.h"
 #include "lightwave/LwoLoader.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
@@ -18,7 +19,7 @@ public:
     void count() { ++count_; }
     ~FaultOnce() {
         if (count_)
-            std::fprintf(stderr, "%s: %d polygon(s) %s: left out of the mesh\n", source_.c_str(), count_,
+            reportDamagedData(source_.c_str(), "%d polygon(s) %s: left out of the mesh", count_,
                          what_);
     }
 
@@ -49,8 +50,8 @@ struct UnusedSurface {
 }  // namespace
 
 meshSurfaceObject* LwoLoader::createMesh() {
-    // Owned here until the mesh is complete: a texture picture that cannot load throws
-    // FatalError from the middle of this, and the throw leaves nothing behind.
+    // Owned here until the mesh is complete: a texture loader that throws (the web page's
+    // pictures, or memory running out) leaves nothing behind.
     auto mesh = std::make_unique<meshSurfaceObject>();
     if (!object_) object_ = std::make_unique<LightwaveObject>("(nothing loaded)");
     LightwaveObject& lwo = *object_;

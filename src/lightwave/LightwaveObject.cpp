@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/DataDamage.h"
 #include "core/DataPath.h"
 
 LightwaveObject::~LightwaveObject() { std::printf("deleted a lightwave object \n"); }
 
 bool LightwaveObject::fault(const std::string& why) {
     fault_ = why;
-    std::fprintf(stderr, "%s: %s\n", source_.c_str(), why.c_str());
+    reportDamagedData(source_.c_str(), "%s", why.c_str());
     return false;
 }
 
@@ -90,8 +91,7 @@ bool LightwaveObject::parseSurface(ByteReader body) {
     // it is dropped, and the surface keeps its texture mode with a black picture.
     for (LightwaveTexture* texture : {&surface->colourTexture, &surface->transparencyTexture}) {
         if (!texture->hasImage || staysInsideDataFolder(texture->imageName.text())) continue;
-        std::fprintf(stderr, "%s: surface \"%s\": TIMG \"%s\" leaves the data folder; not loaded\n",
-                     source_.c_str(), surface->name.c_str(), texture->imageName.text());
+        reportDamagedData(source_.c_str(), "surface \"%s\": TIMG \"%s\" leaves the data folder; not loaded", surface->name.c_str(), texture->imageName.text());
         texture->imageName.clear();
     }
     surfaces_[surfaceCount_++] = std::move(surface);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DataDamage.h"
 #include "core/DataPath.h"
 
 namespace {
@@ -33,7 +34,7 @@ bool LwoLoader::load(const char* path) {
     }
     if (!read) {
         const int why = errno;
-        std::fprintf(stderr, "%s: cannot read the object file: %s\n", path, error.c_str());
+        reportDamagedData(path, "cannot read the object file: %s", error.c_str());
         // A file that cannot be opened leaves the object empty with nothing on standard output;
         // one that opened but could not be read whole gets the reader's trace line.
         if (why == EFBIG || why == EIO) std::printf("COULDNT READ LWO FILE..... \n");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/DataDamage.h"
 #include "core/DataPath.h"
 #include "script/LineTokenizer.h"
 #include "script/ScriptText.h"
@@ -75,7 +76,7 @@ bool LwsLoader::load(const char* path) {
     std::vector<unsigned char> bytes;
     std::string error;
     if (!readDataFile(path, bytes, &error, kMaxSceneFileBytes)) {
-        std::fprintf(stderr, "%s: cannot read the scene file: %s\n", path, error.c_str());
+        reportDamagedData(path, "cannot read the scene file: %s", error.c_str());
         std::printf("exiting load function \n");
         return false;
     }
@@ -94,7 +95,7 @@ bool LwsLoader::loadFromText(const char* text, size_t size, const char* name) {
         fourthHeaderValue = integer(lines.read(), 2);
         readBlocks(lines, name);
     } else {
-        std::fprintf(stderr, "%s: not a LightWave scene (first line is not LWSC)\n", name);
+        reportDamagedData(name, "not a LightWave scene (first line is not LWSC)");
     }
     std::printf("exiting load function \n");
     return scene;
@@ -108,8 +109,7 @@ void LwsLoader::readBlocks(Lines& lines, const char* name) {
             LwsObject object;
             object.file = token(line, 2);
             if (!staysInsideDataFolder(object.file.c_str())) {
-                std::fprintf(stderr, "%s: LoadObject \"%s\" leaves the data folder; the object stays empty\n",
-                             name, object.file.c_str());
+                reportDamagedData(name, "LoadObject \"%s\" leaves the data folder; the object stays empty", object.file.c_str());
                 object.refused = true;
             }
             std::printf("reading object data for  %s \n", object.file.c_str());
@@ -117,7 +117,7 @@ void LwsLoader::readBlocks(Lines& lines, const char* name) {
             readKeys(lines, object.keys, name);
             if (int(objects_.size()) < objectCapacity_) objects_.push_back(std::move(object));
             else
-                std::fprintf(stderr, "%s: more than %d objects: %s is ignored\n", name, objectCapacity_,
+                reportDamagedData(name, "more than %d objects: %s is ignored", objectCapacity_,
                              object.file.c_str());
         } else if (keyword == "AddLight") {
             LwsLight light;
@@ -130,7 +130,7 @@ void LwsLoader::readBlocks(Lines& lines, const char* name) {
             light.value = single(lines.read(), 2);
             if (int(lights_.size()) < lightCapacity_) lights_.push_back(std::move(light));
             else
-                std::fprintf(stderr, "%s: more than %d lights: the further ones are ignored\n", name,
+                reportDamagedData(name, "more than %d lights: the further ones are ignored",
                              lightCapacity_);
         } else if (keyword == "ShowCamera") {
             lines.skip(2);  // motion name, channel count
@@ -138,7 +138,7 @@ void LwsLoader::readBlocks(Lines& lines, const char* name) {
         }
     }
     if (lines.ranOut())
-        std::fprintf(stderr, "%s: the file ends inside a block; missing numbers read as 0\n", name);
+        reportDamagedData(name, "the file ends inside a block; missing numbers read as 0");
 }
 
 // A key count line, then two lines per key. Keys are read only while the file lasts, so a
@@ -168,6 +168,6 @@ void LwsLoader::readKeys(Lines& lines, std::vector<LwsKey>& keys, const char* na
         keys.push_back(k);
     }
     if (int32_t(keys.size()) < count)
-        std::fprintf(stderr, "%s: a block promises %d keys but the file ends after %d\n", name, int(count),
+        reportDamagedData(name, "a block promises %d keys but the file ends after %d", int(count),
                      int(keys.size()));
 }

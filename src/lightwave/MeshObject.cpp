@@ -1,5 +1,6 @@
 #include "lightwave/MeshObject.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -24,10 +25,19 @@ MeshObject::~MeshObject() {
         delete p;
         polygons_[i] = nullptr;
     }
-    for (PolygonSurface* s : replacedSurfaces_) delete s;
+    // A surface a polygon took again went with that polygon.
+    for (PolygonSurface* s : replacedSurfaces_)
+        if (!claimed.count(s)) delete s;
 }
 
 void MeshObject::setSurfaceOfAll(PolygonSurface* s) {
+    // No polygon takes the surface of an empty mesh (an object that did not load): the mesh
+    // keeps it itself, with its maps, so that it goes when the mesh goes.
+    if (count_ == 0) {
+        if (s && std::find(replacedSurfaces_.begin(), replacedSurfaces_.end(), s) == replacedSurfaces_.end())
+            replacedSurfaces_.push_back(s);
+        return;
+    }
     std::unordered_set<PolygonSurface*> seen;
     for (int32_t i = 0; i < count_; ++i) {
         PolygonSurface* old = polygons_[i]->surface();

@@ -39,7 +39,8 @@ public:
     void setEnabled(int32_t i, bool on) { enabled_[i] = on ? 255 : 0; }
 
     // Gives every polygon the surface s. The surfaces they had (those the object file brought)
-    // stay with the mesh and are deleted with it, after the polygons.
+    // stay with the mesh and are deleted with it, after the polygons; so is s when the mesh
+    // has no polygon to take it.
     void setSurfaceOfAll(PolygonSurface* s);
 
     // Recomputes every face normal, then the vertex normals.

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 
 #include "engine/Camera.h"
 #include "engine/KeyList.h"
@@ -34,7 +35,9 @@ void fillKeys(KeyList& list, const std::vector<LwsKey>& keys, Vector (*valueOf)(
 }  // namespace
 
 Scene* LwsLoader::buildScene() const {
-    auto* scene = new Scene;
+    // Owned here until it is complete, so that a loader that throws while an object is made
+    // (a texture picture the web page does not have) does not lose it.
+    auto scene = std::make_unique<Scene>();
     LwoLoader lwo;
     std::printf("entering lwstoscene \n");
 
@@ -100,5 +103,5 @@ Scene* LwsLoader::buildScene() const {
 
     scene->setCameraPosition(0, 0, -10);
     std::printf("about to return \n");
-    return scene;
+    return scene.release();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/DataDamage.h"
 #include "core/DataPath.h"
 #include "platform/XmCheck.h"
 
@@ -161,8 +162,8 @@ bool readMusicFile(const char* path, std::vector<uint8_t>& bytes, std::string& e
         error = "it is empty";
         return false;
     }
-    // libopenmpt plays what it can of a cut module without a word; the damage is worth a line.
+    // libopenmpt plays what it can of a cut module without a word; the show does not.
     const std::string shortfall = xmShortfall(bytes.data(), bytes.size());
-    if (!shortfall.empty()) std::fprintf(stderr, "%s: loaded with warnings: %s\n", path, shortfall.c_str());
+    if (!shortfall.empty()) reportDamagedData(path, "%s", shortfall.c_str());
     return true;
 }

@@ -79,7 +79,7 @@ private:
 };
 
 // Reads a whole music file through the show's data path rules; a module cut short (which
-// libopenmpt plays without a word) gets one line on standard error naming the file and what
-// is missing. Returns false with a reason
+// libopenmpt plays without a word) is reported as damaged data (core/DataDamage.h), naming the
+// file and what is missing. Returns false with a reason
 // ("cannot open", "is empty", ...) when the file cannot be read.
 bool readMusicFile(const char* path, std::vector<uint8_t>& bytes, std::string& error);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/DataDamage.h"
 #include "core/FatalError.h"
 
 void printMusicError(MusicError code, const char* text) {
@@ -19,7 +20,7 @@ void reportLoadWarnings(const std::string& name, const std::string& log) {
     while (from < log.size()) {
         size_t end = log.find('\n', from);
         if (end == std::string::npos) end = log.size();
-        if (end > from) std::fprintf(stderr, "%s: %.*s\n", name.c_str(), int(end - from), log.c_str() + from);
+        if (end > from) reportDamagedData(name.c_str(), "libopenmpt: %.*s", int(end - from), log.c_str() + from);
         from = end + 1;
     }
 }

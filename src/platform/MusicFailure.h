@@ -17,7 +17,8 @@ void printMusicError(MusicError code, const char* text);
 [[noreturn]] void failMusic(MusicError code, const char* text, const std::string& detail);
 
 // A module that plays but made libopenmpt complain while loading: each line of its load log
-// goes to standard error as "<name>: <line>", so a damaged or odd file is noticed.
+// is reported as damaged data (core/DataDamage.h) of the file name, so a damaged or odd file is
+// noticed and the show does not play it as if it were whole.
 void reportLoadWarnings(const std::string& name, const std::string& log);
 
 // The texts of the error line.

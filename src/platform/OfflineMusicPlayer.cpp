@@ -14,7 +14,7 @@ bool OfflineMusicPlayer::load(const char* path) {
         failMusic(MusicError::FileOpen, kCantPlayFile, "music file " + name + ": " + error);
     module_ = ModuleRenderer::fromMemory(bytes.data(), bytes.size(), error);
     if (!module_) failMusic(MusicError::FileFormat, kCantPlayFile, "music file " + name + ": " + error);
-    reportLoadWarnings("music file " + name, module_->loadLog());
+    reportLoadWarnings(name, module_->loadLog());
     playing_ = false;
     rendered_ = 0;
     pending_.clear();

@@ -64,7 +64,7 @@ bool SdlMusicPlayer::load(const char* path) {
         fail(MusicError::FileOpen, kCantPlayFile, "music file " + name + ": " + error);
     std::unique_ptr<ModuleRenderer> module = ModuleRenderer::fromMemory(bytes.data(), bytes.size(), error);
     if (!module) fail(MusicError::FileFormat, kCantPlayFile, "music file " + name + ": " + error);
-    reportLoadWarnings("music file " + name, module->loadLog());
+    reportLoadWarnings(name, module->loadLog());
 
     DeviceLock lock(device_);
     module_ = std::move(module);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/DataDamage.h"
 #include "core/StopRequest.h"
 #include "runtime/DemoPart.h"
 #include "runtime/IntroFade.h"
@@ -28,6 +29,10 @@ void Demo::addTransition(Transition* transition) {
 void Demo::loadTimeScript(const char* path) {
     TimeScript script;
     script.load(path);
+    // A part without an entry would never take the screen: the script is short of the show
+    // (when it has not said why already).
+    if (!script.damaged() && script.entryCount() < partCount)
+        reportDamagedData(path, "it times %d of the show's %d parts", script.entryCount(), int(partCount));
     int n = std::min<int>(partCount, script.entryCount());
     for (int i = 0; i < n; ++i) {
         parts[i]->start = script.startTime(i);

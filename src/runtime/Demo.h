@@ -30,7 +30,8 @@ public:
     void addPart(DemoPart* part);
     void addTransition(Transition* transition);
 
-    // Copies the time script's entries into the parts' start and end times, in show order.
+    // Copies the time script's entries into the parts' start and end times, in show order. A
+    // script that cannot time every part is reported as damaged data (core/DataDamage.h).
     void loadTimeScript(const char* path);
     // Initialises every part, the intro and every transition, in that order.
     void initAll(Bitmap* frame);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ConsoleKey.h"
+#include "core/DataDamage.h"
 #include "core/FatalError.h"
 #include "runtime/Clock.h"
 #include "runtime/Demo.h"
@@ -68,15 +69,34 @@ void DemoRunner::run(Demo* demo, const char* timeScriptPath, const char* musicPa
     }
 }
 
+namespace {
+
+// The end of a load step: a show that met a missing or damaged file does not play. Each file
+// has been named with what is wrong as it was read; this names them together once more.
+void stopOnDamagedData() {
+    if (dataDamaged())
+        throw FatalError("the show's data is missing or damaged: " + describeDamagedData() + "; the show does not play");
+}
+
+}  // namespace
+
 void DemoRunner::prepare(Demo* demo, const char* timeScriptPath, const char* musicPath) {
+    clearDataDamage();
     checkStop();
     music->load(musicPath);
     checkStop();
     demo->loadTimeScript(timeScriptPath);
+    // The music and the timetable are checked before the display opens, the pictures, objects,
+    // scenes and sync scripts once every part has loaded them, so all of them are named.
+    stopOnDamagedData();
     frame_ = openDisplay(*demo);
     checkStop();
     demo->initAll(frame_);
     checkStop();
+    if (dataDamaged()) {
+        display->close();  // the program ends from here: the screen goes back to the desktop
+        stopOnDamagedData();
+    }
     demo_ = demo;
     part_ = -1;
     t_ = 0.0f;
@@ -84,8 +104,11 @@ void DemoRunner::prepare(Demo* demo, const char* timeScriptPath, const char* mus
 }
 
 void DemoRunner::adopt(Demo* demo, const char* timeScriptPath) {
+    clearDataDamage();
     demo->loadTimeScript(timeScriptPath);
+    stopOnDamagedData();
     demo->initAll(frame_);
+    stopOnDamagedData();
     demo_ = demo;
     part_ = -1;
     t_ = 0.0f;

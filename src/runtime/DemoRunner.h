@@ -28,7 +28,9 @@ public:
     void run(Demo* demo, const char* timeScriptPath, const char* musicPath);
 
     // Loads the music and the time script, opens the display and initialises everything; the
-    // frame the show draws into is frame() from here on.
+    // frame the show draws into is frame() from here on. A file reported missing or damaged
+    // (core/DataDamage.h) throws FatalError at the end of its load step: after the music and
+    // the time script, before the display opens, or after every part has loaded.
     void prepare(Demo* demo, const char* timeScriptPath, const char* musicPath);
     // Puts another show in the prepared one's place on the same display (its time script read
     // and everything initialised) and starts it again from the intro; lastOrder and lastRow

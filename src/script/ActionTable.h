@@ -24,11 +24,15 @@ public:
     int lookup(int order, int row) const;
 
     // Reads a sync script through the data path. Names are resolved while loading, so every
-    // action name must be registered first. A missing file or a wrong first line leaves the
-    // table as it was and prints nothing.
+    // action name must be registered first. A file that cannot be read or has a wrong first
+    // line leaves the table as it was. What the part would lose by the file (no file, no
+    // magic, a line that is not an event, a number that is not one, a position outside the
+    // table, a name the part does not know) is reported as damaged data (core/DataDamage.h),
+    // naming the file and the line; the reading goes on as before.
     void load(const char* path);
-    // The same reading from text already in memory (n bytes, need not be NUL-terminated).
-    void parse(const char* text, std::size_t n);
+    // The same reading from text already in memory (n bytes, need not be NUL-terminated);
+    // name is the file named in reports.
+    void parse(const char* text, std::size_t n, const char* name = "sync script");
 
 private:
     const char* names_[kMaxActions] = {};

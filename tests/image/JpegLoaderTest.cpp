@@ -4,7 +4,7 @@
 
 #include "ImageFixtures.h"
 #include "image/JpegLoader.h"
-#include "core/FatalError.h"
+#include "core/DataDamage.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -117,6 +117,7 @@ TEST(JpegLoader, BrokenFilesPrintTheLibraryMessageAndLeaveTheTarget) {
     };
     for (const auto& c : cases) {
         GuardedTarget target(64, 64);
+        clearDataDamage();  // each case a load of its own: the same report is printed again
         CaptureStderr();
         EXPECT_EQ(decode(target.bitmap, c.file), -1) << c.what;
         const std::string message = GetCapturedStderr();
@@ -126,11 +127,16 @@ TEST(JpegLoader, BrokenFilesPrintTheLibraryMessageAndLeaveTheTarget) {
     }
 }
 
-TEST(JpegLoader, AMissingFileIsFatalAndNamed) {
+// The show does not play without it, but it stops once everything has loaded, so that every
+// missing file is named: the loader itself only reports.
+TEST(JpegLoader, AMissingFileIsReportedAsDamagedData) {
     JpegLoader loader;
     GuardedTarget target(4, 4);
+    clearDataDamage();
     CaptureStderr();
-    EXPECT_THROW(loader.load(&target.bitmap, "/nonexistent/part1/presents.jpg", 4, 4, false), FatalError);
-    EXPECT_NE(GetCapturedStderr().find("/nonexistent/part1/presents.jpg"), std::string::npos);
+    EXPECT_EQ(loader.load(&target.bitmap, "/nonexistent/part1/presents.jpg", 4, 4, false), -1);
+    EXPECT_EQ(GetCapturedStderr(),
+              "/nonexistent/part1/presents.jpg: cannot read the JPEG file: cannot open it: No such file or directory\n");
+    EXPECT_EQ(damagedDataFiles(), std::vector<std::string>{"/nonexistent/part1/presents.jpg"});
     EXPECT_TRUE(target.untouched());
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ImageFixtures.h"
+#include "core/DataDamage.h"
 #include "image/PcxLoader.h"
 
 using testing::internal::CaptureStderr;
@@ -65,6 +66,7 @@ TEST(PcxDecoder, ShortFilesFailAndLeaveTheTargetUnchanged) {
     };
     for (const auto& c : cases) {
         GuardedTarget target(9, 5);
+        clearDataDamage();  // each case a load of its own: the same report is printed again
         CaptureStderr();
         EXPECT_EQ(decode(target.bitmap, c.file, 9, 5), -1) << c.what;
         EXPECT_NE(GetCapturedStderr().find("test.pcx"), std::string::npos)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <set>
 
@@ -181,6 +183,39 @@ TEST(Builders, BumpObjectWrapsTheGradientByDirection) {
     // The height picture goes once its gradient map is made.
     EXPECT_EQ(c.out.substr(c.out.size() - 36), "deallocated internal Bitmap buffer \n");
     capture([&] { delete mesh; });
+}
+
+// An object that gives no polygon (no file, or none in it) makes an empty mesh; the surface made
+// for it, with its maps and their pictures, still goes when the mesh goes.
+TEST(Builders, AnEmptyMeshFreesTheSurfaceNoPolygonTook) {
+    Pictures pictures;
+    const std::string noPolygons =
+        pictures.write("points.lwo", lwob(Bytes().chunk("PNTS", points({0, 0, 0, 1, 0, 0, 0, 1, 0}))));
+    const struct {
+        const char* what;
+        std::function<meshSurfaceObject*()> build;
+        int maps;  // the environment map, and the bump object's gradient map
+    } cases[] = {
+        {"environment object, no polygons",
+         [&] { return loadEnvironmentMappedObject(noPolygons.c_str(), pictures.environment.c_str()); }, 1},
+        {"environment object, no file",
+         [&] { return loadEnvironmentMappedObject("/nonexistent/x.lwo", pictures.environment.c_str()); }, 1},
+        {"bump object, no polygons",
+         [&] {
+             return loadBumpEnvironmentObject(noPolygons.c_str(), pictures.heights.c_str(),
+                                              pictures.environment.c_str());
+         },
+         2},
+    };
+    for (const auto& c : cases) {
+        meshSurfaceObject* mesh = nullptr;
+        capture([&] { mesh = c.build(); });
+        ASSERT_NE(mesh, nullptr) << c.what;
+        EXPECT_EQ(mesh->polygonCount(), 0) << c.what;
+        const Captured gone = capture([&] { delete mesh; });
+        EXPECT_EQ(occurrences(gone.out, "about to delete a polygon surface \n"), 1) << c.what << "\n" << gone.out;
+        EXPECT_EQ(occurrences(gone.out, "now i should delete an image \n"), c.maps) << c.what << "\n" << gone.out;
+    }
 }
 
 TEST(Builders, EnvironmentObjectDrawsEveryPolygonWithOneSurface) {

@@ -51,6 +51,7 @@ TEST(Inspect, ObjectAndSceneFactsOneLineEach) {
     Inspection r = inspect("lightwave/bluewithcylindrictexz.lwo lightwave/ballcone.lws");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
+              "file: lightwave/bluewithcylindrictexz.lwo\n"
               "format: lwob\n"
               "points: 8\n"
               "polygons: 6\n"
@@ -59,6 +60,7 @@ TEST(Inspect, ObjectAndSceneFactsOneLineEach) {
               "surface[0]: name=Test colour=0x0080C0 transparency=0 flags=0x00 mask=1 "
               "image=C:\\Users\\ACG\\Desktop\\ASSIMP\\r35\\test\\models\\3DS\\IMAGE2.jpg\n"
               "\n"
+              "file: lightwave/ballcone.lws\n"
               "format: lws\n"
               "objects: 2\n"
               "object[0]: file=greenball.lwo keys=1\n"
@@ -74,7 +76,9 @@ TEST(Inspect, PicturesAsDeclaredAndDecoded) {
     Inspection r = inspect("--png '" + png + "' pcx/gimp_earth_257x129.pcx pcx/im_earth_512x256.pcx");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
+              "file: pcx/gimp_earth_257x129.pcx\n"
               "format: pcx\nwidth: 257\nheight: 129\nrgb_md5: aa23926208882c30d1b5841fe974ee95\n\n"
+              "file: pcx/im_earth_512x256.pcx\n"
               "format: pcx\nwidth: 512\nheight: 256\nrgb_md5: 5eb408aa4a8329716e38eb7b26d1b8e7\n");
     std::FILE* f = std::fopen(png.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -87,11 +91,11 @@ TEST(Inspect, PicturesAsDeclaredAndDecoded) {
 
 TEST(Inspect, LoaderTraceLinesOnlyWhenAskedFor) {
     VT_NEEDS_SHARED_TESTDATA();
-    EXPECT_EQ(inspect("lightwave/redcone.lwo").out.substr(0, 13), "format: lwob\n");
+    EXPECT_EQ(inspect("lightwave/redcone.lwo").out.substr(0, 41), "file: lightwave/redcone.lwo\nformat: lwob\n");
     Inspection r = inspect("--verbose lightwave/redcone.lwo");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, 19), "found 26 vertices \n") << r.out;
-    EXPECT_NE(r.out.find("format: lwob\npoints: 26\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("file: lightwave/redcone.lwo\nformat: lwob\npoints: 26\n"), std::string::npos) << r.out;
 }
 
 TEST(Inspect, RelativeNamesAlsoInTheDataTree) {
@@ -101,11 +105,12 @@ TEST(Inspect, RelativeNamesAlsoInTheDataTree) {
         int status;
         std::string out, err;
     } cases[] = {
-        {"--data '" VT_SHARED_TESTDATA "' lightwave/redcone.lwo", "", 0, "format: lwob\npoints: 26\n", ""},
+        {"--data '" VT_SHARED_TESTDATA "' lightwave/redcone.lwo", "", 0,
+         "file: lightwave/redcone.lwo\nformat: lwob\npoints: 26\n", ""},
         {"--data='" VT_SHARED_TESTDATA "' /nonexistent.lwo", "", 1, "",
          "vellatrox-inspect: /nonexistent.lwo: no such file\n"},
-        {"lightwave/redcone.lwo", "VELLATROX_DATA='" VT_SHARED_TESTDATA "'", 0, "format: lwob\npoints: 26\n",
-         ""},
+        {"lightwave/redcone.lwo", "VELLATROX_DATA='" VT_SHARED_TESTDATA "'", 0,
+         "file: lightwave/redcone.lwo\nformat: lwob\npoints: 26\n", ""},
         {"lightwave/redcone.lwo", "", 1, "", "vellatrox-inspect: lightwave/redcone.lwo: no such file\n"},
         {"--data /nonexistent lightwave/redcone.lwo", "", 1, "",
          "vellatrox-inspect: /nonexistent: no such data folder\n"},
@@ -122,7 +127,7 @@ TEST(Inspect, ModuleAsTheDeviceLessPlayerPlaysIt) {
     VT_NEEDS_SHARED_TESTDATA();
     Inspection r = inspect("xm/zb-tnt.xm");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "format: xm\norders: 13\nchannels: 8\nduration: 92.160\n");
+    EXPECT_EQ(r.out, "file: xm/zb-tnt.xm\nformat: xm\norders: 13\nchannels: 8\nduration: 92.160\n");
 }
 
 TEST(Inspect, ScriptsListWhatTheReadersRead) {
@@ -138,10 +143,12 @@ TEST(Inspect, ScriptsListWhatTheReadersRead) {
     Inspection r = inspect("'" + sync + "' '" + time + "'");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
+              "file: " + sync + "\n"
               "format: syncscript\nevents: 3\n"
               "event[0]: order=0 row=0 action=flash\n"
               "event[1]: order=1 row=4 action=flash\n"
               "event[2]: order=2 row=16 action=cut\n\n"
+              "file: " + time + "\n"
               "format: timescript\nentries: 1\nentry[0]: start=0 end=12.5\n");
 }
 
@@ -170,6 +177,37 @@ TEST(Inspect, UnreadableFilesAreNamedOnStandardErrorWithTheReason) {
     for (const Case& c : cases)
         EXPECT_NE(r.err.find("vellatrox-inspect: " + c.file + ": " + c.reason), std::string::npos) << r.err;
     // The readable file after them is still inspected, and standard output holds only reports.
-    EXPECT_EQ(r.out.substr(0, 24), "format: lwob\npoints: 26\n") << r.out;
+    EXPECT_EQ(r.out.substr(0, 52), "file: lightwave/redcone.lwo\nformat: lwob\npoints: 26\n") << r.out;
     EXPECT_EQ(r.out.find("vellatrox-inspect"), std::string::npos) << r.out;
+}
+
+// What the show would refuse, or would read only in part, the inspector names with the show's
+// reason and exit status 1: a module cut short, files larger than the show reads of their
+// kind, a time script cut inside its entries (whose block still shows what was read).
+TEST(Inspect, DamagedFilesFailWithTheShowsOwnReasons) {
+    VT_NEEDS_SHARED_TESTDATA();
+    TempDir dir;
+    const std::string cutModule = dir.file("cut.xm"), bigScript = dir.file("big.snc"),
+                      bigScene = dir.file("big.lws"), cutScript = dir.file("cut.tsc");
+    std::system(("head -c 20000 '" VT_SHARED_TESTDATA "/xm/zb-tnt.xm' > '" + cutModule + "'").c_str());
+    std::system(("{ echo 'ZMV SYNCSCRIPT'; head -c 9000000 /dev/zero | tr '\\0' '\\n'; } > '" + bigScript + "'").c_str());
+    std::system(("{ echo LWSC; head -c 17000000 /dev/zero | tr '\\0' '\\n'; } > '" + bigScene + "'").c_str());
+    std::FILE* f = std::fopen(cutScript.c_str(), "w");
+    std::fputs("ZMV TIMESCRIPT\n7\n0\n10\n10\n20\n20\n30\n", f);
+    std::fclose(f);
+    const struct {
+        std::string file, reason, block;
+    } cases[] = {
+        {cutModule, "the file ends inside instrument 2: 32 bytes are missing", "format: xm\n"},
+        {bigScript, "it is larger than 8388608 bytes, the most the show reads for a script", ""},
+        {bigScene, "it is larger than 16777216 bytes, the most the show reads for a scene", ""},
+        {cutScript, "the file ends after 3 of its 7 entries", "format: timescript\nentries: 3\n"},
+    };
+    for (const auto& c : cases) {
+        Inspection r = inspect("'" + c.file + "'");
+        EXPECT_EQ(r.status, 1) << c.file << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind("vellatrox-inspect: " + c.file + ": " + c.reason, 0), 0u) << r.err;
+        if (c.block.empty()) EXPECT_EQ(r.out, "") << c.file;
+        else EXPECT_EQ(r.out.substr(0, 7 + c.file.size() + c.block.size()), "file: " + c.file + "\n" + c.block);
+    }
 }

@@ -5,9 +5,9 @@
 
 #include "LwoBytes.h"
 #include "TestSupport.h"
+#include "core/DataDamage.h"
 #include "lightwave/LwoLoader.h"
 #include "lightwave/MeshSurfaceObject.h"
-#include "core/FatalError.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::CaptureStdout;
@@ -24,6 +24,7 @@ struct Loaded {
 };
 
 void loadBytes(Loaded& l, const Bytes& file, const char* name = "test.lwo") {
+    clearDataDamage();  // each load reports afresh, even what an earlier one reported
     CaptureStdout();
     CaptureStderr();
     l.ok = l.loader.loadFromMemory(file.data.data(), file.size(), name);
@@ -250,11 +251,7 @@ TEST(LwoReader, DamagedRealFilesNeverOverrun) {
                 LightwaveObject& o = *loader.object();
                 EXPECT_LE(o.surfaceCount(), LightwaveObject::kMaxSurfaces);
                 EXPECT_LE(size_t(o.vertexCount()) * 12, bytes.size());
-                try {
-                    delete loader.createMesh();
-                } catch (const FatalError&) {
-                    // the texture picture the file names does not exist: fatal, as for the show
-                }
+                delete loader.createMesh();  // a texture picture that is not there stays black
             });
         }
     }

@@ -11,6 +11,7 @@
 #include "engine/Camera.h"
 #include "engine/RenderDriver.h"
 #include "engine/Scene.h"
+#include "core/DataDamage.h"
 #include "lightwave/LwoLoader.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
@@ -263,14 +264,23 @@ TEST(MeshRender, RealObjectsRenderIntoTheFrame) {
     fs::current_path(before);
 }
 
-TEST(MeshRender, MissingTexturePictureIsFatal) {
+// The mesh is made with a black picture; the missing file is damaged data, which keeps the
+// show from playing once it has loaded.
+TEST(MeshRender, MissingTexturePictureIsReportedAsDamagedData) {
     VT_NEEDS_SHARED_TESTDATA();
     LwoLoader loader;
+    clearDataDamage();
+    meshSurfaceObject* mesh = nullptr;
     Captured c = capture([&] {
         loader.load(VT_SHARED_TESTDATA "/lightwave/bluewithcylindrictexz.lwo");
-        EXPECT_ANY_THROW(loader.createMesh());
+        mesh = loader.createMesh();
     });
-    EXPECT_NE(c.err.find("IMAGE2.jpg"), std::string::npos) << c.err;
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->polygonCount(), 6);  // six quads, each its first triangle
+    EXPECT_NE(c.err.find("IMAGE2.jpg: cannot read the JPEG file"), std::string::npos) << c.err;
+    ASSERT_EQ(damagedDataFiles().size(), 1u);
+    EXPECT_NE(damagedDataFiles()[0].find("IMAGE2.jpg"), std::string::npos);
+    capture([&] { delete mesh; });
 }
 
 // A map without a picture (a texture chunk whose image never came) must not reach a filler,

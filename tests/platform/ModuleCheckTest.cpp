@@ -36,7 +36,7 @@ TEST(ModuleCheck, AWholeModuleIsCleanAndEveryCutIsNamed) {
     EXPECT_EQ(xmShortfall(reinterpret_cast<const uint8_t*>(junk.data()), junk.size()), "");
 }
 
-TEST(ModuleCheck, ReadingACutModuleGivesOneLineNamingIt) {
+TEST(ModuleCheck, ReadingACutModuleReportsItAsDamaged) {
     char dir[] = "/tmp/vt-modulecheck-XXXXXX";
     ASSERT_TRUE(::mkdtemp(dir));
     const std::string path = std::string(dir) + "/cut.xm";
@@ -51,9 +51,7 @@ TEST(ModuleCheck, ReadingACutModuleGivesOneLineNamingIt) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(readMusicFile(path.c_str(), read, error)) << error;
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              path +
-                  ": loaded with warnings: the file ends inside the samples of instrument 1: 10 "
-                  "bytes are missing\n");
+              path + ": the file ends inside the samples of instrument 1: 10 bytes are missing\n");
     std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TinyXm.h"
+#include "core/DataDamage.h"
 #include "platform/ModuleRenderer.h"
 #include "platform/MusicFailure.h"
 
@@ -56,8 +57,8 @@ TEST(ModuleRenderer, TellsTheLayoutTheCellsAndEachChannelsLevel) {
     EXPECT_EQ(m->channelVu(7), 0.0f);
 }
 
-// Each line of a load log becomes one line on standard error, named by the file; an empty log
-// prints nothing.
+// Each line of a load log is reported as damaged data, one line on standard error named by
+// the file; an empty log reports nothing.
 TEST(ModuleRenderer, LoadWarningsAreReportedLineByLineWithTheFileName) {
     struct Case {
         const char* log;
@@ -65,12 +66,14 @@ TEST(ModuleRenderer, LoadWarningsAreReportedLineByLineWithTheFileName) {
     };
     const Case cases[] = {
         {"", ""},
-        {"Truncated sample\n", "music file a.xm: Truncated sample\n"},
-        {"one\n\ntwo", "music file a.xm: one\nmusic file a.xm: two\n"},
+        {"Truncated sample\n", "a.xm: libopenmpt: Truncated sample\n"},
+        {"one\n\ntwo", "a.xm: libopenmpt: one\na.xm: libopenmpt: two\n"},
     };
     for (const Case& c : cases) {
+        clearDataDamage();
         ::testing::internal::CaptureStderr();
-        reportLoadWarnings("music file a.xm", c.log);
+        reportLoadWarnings("a.xm", c.log);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed) << c.log;
+        EXPECT_EQ(dataDamaged(), *c.printed != 0) << c.log;
     }
 }

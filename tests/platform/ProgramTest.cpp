@@ -126,6 +126,12 @@ TEST(Program, EndsWithAFailureStatusWhenTheMusicCannotPlay) {
 TEST(Program, ReportsAMissingDisplayAndEndsWithAFailureStatus) {
     std::string dir = freshDir("nodisplay");
     ASSERT_TRUE(TinyXm().write(dir + "/music/demotune18.xm"));
+    // A whole timetable: the display is opened only after it is read.
+    std::ofstream(dir + "/gurka.tsc") << "ZMV TIMESCRIPT\n7\n" << [] {
+        std::string entries;
+        for (int i = 0; i < 7; ++i) entries += std::to_string(i) + "\n" + std::to_string(i + 1) + "\n";
+        return entries;
+    }();
     ProgramRun run = runProgram(dir, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
                                 "--data .");
     EXPECT_EQ(run.status, 1) << run.output;

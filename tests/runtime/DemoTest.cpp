@@ -4,6 +4,7 @@
 
 #include "FakeParts.h"
 #include "runtime/Clock.h"
+#include "core/DataDamage.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoRunner.h"
 #include "runtime/FrameClock.h"
@@ -39,9 +40,14 @@ TEST_F(DemoTest, TimeScriptTimesGoToThePartsInShowOrder) {
     p2.start = 99.0f;
     p2.end = 99.5f;
     for (PaintPart* p : {&p0, &p1, &p2}) demo.addPart(p);
+    clearDataDamage();
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     demo.loadTimeScript((kFixtures + "two-entries.tsc").c_str());
     testing::internal::GetCapturedStdout();
+    // A script that cannot time every part is damaged: the show will not play it.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kFixtures + "two-entries.tsc: it times 2 of the show's 3 parts\n");
+    EXPECT_TRUE(dataDamaged());
     EXPECT_EQ(p0.start, 1.5f);
     EXPECT_EQ(p0.end, 4.0f);
     EXPECT_EQ(p1.start, 4.0f);

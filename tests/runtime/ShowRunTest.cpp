@@ -6,6 +6,8 @@
 #include <string>
 
 #include "FakeParts.h"
+#include "core/DataDamage.h"
+#include "core/FatalError.h"
 #include "runtime/CrossFade.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoRunner.h"
@@ -87,6 +89,64 @@ struct ShowRun : ::testing::Test {
         return t;
     }
 };
+
+// A part that finds one of its files damaged while it loads, as a picture loader reports it.
+class DamagedPart : public PaintPart {
+public:
+    DamagedPart(std::string name, CallLog* log, const char* file) : PaintPart(std::move(name), 0, log), file_(file) {}
+    void init(Bitmap* frame) override {
+        PaintPart::init(frame);
+        reportDamagedData(file_, "PCX file ends before the picture is complete");
+    }
+
+private:
+    const char* file_;
+};
+
+// A show that met a damaged file does not play: the music and the timetable are judged
+// before the display opens, the parts' files after every part has loaded (so each damaged file
+// is named), and the display is closed again before the failure goes up to program entry.
+TEST_F(ShowRun, DamagedDataEndsTheShowAtTheEndOfItsLoadStep) {
+    const std::string shortScript = std::string(VT_FIXTURES) + "/runtime/one-part.tsc";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(
+        try { runner.run(&demo, shortScript.c_str(), "music/test.xm"); } catch (const FatalError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "the show's data is missing or damaged: " + shortScript + "; the show does not play");
+            throw;
+        },
+        FatalError);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), shortScript + ": it times 1 of the show's 4 parts\n");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"load music/test.xm"}));
+
+    // Two parts with damaged pictures: both are named, and the show ends before it plays.
+    log.calls.clear();
+    Demo damaged{8, 4, 32, 0};
+    DamagedPart a("A", &log, "a.pcx"), b("B", &log, "b.pcx");
+    PaintPart c("C", 0, &log), d("D", 0, &log);
+    for (PaintPart* p : std::initializer_list<PaintPart*>{&a, &b, &c, &d}) damaged.addPart(p);
+    damaged.useClock(&clock);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(runner.run(&damaged, kShowScript.c_str(), "music/test.xm"), FatalError);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "a.pcx: PCX file ends before the picture is complete\n"
+              "b.pcx: PCX file ends before the picture is complete\n");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(damagedDataFiles(), (std::vector<std::string>{"a.pcx", "b.pcx"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"load music/test.xm", "open 8x6 fullscreen 32", "init A",
+                                                   "init B", "init C", "init D", "close"}));
+    EXPECT_EQ(display.framesShown(), 0);
+
+    // The next show on the same runner starts with nothing reported.
+    log.calls.clear();
+    display.pressKeyAfterFrames(1);
+    run();
+    EXPECT_FALSE(dataDamaged());
+    EXPECT_GT(display.framesShown(), 0);
+}
 
 TEST_F(ShowRun, PlaysIntroPartsTransitionsAndEventsToTheNaturalEnd) {
     // 13 intro frames (0 to 3.0 s), P1 alone 3, cross-fade 8, P2 alone 8, P3 alone 5; the key
@@ -252,8 +312,7 @@ TEST(ShowRunClock, LoopTestsUseThePreviousReadAndEachRenderReadsItsOwn) {
     HeadlessDisplay display;
     ScriptedMusicPlayer music;
     Demo demo{8, 4, 32, 0};
-    PaintPart part("P", 0);
-    part.end = 3.5f;
+    PaintPart part("P", 0);  // ends at 3.5 s
     demo.addPart(&part);
     demo.useClock(&clock);
     display.pressKeyAfterFrames(5);
@@ -261,7 +320,7 @@ TEST(ShowRunClock, LoopTestsUseThePreviousReadAndEachRenderReadsItsOwn) {
     runner.consoleInput = -1;
 
     testing::internal::CaptureStdout();
-    runner.run(&demo, "no/such/script.tsc", "m.xm");
+    runner.run(&demo, (std::string(VT_FIXTURES) + "/runtime/one-part.tsc").c_str(), "m.xm");
     testing::internal::GetCapturedStdout();
 
     std::vector<float> drawn;
@@ -323,7 +382,7 @@ TEST_P(ShowDisplay, OpensTheDisplayAndPlacesTheFrame) {
     runner.consoleInput = -1;
 
     testing::internal::CaptureStdout();
-    runner.run(&demo, "no/such/script.tsc", "m.xm");
+    runner.run(&demo, (std::string(VT_FIXTURES) + "/runtime/one-part.tsc").c_str(), "m.xm");
     testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(log.calls.at(0),

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include <vector>
+
+#include "core/DataDamage.h"
 #include "script/ActionTable.h"
 
 using testing::internal::CaptureStdout;
@@ -99,7 +102,7 @@ TEST(ActionTable, LaterLinesWinAndAnUnknownNameClears) {
     EXPECT_EQ(t.table.lookup(2, 0), -1);
 }
 
-TEST(ActionTable, WrongMagicOrMissingFileKeepsTheTableAndPrintsNothing) {
+TEST(ActionTable, WrongMagicOrMissingFileKeepsTheTableAndTracesNothing) {
     Table t;
     t.table.setAction(5, 5, 0);
     EXPECT_EQ(parseTraced(t.table, "ZMV SYNCSCRIPT \n5 5 FLASHWHITE\n"), "");
@@ -108,6 +111,43 @@ TEST(ActionTable, WrongMagicOrMissingFileKeepsTheTableAndPrintsNothing) {
     t.table.load("/nonexistent/part2/part2.snc");
     EXPECT_EQ(GetCapturedStdout(), "");
     EXPECT_EQ(t.table.lookup(5, 5), 0);
+}
+
+// What the part would lose by its file is reported, naming the file and the line; the table is
+// filled exactly as without the report. A script the show's generator writes reports nothing.
+TEST(ActionTable, WhatThePartWouldLoseIsReportedNamingTheFileAndLine) {
+    const struct {
+        const char* text;
+        const char* report;  // "" for none
+    } cases[] = {
+        {"ZMV SYNCSCRIPT\n5 32 CAMERA1\n\n6 0 flashwhite\n", ""},
+        {"", "p.snc: the sync script is empty"},
+        {"ZMV SYNCSCRIPT \n5 32 CAMERA1\n", "p.snc: not a sync script: the first line is not \"ZMV SYNCSCRIPT\""},
+        {"ZMV SYNCSCRIPT\n5 32 CAMERA1\n7 16 \n", "p.snc: line 3: \"7 16 \" is not an event (order, row and action name)"},
+        {"ZMV SYNCSCRIPT\n5 32 CAMERA1\n7 16 FLASH\n", "p.snc: line 3: the part has no action named \"FLASH\""},
+        {"ZMV SYNCSCRIPT\n5x 32 CAMERA1\n", "p.snc: line 2: \"5x 32 CAMERA1\": the order and the row must be whole numbers"},
+        {"ZMV SYNCSCRIPT\n70 0 CAMERA1\n", "p.snc: line 2: order 70, row 0 lies outside the table (orders 0-63, rows 0-255)"},
+    };
+    for (const auto& c : cases) {
+        Table t;
+        clearDataDamage();
+        const std::string text = c.text;
+        CaptureStdout();
+        testing::internal::CaptureStderr();
+        t.table.parse(text.data(), text.size(), "p.snc");
+        GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), *c.report ? std::string(c.report) + "\n" : "") << c.text;
+        EXPECT_EQ(dataDamaged(), *c.report != 0) << c.text;
+    }
+    clearDataDamage();
+    Table t;
+    CaptureStdout();
+    testing::internal::CaptureStderr();
+    t.table.load("/nonexistent/part2/part2.snc");
+    GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "/nonexistent/part2/part2.snc: cannot read the sync script: cannot open it: No such file or directory\n");
+    EXPECT_EQ(damagedDataFiles(), std::vector<std::string>{"/nonexistent/part2/part2.snc"});
 }
 
 TEST(ActionTable, LoadReadsAFileThroughTheDataPath) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/DataDamage.h"
 #include "script/TimeScript.h"
 
 namespace {
@@ -89,6 +90,38 @@ TEST(TimeScript, LoadReadsThroughTheDataPathAndAMissingFileGivesNothing) {
     rmdir(dir);
 }
 
+// Every way a time script can fail to time the show is reported once, naming the file, and
+// marks the script damaged: the show does not play it. (The entries read are those above.)
+TEST(TimeScript, WhatKeepsTheFileFromTimingTheShowIsReported) {
+    const struct {
+        std::string text;
+        int entries;
+        const char* report;  // "" for none
+    } cases[] = {
+        {"ZMV TIMESCRIPT\n2\n0\n10\n10\n20\n", 2, ""},
+        {"", 0, "the time script is empty"},
+        {"ZMV TIMESCRIPT\n", 0, "the time script ends after its first line, before the number of entries"},
+        {"ZMV TIMESCRIPT\n0\n", 0, "the count line \"0\" gives no entries"},
+        {"ZMV TIMESCRIPT\n-1\n0\n10\n", 0, "the count line \"-1\" gives no entries"},
+        {"\x7f\x45LF\x02\x01garbage", 0, "not a time script: the first line is not \"ZMV TIMESCRIPT\""},
+        {"ZMV TIMESCRIPT\n7\n" + entryLines(3), 3, "the file ends after 3 of its 7 entries"},
+        {"ZMV TIMESCRIPT\n7\n" + entryLines(3) + "3\n", 3, "the file ends after 3 of its 7 entries"},
+        {"ZMV TIMESCRIPT\n33\n" + entryLines(33), 32,
+         "it declares 33 entries, more than the 32 a time script holds; the first 32 are read"},
+    };
+    for (const auto& c : cases) {
+        clearDataDamage();
+        TimeScript script;
+        testing::internal::CaptureStderr();
+        script.parse(c.text.data(), c.text.size(), "gurka.tsc");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), *c.report ? "gurka.tsc: " + std::string(c.report) + "\n" : "")
+            << c.text;
+        EXPECT_EQ(script.entryCount(), c.entries) << c.text;
+        EXPECT_EQ(script.damaged(), *c.report != 0) << c.text;
+        EXPECT_EQ(dataDamaged(), *c.report != 0) << c.text;
+    }
+}
+
 // Times the show cannot reach (beyond ten hours, negative, or too large for a float) would
 // make a capture count frames for ever: each reads as 0, with one line naming the file.
 TEST(TimeScript, TimesOutsideTheShowReadAsZeroWithAMessage) {
@@ -114,6 +147,7 @@ TEST(TimeScript, TimesOutsideTheShowReadAsZeroWithAMessage) {
                                         "\" is outside 0 to 36000 s; read as 0\n"
                                   : "")
             << c.line;
+        EXPECT_EQ(script.damaged(), c.told) << c.line;
     }
 }
 
@@ -125,7 +159,8 @@ TEST(TimeScript, AFileThatIsThereButCannotBeReadIsNamed) {
     TimeScript script;
     testing::internal::CaptureStderr();
     script.load(fifo.c_str());  // would block for ever if it were opened as a file
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), fifo + ": it is a FIFO, not a data file\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              fifo + ": cannot read the time script: it is a FIFO, not a data file\n");
     EXPECT_EQ(script.entryCount(), 0);
     ::unlink(fifo.c_str());
     ::rmdir(dir);

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool syncScript(const char* text, size_t size, Report& report) {
+bool syncScript(const char* path, const char* text, size_t size, Report& report) {
     // The table resolves names while it reads, so register every name the file uses first.
     // The table keeps the pointers: names outlives it.
     std::vector<std::string> names;
@@ -28,7 +28,7 @@ bool syncScript(const char* text, size_t size, Report& report) {
     }
     ActionTable table;
     for (size_t i = 0; i < names.size(); ++i) table.setActionName(int(i), names[i].c_str());
-    table.parse(text, size);
+    table.parse(text, size, path);
 
     std::vector<std::string> events;
     for (int order = 0; order < ActionTable::kOrders; ++order)
@@ -44,9 +44,9 @@ bool syncScript(const char* text, size_t size, Report& report) {
     return true;
 }
 
-bool timeScript(const char* text, size_t size, Report& report) {
+bool timeScript(const char* path, const char* text, size_t size, Report& report) {
     TimeScript script;
-    script.parse(text, size);
+    script.parse(text, size, path);
     report.line("format", "timescript");
     report.line("entries", script.entryCount());
     for (int i = 0; i < script.entryCount(); ++i) {
@@ -59,11 +59,11 @@ bool timeScript(const char* text, size_t size, Report& report) {
 
 }  // namespace
 
-bool inspectScript(const std::vector<uint8_t>& bytes, Report& report) {
+bool inspectScript(const char* path, const std::vector<uint8_t>& bytes, Report& report) {
     const char* text = reinterpret_cast<const char*>(bytes.data());
     TextLines lines(text, bytes.size());
     const char* magic = lines.next();
-    if (magic && equalsNoCase(magic, "ZMV SYNCSCRIPT")) return syncScript(text, bytes.size(), report);
-    if (magic && equalsNoCase(magic, "ZMV TIMESCRIPT")) return timeScript(text, bytes.size(), report);
+    if (magic && equalsNoCase(magic, "ZMV SYNCSCRIPT")) return syncScript(path, text, bytes.size(), report);
+    if (magic && equalsNoCase(magic, "ZMV TIMESCRIPT")) return timeScript(path, text, bytes.size(), report);
     return report.fail("not a time or sync script");
 }

@@ -1,11 +1,12 @@
 // vellatrox-inspect [--png OUT] FILE...
 //
 // Prints what the show's own loaders make of each data file, so that an artist or a developer
-// can see why an object looks wrong: one "key: value" line per fact on standard output, a
-// blank line between files. LightWave objects and scenes, PCX and JPEG pictures (--png OUT
-// writes the decoded picture of the file that follows it), XM modules, time and sync scripts.
-// A file that cannot be read is named on standard error with the reason, the others are still
-// inspected, and the exit status is 1.
+// can see why an object looks wrong: one "key: value" line per fact on standard output, each
+// file's block starting with its name, a blank line between files. LightWave objects and
+// scenes, PCX and JPEG pictures (--png OUT writes the decoded picture of the file that follows
+// it), XM modules, time and sync scripts. A file that cannot be read, or that the show's
+// loaders find damaged (what would keep the show from playing it), is named on standard error
+// with the reason, the others are still inspected, and the exit status is 1.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "Inspect.h"
 #include "core/CommandLine.h"
+#include "core/DataDamage.h"
 #include "core/DataFolder.h"
 #include "core/DataPath.h"
 
@@ -67,18 +69,58 @@ std::string unreadable(const char* path) {
     return "";
 }
 
+// The kinds of data file, told by their first bytes, with the most bytes the show reads of each.
+enum class Kind { Object, Scene, Module, Picture, Script, Unknown };
+
+Kind kindOf(const std::vector<uint8_t>& bytes) {
+    if (startsWith(bytes, "FORM")) return Kind::Object;
+    if (startsWith(bytes, "LWSC")) return Kind::Scene;
+    if (startsWith(bytes, "Extended Module: ")) return Kind::Module;
+    if (startsWith(bytes, "\xFF\xD8") || startsWith(bytes, "\x0A")) return Kind::Picture;
+    if (startsWith(bytes, "ZMV ") || startsWith(bytes, "zmv ")) return Kind::Script;
+    return Kind::Unknown;
+}
+
+// The show's cap for the kind, and the kind's name in a message.
+size_t capOf(Kind kind, const char*& name) {
+    switch (kind) {
+        case Kind::Object: name = "an object"; return kMaxObjectFileBytes;
+        case Kind::Scene: name = "a scene"; return kMaxSceneFileBytes;
+        case Kind::Module: name = "the music"; return kMaxMusicFileBytes;
+        case Kind::Picture: name = "a picture"; return kMaxPictureFileBytes;
+        case Kind::Script: name = "a script"; return kMaxScriptFileBytes;
+        case Kind::Unknown: break;
+    }
+    name = "a data file";
+    return kMaxObjectFileBytes;
+}
+
+constexpr size_t kLargestCap = kMaxObjectFileBytes > kMaxPictureFileBytes ? kMaxObjectFileBytes : kMaxPictureFileBytes;
+static_assert(kLargestCap >= kMaxMusicFileBytes && kLargestCap >= kMaxSceneFileBytes &&
+                  kLargestCap >= kMaxScriptFileBytes,
+              "the first read must take any file the show could read");
+
 bool inspect(const char* path, const char* pngOut, Report& report) {
     std::string why = unreadable(path);
     if (!why.empty()) return report.fail(why);
     std::vector<uint8_t> bytes;
-    // The largest cap of any kind: the kind is known only from the bytes.
-    if (!readDataFile(path, bytes, &why, kMaxObjectFileBytes)) return report.fail(why);
-    if (startsWith(bytes, "FORM")) return inspectLwo(path, report);
-    if (startsWith(bytes, "LWSC")) return inspectLws(path, report);
-    if (startsWith(bytes, "Extended Module: ")) return inspectModule(bytes, report);
-    if (startsWith(bytes, "\xFF\xD8") || startsWith(bytes, "\x0A"))
-        return inspectPicture(path, bytes, pngOut, report);
-    if (startsWith(bytes, "ZMV ") || startsWith(bytes, "zmv ")) return inspectScript(bytes, report);
+    // The largest cap of any kind first: the kind is known only from the bytes. Then the
+    // kind's own, so that the inspector refuses what the show refuses.
+    if (!readDataFile(path, bytes, &why, kLargestCap)) return report.fail(why);
+    const Kind kind = kindOf(bytes);
+    const char* kindName;
+    const size_t cap = capOf(kind, kindName);
+    if (bytes.size() > cap)
+        return report.fail("it is larger than " + std::to_string(cap) + " bytes, the most the show reads for " +
+                           kindName);
+    switch (kind) {
+        case Kind::Object: return inspectLwo(path, report);
+        case Kind::Scene: return inspectLws(path, report);
+        case Kind::Module: return inspectModule(path, bytes, report);
+        case Kind::Picture: return inspectPicture(path, bytes, pngOut, report);
+        case Kind::Script: return inspectScript(path, bytes, report);
+        case Kind::Unknown: break;
+    }
     return report.fail("not a kind of file the show reads (LWO, LWS, PCX, JPEG, XM or a script)");
 }
 
@@ -107,21 +149,33 @@ struct Inspector {
 
     void file(const char* name, const std::string& path, const char* pngOut) {
         Report report;
+        report.line("file", name);
         bool ok;
+        // What the loaders find wrong comes back here instead of going to standard error in
+        // their words: each report is printed below under the name the user gave.
+        clearDataDamage();
+        DataDamageCapture damage;
         if (verbose) {
             ok = inspect(path.c_str(), pngOut, report);
         } else {
             QuietStdout quiet;
             ok = inspect(path.c_str(), pngOut, report);
         }
-        if (!ok) {
-            status = cli::failure(kProgram, std::string(name) + ": " + report.error);
-            return;
+        // A file the loaders read in part (a truncated module, a script cut inside its
+        // entries) still shows what they made of it; a file they could not read shows nothing.
+        if (ok) {
+            if (!first) std::printf("\n");
+            first = false;
+            std::fputs(report.text.c_str(), stdout);
+            std::fflush(stdout);
         }
-        if (!first) std::printf("\n");
-        first = false;
-        std::fputs(report.text.c_str(), stdout);
-        std::fflush(stdout);
+        const std::string prefix = path + ": ";
+        for (const std::string& what : damage.reports) {
+            const bool aboutThis = what.compare(0, prefix.size(), prefix) == 0;
+            status = cli::failure(kProgram, aboutThis ? name + (": " + what.substr(prefix.size())) : what);
+        }
+        // A loader that gave up has said why; the inspector's own reason is for the rest.
+        if (!ok && damage.reports.empty()) status = cli::failure(kProgram, std::string(name) + ": " + report.error);
     }
 };
 
