@@ -25,6 +25,9 @@
 
 namespace {
 
+// The rows of the black bars next to the frame that the viewer writes its lines into.
+constexpr int kTextBandRows = 16;
+
 int64_t nowMs() {
     timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -214,6 +217,9 @@ void Viewer::play() {
     ptc::Console& console = display_.console();
     console.setWindowScale(options_.scale);
     console.setFit(options_.fit);
+    // The frame and a band of text rows above and below it stay on screen; the rest of the
+    // black bars may be cut to enlarge the frame further.
+    console.setKeepRows(demo_->height + 2 * kTextBandRows);
 
     if (options_.mute) {
         muted_ = std::make_unique<MutedMusic>(clock_);
