@@ -145,7 +145,7 @@ LayoutRequest Console::request(bool forWindow) const {
     r.fit = fit_;
     // A window's scale sets its first size; the picture then follows the window. Full screen
     // keeps the scale asked for.
-    r.scale = forWindow || !windowed_ ? windowScale_ : 0;
+    r.scale = windowScale_ < 0 ? (forWindow ? 1 : 0) : forWindow || !windowed_ ? windowScale_ : 0;
     return r;
 }
 

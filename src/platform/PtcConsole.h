@@ -57,7 +57,8 @@ public:
     void load(const uint32_t* pixels, int width, int height, int stride);
 
     // The picture's size in whole times (0: the largest that fits), in a window and in full
-    // screen; the kept middle rows (0: all); fit (see above). They take effect at open.
+    // screen; unset, a window is the picture's size and full screen the largest. The kept
+    // middle rows (0: all); fit (see above). They take effect at open.
     void setWindowScale(int scale) { windowScale_ = scale < 0 ? 0 : scale; }
     void setKeepRows(int rows) { keepRows_ = rows < 0 ? 0 : rows; }
     void setFit(bool fit) { fit_ = fit; }
@@ -117,7 +118,7 @@ private:
     bool nearest_ = false;
     bool windowed_ = false;
     bool fit_ = false;
-    int windowScale_ = 1;
+    int windowScale_ = -1;  // unset
     int refreshRate_ = 0;
     bool vsyncActive_ = false;
     int keepRows_ = 0;
