@@ -1,8 +1,12 @@
 #include "app/Viewer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "core/StopRequest.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "image/PngWriter.h"
 #include "platform/DisplayDriver.h"
 #include "platform/ModuleRenderer.h"
 #include "platform/PtcKey.h"
@@ -24,6 +29,15 @@
 #include "runtime/Transition.h"
 
 namespace {
+
+// The rows of the black bars next to the frame that the viewer writes its lines into.
+constexpr int kTextBandRows = 16;
+constexpr uint32_t kTextColour = 0x00A0A0A0u;
+constexpr int kTextLeft = 8;
+constexpr int64_t kNoticeMs = 8000;
+
+// Started from a desktop menu (or by a service) nothing shows what goes to standard error.
+bool hasTerminal() { return ::isatty(0) || ::isatty(1) || ::isatty(2); }
 
 int64_t nowMs() {
     timespec ts;
@@ -39,6 +53,11 @@ void destroyShow(Demo* demo) {
 }
 
 }  // namespace
+
+const char* const Viewer::kHelp[kHelpLines] = {
+    "SPACE PAUSE   LEFT/RIGHT PATTERN   PGUP/PGDN PART   F FULL SCREEN",
+    "M MUTE   S SCREENSHOT   H HELP   ESC/Q QUIT",
+};
 
 Viewer::Viewer(const ViewerOptions& options, DisplayDriver& display)
     : options_(options), display_(display), fullscreen_(!options.window) {}
@@ -111,6 +130,7 @@ void Viewer::seekTo(double seconds, bool forwardFromHere) {
     clock_.start(resume);
     if (wasPaused) clock_.pause();
     if (drawn) {
+        drawTopBand();
         if (options_.status) drawStatus();
         display_.show();
     }
@@ -165,7 +185,14 @@ bool Viewer::handleKeys() {
                 break;
             case 'M':
                 if (sound_) sound_->setSilent(!sound_->silent());
+                if (options_.status) redrawBands();
                 break;
+            case 'H':
+            case ptc::vk::Slash:
+                help_ = !help_;
+                redrawBands();
+                break;
+            case 'S': saveScreenshot(); break;
             default: break;
         }
     }
@@ -180,17 +207,88 @@ void Viewer::drawStatus() {
     double t = std::max(0.0, clock_.seconds());
     int minutes = int(t / 60.0);
     int part = runner_->part();
-    std::string where = part < 0                   ? "intro"
-                        : part >= demo_->partCount ? "end"
-                                                   : "part " + std::to_string(part + 1);
-    if (part >= 0 && runner_->inTransition() && part + 1 < demo_->partCount)
-        where += "-" + std::to_string(part + 2);
+    // Parts count from 1 here, on the contact sheet and for --part.
+    char where[48];
+    if (part < 0) std::snprintf(where, sizeof where, "intro");
+    else if (part >= demo_->partCount) std::snprintf(where, sizeof where, "end");
+    else if (runner_->inTransition() && part + 1 < demo_->partCount)
+        std::snprintf(where, sizeof where, "part %d-%d/%d", part + 1, part + 2, demo_->partCount);
+    else std::snprintf(where, sizeof where, "part %d/%d", part + 1, demo_->partCount);
     char text[160];
-    std::snprintf(text, sizeof text, "%d:%05.2f  %s/%d  order %d row %d  %d fps%s%s", minutes,
-                  t - 60.0 * minutes, where.c_str(), demo_->partCount, music_->currentOrder(),
-                  music_->currentRow(), fps_, clock_.paused() ? "  paused" : "",
-                  options_.mute || (sound_ && sound_->silent()) ? "  muted" : "");
-    statusline::draw(*surface, top, surface->height - top, 8, text, 0x00A0A0A0u);
+    std::snprintf(text, sizeof text, "%d:%05.2f  %s  order %d row %d  %d fps%s%s", minutes,
+                  t - 60.0 * minutes, where, music_->currentOrder(), music_->currentRow(), fps_,
+                  clock_.paused() ? "  paused" : "",
+                  options_.mute || mutedFallback_ || (sound_ && sound_->silent()) ? "  muted" : "");
+    statusline::draw(*surface, top, std::min(kTextBandRows, surface->height - top), kTextLeft, text,
+                     kTextColour);
+}
+
+void Viewer::drawTopBand() {
+    Bitmap* surface = display_.frameBitmap();
+    if (!surface || surface->height <= demo_->height) return;
+    int band = (surface->height - demo_->height) / 2;
+    int rows = std::min(kTextBandRows, band);
+    int top = band - rows;
+    if (!notice_.empty() && nowMs() >= noticeUntilMs_) {
+        notice_.clear();
+        topBandDirty_ = true;
+    }
+    if (!notice_.empty()) {
+        statusline::draw(*surface, top, rows, kTextLeft, notice_.c_str(), kTextColour);
+        topBandDirty_ = true;
+    } else if (help_) {
+        int lineRows = rows / kHelpLines;
+        for (int i = 0; i < kHelpLines; ++i)
+            statusline::draw(*surface, top + i * lineRows, lineRows, kTextLeft, kHelp[i], kTextColour);
+        topBandDirty_ = true;
+    } else if (topBandDirty_) {
+        statusline::draw(*surface, top, rows, kTextLeft, "", kTextColour);
+        topBandDirty_ = false;
+    }
+}
+
+void Viewer::redrawBands() {
+    drawTopBand();
+    if (options_.status) drawStatus();
+    if (clock_.paused()) display_.show();
+}
+
+void Viewer::notify(const std::string& text) {
+    std::fprintf(stderr, "vellatrox: %s\n", text.c_str());
+    notice_ = text;
+    noticeUntilMs_ = nowMs() + kNoticeMs;
+    redrawBands();
+}
+
+void Viewer::saveScreenshot() {
+    Bitmap* frame = runner_->frame();
+    if (!frame || !frame->pixels) return;
+    std::string folder = shotFolder_;
+    if (folder.empty()) {
+        const char* home = std::getenv("HOME");
+        folder = home && *home ? home : ".";
+    }
+    double t = std::max(0.0, clock_.seconds());
+    int minutes = int(t / 60.0);
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "vellatrox-%dm%05.2fs", minutes, t - 60.0 * minutes);
+    // Never over a picture already there: a second shot at the same time gets a number.
+    std::string path;
+    struct stat st;
+    for (int n = 1; n < 1000; ++n) {
+        path = folder + "/" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+        if (::lstat(path.c_str(), &st) != 0) break;
+        path.clear();
+    }
+    std::string error;
+    if (path.empty()) error = folder + ": no free name for " + stamp + ".png";
+    else if (writePng(path.c_str(), frame->pixels, frame->width, frame->height, &error)) {
+        notify("screenshot " + path.substr(path.rfind('/') + 1));
+        std::fprintf(stderr, "vellatrox: wrote %s\n", path.c_str());
+        return;
+    }
+    notify("screenshot not written");
+    std::fprintf(stderr, "vellatrox: %s\n", error.c_str());
 }
 
 void Viewer::run() {
@@ -214,17 +312,34 @@ void Viewer::play() {
     ptc::Console& console = display_.console();
     console.setWindowScale(options_.scale);
     console.setFit(options_.fit);
+    // The frame and a band of text rows above and below it stay on screen; the rest of the
+    // black bars may be cut to enlarge the frame further.
+    console.setKeepRows(demo_->height + 2 * kTextBandRows);
 
-    if (options_.mute) {
+    std::string noSound;
+    if (!options_.mute) {
+        sound_ = std::make_unique<SdlMusicPlayer>();
+        // Without a terminal an error about the sound device would go where nobody looks, and
+        // the show would just not start: play it muted and say so on the screen instead.
+        if (!hasTerminal() && !sound_->openDevice(noSound)) {
+            sound_.reset();
+            mutedFallback_ = true;
+        }
+    }
+    if (sound_) {
+        music_ = sound_.get();
+    } else {
         muted_ = std::make_unique<MutedMusic>(clock_);
         music_ = muted_.get();
-    } else {
-        sound_ = std::make_unique<SdlMusicPlayer>();
-        music_ = sound_.get();
     }
     runner_ = std::make_unique<DemoRunner>(&display_, music_);
     runner_->prepare(demo_, kTimeScriptPath, kMusicPath);
     demo_->useClock(&clock_);
+    if (mutedFallback_) {
+        std::fprintf(stderr, "vellatrox: no sound device (%s)\n", noSound.c_str());
+        notify("no sound device - playing muted");
+    }
+    if (!console.scaleNote().empty()) std::fprintf(stderr, "vellatrox: %s\n", console.scaleNote().c_str());
 
     double start = options_.part ? aloneStart(options_.part - 1) : options_.from;
     music_->play();
@@ -254,6 +369,7 @@ void Viewer::play() {
         }
         runner_->drawFrame();
         fresh_ = false;
+        drawTopBand();
         if (options_.status) drawStatus();
         display_.show();
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/ViewerClock.h"
 #include "app/ViewerOptions.h"
@@ -31,6 +32,14 @@ public:
     // and the display go.
     void run();
 
+    // Where the screenshot key writes its pictures (the folder the program was started in;
+    // empty: the home folder).
+    void setScreenshotFolder(const std::string& folder) { shotFolder_ = folder; }
+
+    // The lines the help key shows above the frame.
+    static constexpr int kHelpLines = 2;
+    static const char* const kHelp[kHelpLines];
+
 private:
     void play();
     // Goes to a time: forward from the show under way, or (back, or from the start) through a
@@ -46,6 +55,16 @@ private:
     bool handleKeys();
     void togglePause();
     void drawStatus();
+    // The band above the frame: a notice until its time is up, else the key help while it is
+    // asked for, else black.
+    void drawTopBand();
+    // Shows a line above the frame for a few seconds (and on standard error).
+    void notify(const std::string& text);
+    // Writes the frame on screen as a PNG named by the show time.
+    void saveScreenshot();
+    // After a change to what the bands show: redraw them, and the screen when the show is
+    // not drawing frames (paused).
+    void redrawBands();
     double patternStart(int order);
 
     ViewerOptions options_;
@@ -59,6 +78,12 @@ private:
     Demo* demo_ = nullptr;
     bool fullscreen_ = true;
     bool fresh_ = true;  // the show has drawn nothing since it was built
+    bool mutedFallback_ = false;  // no sound device and no terminal to say so on: muted
+    bool help_ = false;
+    std::string notice_;
+    int64_t noticeUntilMs_ = 0;
+    bool topBandDirty_ = false;  // the band holds text that must be cleared
+    std::string shotFolder_;
 
     // Frames per second over the last second, for the status line.
     int64_t fpsStartMs_ = 0;

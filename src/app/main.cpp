@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
         case ViewerOptions::Action::Play: break;
     }
 
+    // Screenshots go where the viewer started the program, not into the data folder.
+    char started[4096];
+    std::string startFolder = ::getcwd(started, sizeof started) ? started : "";
     std::string folder, error;
     if (!findDataFolder(options.data.empty() ? nullptr : options.data.c_str(), kTimeScriptPath, folder,
                         error)) {
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
         // Released after a natural end (which closed it); otherwise the process ends with it.
         DisplayDriver* display = new DisplayDriver;
         Viewer viewer(options, *display);
+        viewer.setScreenshotFolder(startFolder);
         viewer.run();
         if (!display->console().isOpen()) delete display;
     } catch (const StopRequested& stop) {

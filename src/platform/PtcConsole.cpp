@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/FrameLimiter.h"
 #include "platform/PtcError.h"
@@ -70,9 +71,15 @@ void Console::open(const std::string& title, int width, int height, const Format
     }
 
     // Full screen ignores the size; it is the window's when the viewer leaves full screen.
-    int windowW = width, windowH = height;
-    windowPixels(width, height, windowW, windowH);
-    Uint32 windowFlags = windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    width_ = width;
+    height_ = height;
+    int windowW = width, windowH = height, taken = 0;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    planWindow(request(true), usable.w, usable.h, windowW, windowH, taken);
+    scaleNote_.clear();
+    if (windowed_) checkScale(usable.w, usable.h, true);
+    Uint32 windowFlags = SDL_WINDOW_RESIZABLE | (windowed_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW,
                                windowH, windowFlags);
     if (!window_) {
@@ -80,27 +87,39 @@ void Console::open(const std::string& title, int width, int height, const Format
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw error;
     }
-    width_ = width;
-    height_ = height;
+    SDL_SetWindowMinimumSize(window_, std::max(1, width / 4), std::max(1, height / 4));
 
-    // The scale filter is read when a texture is created: nearest keeps the pixels square.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, nearest_ || fit_ ? "0" : "1");
-    Uint32 rendererFlags = vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0;
-    renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) failOpen("console open (renderer)");
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                                 height);
-    // The show's pixels carry no alpha (the top byte is often 0): the texture replaces what is
-    // under it instead of blending, or most frames would come out transparent.
-    if (!texture_ || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0)
-        failOpen("console open (texture)");
+    if (fit_) {
+        // X11's own shared-memory framebuffer; elsewhere SDL picks (and may stage it through a
+        // texture: Wayland has no framebuffer of its own). A hint from the environment wins.
+        if (driver && SDL_strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        source_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+        if (!source_) failOpen("console open (picture)");
+        SDL_FillRect(source_, nullptr, 0);
+        if (!SDL_GetWindowSurface(window_)) failOpen("console open (window surface)");
+        vsyncActive_ = false;
+    } else {
+        // The scale filter is read when a texture is created: nearest keeps the pixels square.
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        Uint32 rendererFlags = vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0;
+        renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) failOpen("console open (renderer)");
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
+                                     height);
+        // The show's pixels carry no alpha (the top byte is often 0): the texture replaces what
+        // is under it instead of blending, or most frames would come out transparent.
+        if (!texture_ || SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE) != 0)
+            failOpen("console open (texture)");
+        SDL_RendererInfo info{};
+        vsyncActive_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                       (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
     outputW_ = outputH_ = 0;
-    layout();
+    relayout();
+    if (!windowed_) checkScale(outputW_, outputH_, false);
+    applyCursor();
 
-    SDL_RendererInfo info{};
-    vsyncActive_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                   (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_DisplayMode mode{};
     int display = SDL_GetWindowDisplayIndex(window_);
     refreshRate_ = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
@@ -108,60 +127,103 @@ void Console::open(const std::string& title, int width, int height, const Format
     // X11 and Wayland sleep on their connection until an event comes; the others only poll.
     waitsOnQueue_ = driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0);
 
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
+    if (fit_) {
+        drawFit();
+        if (SDL_UpdateWindowSurface(window_) != 0) failOpen("console open (first frame)");
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+    }
 }
 
-void Console::windowPixels(int width, int height, int& windowW, int& windowH) const {
-    SDL_Rect usable{0, 0, 0, 0};
-    bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
-    int scale = windowScale_;
-    if (fit_ && known) {
-        double s = std::min(double(usable.w) / width, double(usable.h) / height);
-        if (s >= 1.0) {
-            windowW = int(width * s);
-            windowH = int(height * s);
-            return;
-        }
-    }
-    if (scale == 0) {
-        scale = known ? std::max(1, std::min(usable.w / width, usable.h / height)) : 1;
-    }
-    windowW = width * scale;
-    windowH = height * scale;
+LayoutRequest Console::request(bool forWindow) const {
+    LayoutRequest r;
+    r.displayW = width_;
+    r.displayH = height_;
+    r.keepRows = keepRows_;
+    r.fit = fit_;
+    // A window's scale sets its first size; the picture then follows the window. Full screen
+    // keeps the scale asked for.
+    r.scale = windowScale_ < 0 ? (forWindow ? 1 : 0) : forWindow || !windowed_ ? windowScale_ : 0;
+    return r;
 }
 
-void Console::layout() {
+void Console::checkScale(int outputW, int outputH, bool window) {
+    if (fit_ || windowScale_ <= 0 || outputW <= 0 || outputH <= 0) return;
+    int largest = largestScale(request(window), outputW, outputH);
+    if (windowScale_ <= largest) return;
+    int keep = keepRows_ > 0 && keepRows_ < height_ ? keepRows_ : height_;
+    scaleNote_ = "scale " + std::to_string(windowScale_) + " does not fit: " + std::to_string(width_) +
+                 " x " + std::to_string(keep) + " times " + std::to_string(windowScale_) + " is " +
+                 std::to_string(width_ * windowScale_) + " x " + std::to_string(keep * windowScale_) +
+                 (window ? ", the desktop has " : ", the screen is ") + std::to_string(outputW) + " x " +
+                 std::to_string(outputH) + "; showing scale " + std::to_string(std::max(1, largest));
+}
+
+void Console::relayout() {
+    if (fit_) return relayoutSurface();
     int outputW = 0, outputH = 0;
     if (SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) != 0) failOpen("console open (output size)");
     if (outputW == outputW_ && outputH == outputH_) return;
     outputW_ = outputW;
     outputH_ = outputH;
-    if (fit_) {
-        // Placed by hand in update: no logical size.
-        if (SDL_RenderSetLogicalSize(renderer_, 0, 0) != 0) failOpen("console layout");
-        int k = std::max(1, std::min(outputW / width_, outputH / height_));
-        if (k != fitScale_ && SDL_RenderTargetSupported(renderer_)) {
-            if (enlarged_) SDL_DestroyTexture(enlarged_);
-            enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                          width_ * k, height_ * k);
-            if (!enlarged_ || SDL_SetTextureBlendMode(enlarged_, SDL_BLENDMODE_NONE) != 0 ||
-                SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear) != 0)
-                failOpen("console layout (enlarged picture)");
-            fitScale_ = k;
+    layout_ = planLayout(request(false), outputW, outputH);
+    // Whole pixels stay square (nearest); a picture scaled down is smoothed instead.
+    if (SDL_SetTextureScaleMode(texture_, layout_.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest) != 0)
+        failOpen("console layout");
+}
+
+void Console::relayoutSurface() {
+    // A resize or a switch to or from full screen gives the window a new surface.
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) throwSdlError("console update (window surface)");
+    if (target == target_ && target->w == outputW_ && target->h == outputH_) return;
+    target_ = target;
+    outputW_ = target->w;
+    outputH_ = target->h;
+    PictureLayout l = planLayout(request(false), outputW_, outputH_);
+    if (!enlarged_ || !(l.scale == layout_.scale && l.rows == layout_.rows) ||
+        enlarged_->format->format != target->format->format) {
+        if (enlarged_) SDL_FreeSurface(enlarged_);
+        enlarged_ = nullptr;
+        if (l.scale > 0) {
+            enlarged_ = SDL_CreateRGBSurfaceWithFormat(0, width_ * l.scale, l.rows * l.scale, 32,
+                                                       target->format->format);
+            if (!enlarged_) throwSdlError("console layout (enlarged picture)");
         }
-        if (!enlarged_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    }
+    layout_ = l;
+    SDL_FillRect(target_, nullptr, 0);
+}
+
+void Console::drawFit() {
+    if (!enlarged_ || !target_) return;
+    SDL_Rect from{0, layout_.firstRow, width_, layout_.rows};
+    SDL_Rect to{layout_.x, layout_.y, layout_.w, layout_.h};
+    bool sameFormat = source_->format->format == target_->format->format;
+    // Whole pixels straight to the window when that is the size; otherwise whole pixels to
+    // the intermediate picture and one smooth stretch from it to the size.
+    if (!layout_.smooth) {
+        if ((sameFormat ? SDL_SoftStretch(source_, &from, target_, &to)
+                        : SDL_BlitScaled(source_, &from, target_, &to)) != 0)
+            throwSdlError("console update (enlarge)");
         return;
     }
-    // Logical size letterboxes the picture; integer scale keeps whole-pixel steps where the
-    // output holds the picture at least once. On a smaller output SDL would crop the picture
-    // at scale 1, so there it scales down smoothly instead.
-    bool wholePixels = nearest_ && outputW >= width_ && outputH >= height_;
-    if (SDL_RenderSetLogicalSize(renderer_, width_, height_) != 0 ||
-        SDL_RenderSetIntegerScale(renderer_, wholePixels ? SDL_TRUE : SDL_FALSE) != 0)
-        failOpen("console open (logical size)");
+    if ((sameFormat ? SDL_SoftStretch(source_, &from, enlarged_, nullptr)
+                    : SDL_BlitScaled(source_, &from, enlarged_, nullptr)) != 0)
+        throwSdlError("console update (enlarge)");
+    // The linear stretch needs four bytes a pixel; a rarer window surface gets nearest.
+    int done = target_->format->BytesPerPixel == 4 ? SDL_SoftStretchLinear(enlarged_, nullptr, target_, &to)
+                                                   : SDL_BlitScaled(enlarged_, nullptr, target_, &to);
+    if (done != 0) throwSdlError("console update (smooth)");
 }
+
+void Console::applyCursor() {
+    SDL_ShowCursor(windowed_ ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool Console::cursorHidden() const { return window_ && SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE; }
 
 void Console::failOpen(const char* operation) {
     DynamicError error = sdlError(operation);  // before close() can change SDL's message
@@ -171,12 +233,14 @@ void Console::failOpen(const char* operation) {
 
 void Console::close() {
     if (!window_) return;
-    if (enlarged_) SDL_DestroyTexture(enlarged_);
+    if (enlarged_) SDL_FreeSurface(enlarged_);
+    if (source_) SDL_FreeSurface(source_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
-    enlarged_ = nullptr;
-    fitScale_ = 0;
+    enlarged_ = source_ = target_ = nullptr;
+    layout_ = PictureLayout();
     limiter_.reset();
+    SDL_ShowCursor(SDL_ENABLE);
     SDL_DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
@@ -186,26 +250,26 @@ void Console::close() {
 
 void Console::update() {
     requireOpen("console update");
-    layout();  // a switch to or from full screen changes the output
+    relayout();  // a resize or a switch to or from full screen changes the output
+    if (fit_) {
+        drawFit();
+        // The bars around the picture: the window's surface keeps what was last put there.
+        const PictureLayout& l = layout_;
+        SDL_Rect bars[4] = {{0, 0, outputW_, l.y},
+                            {0, l.y + l.h, outputW_, outputH_ - l.y - l.h},
+                            {0, l.y, l.x, l.h},
+                            {l.x + l.w, l.y, outputW_ - l.x - l.w, l.h}};
+        SDL_FillRects(target_, bars, 4, 0);
+        limiter_->wait();
+        if (SDL_UpdateWindowSurface(window_) != 0) throwSdlError("console update");
+        return;
+    }
     // Clearing first keeps the bars black whatever the renderer left in its back buffer.
     if (SDL_RenderClear(renderer_) != 0) throwSdlError("console update");
-    if (!fit_) {
-        if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) throwSdlError("console update");
-    } else {
-        double s = std::min(double(outputW_) / width_, double(outputH_) / height_);
-        int w = std::max(1, int(width_ * s)), h = std::max(1, int(height_ * s));
-        SDL_Rect to{(outputW_ - w) / 2, (outputH_ - h) / 2, w, h};
-        SDL_Texture* picture = texture_;
-        if (enlarged_) {
-            // Whole pixels first (nearest), then the smooth last step to the output's size.
-            if (SDL_SetRenderTarget(renderer_, enlarged_) != 0 ||
-                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0 ||
-                SDL_SetRenderTarget(renderer_, nullptr) != 0)
-                throwSdlError("console update (enlarge)");
-            picture = enlarged_;
-        }
-        if (SDL_RenderCopy(renderer_, picture, nullptr, &to) != 0) throwSdlError("console update");
-    }
+    SDL_Rect from{0, layout_.firstRow, width_, layout_.rows};
+    SDL_Rect to{layout_.x, layout_.y, layout_.w, layout_.h};
+    if (layout_.scale > 0 && SDL_RenderCopy(renderer_, texture_, &from, &to) != 0)
+        throwSdlError("console update");
     limiter_->wait();
     SDL_RenderPresent(renderer_);
 }
@@ -216,6 +280,12 @@ void Console::load(const uint32_t* pixels, int width, int height, int stride) {
         throw DynamicError("console load: a " + std::to_string(width) + " x " + std::to_string(height) +
                            " surface does not fit a " + std::to_string(width_) + " x " +
                            std::to_string(height_) + " console");
+    if (fit_) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(static_cast<uint8_t*>(source_->pixels) + size_t(y) * size_t(source_->pitch),
+                        pixels + size_t(y) * size_t(stride), size_t(width) * 4);
+        return;
+    }
     if (SDL_UpdateTexture(texture_, nullptr, pixels, stride * 4) != 0) throwSdlError("console load");
 }
 
@@ -264,6 +334,8 @@ void Console::setFullscreen(bool fullscreen) {
     if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         throwSdlError("console full screen");
     windowed_ = !fullscreen;
+    outputW_ = outputH_ = 0;  // the scale rule differs between the modes
+    applyCursor();
 }
 
 void Console::windowSize(int& width, int& height) const {

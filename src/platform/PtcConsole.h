@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/PictureLayout.h"
 #include "platform/PtcFormat.h"
 #include "platform/PtcKey.h"
 
@@ -11,6 +12,7 @@ class FrameLimiter;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace ptc {
 
@@ -21,11 +23,17 @@ namespace ptc {
 //                          with black bars around it
 //   "windowed output"      a window of the picture's size
 //   "fullscreen output"    full screen on the desktop (the default)
-// Besides the options, a viewer may set before open how large a window is (whole times the
-// picture, or 0 for the largest that fits the desktop) and ask for "fit": the largest size that
-// fits the output, drawn sharp (enlarged by whole pixels first, then smoothly to the size).
-// Where the display does not wait for its vertical blank, update paces itself to the refresh.
-// Every SDL failure raises DynamicError.
+// Besides the options, a viewer may set before open how large the picture is (whole times, or
+// 0 for the largest that fits), which middle rows must stay on screen (PictureLayout: the bars
+// around them may be cut), and ask for "fit": the largest size that fits the output, drawn
+// sharp (enlarged by whole pixels first, then smoothly to the size). A window can be resized
+// and the picture follows it; in full screen the mouse cursor is hidden.
+//
+// Whole-pixel pictures go through SDL's renderer, which waits for the vertical blank. Fit is
+// drawn on the processor into the window's own surface (SDL's nearest and linear stretches):
+// under a software OpenGL renderer a smooth pass over a full-screen texture costs more than a
+// core, the two stretches about a sixth of one. Where the display does not wait for its
+// vertical blank, update paces itself to the refresh. Every SDL failure raises DynamicError.
 class Console {
 public:
     Console();  // opens nothing: SDL is not touched until open
@@ -48,9 +56,11 @@ public:
     // what Surface::copy uses.
     void load(const uint32_t* pixels, int width, int height, int stride);
 
-    // The window's size in whole times the picture (0: the largest that fits the desktop), and
-    // fit (see above). Both take effect at open.
+    // The picture's size in whole times (0: the largest that fits), in a window and in full
+    // screen; unset, a window is the picture's size and full screen the largest. The kept
+    // middle rows (0: all); fit (see above). They take effect at open.
     void setWindowScale(int scale) { windowScale_ = scale < 0 ? 0 : scale; }
+    void setKeepRows(int rows) { keepRows_ = rows < 0 ? 0 : rows; }
     void setFit(bool fit) { fit_ = fit; }
     // Switches between full screen and a window while open.
     void setFullscreen(bool fullscreen);
@@ -81,26 +91,41 @@ public:
     const FrameLimiter* limiter() const { return limiter_.get(); }
     // The window's size on screen (its size in pixels once open).
     void windowSize(int& width, int& height) const;
+    // Where the picture went on the last update (or open).
+    const PictureLayout& pictureLayout() const { return layout_; }
+    bool fit() const { return fit_; }
+    bool cursorHidden() const;
+    // Empty when the scale asked for was honoured at open; otherwise why not and what was
+    // taken instead, for the viewer to pass on.
+    const std::string& scaleNote() const { return scaleNote_; }
 
 private:
     void requireOpen(const char* operation) const;
     // Undoes a half-done open and throws the SDL error that stopped it.
     [[noreturn]] void failOpen(const char* operation);
-    // Fits the picture to the renderer's present output size (again after a size change).
-    void layout();
-    // The window size a scale asks for, fitted to the desktop's usable area.
-    void windowPixels(int width, int height, int& windowW, int& windowH) const;
+    LayoutRequest request(bool forWindow) const;
+    // Fits the picture to the present output size (again after a size or mode change).
+    void relayout();
+    void relayoutSurface();
+    // Fit's frame: the two stretches into the window's surface.
+    void drawFit();
+    // Shows or hides the mouse cursor as the mode asks.
+    void applyCursor();
+    // Notes when the scale asked for could not be shown on this output.
+    void checkScale(int outputW, int outputH, bool window);
 
     bool vsync_ = false;
     bool nearest_ = false;
     bool windowed_ = false;
     bool fit_ = false;
-    int windowScale_ = 1;
+    int windowScale_ = -1;  // unset
     int refreshRate_ = 0;
     bool vsyncActive_ = false;
+    int keepRows_ = 0;
     bool waitsOnQueue_ = false;      // the video driver can sleep on its event queue
-    int outputW_ = 0, outputH_ = 0;  // the output size layout() last fitted to
-    int fitScale_ = 0;               // whole-pixel factor of the fit's intermediate picture
+    int outputW_ = 0, outputH_ = 0;  // the output size relayout() last fitted to
+    PictureLayout layout_;
+    std::string scaleNote_;
     std::unique_ptr<FrameLimiter> limiter_;
 
     int width_ = 0;
@@ -108,7 +133,11 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    SDL_Texture* enlarged_ = nullptr;  // fit: the picture enlarged by whole pixels
+    // Fit: the last frame loaded, the window's surface it was laid out for, and the shown rows
+    // enlarged by whole pixels.
+    SDL_Surface* source_ = nullptr;
+    SDL_Surface* target_ = nullptr;
+    SDL_Surface* enlarged_ = nullptr;
 };
 
 }  // namespace ptc

@@ -13,7 +13,8 @@ namespace vk {
 constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Pause = 19, CapsLock = 20,
               Escape = 27, Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38,
               Right = 39, Down = 40, Insert = 45, Delete = 46, Numpad0 = 96, Multiply = 106, Add = 107,
-              Subtract = 109, Decimal = 110, Divide = 111, F1 = 112;
+              Subtract = 109, Decimal = 110, Divide = 111, F1 = 112,
+              Slash = 191;  // the key of / and ? on a US layout
 }  // namespace vk
 
 // The virtual-key code of an SDL key code (SDL_Keycode); 0 for keys without one.

@@ -39,24 +39,8 @@ bool SdlMusicPlayer::load(const char* path) {
     std::printf("bass used for module replaying\n");
     std::string name = path ? path : "";
 
-    if (!device_) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            fail(MusicError::NoDevice, kCantInitDevice, std::string("no audio output: ") + SDL_GetError());
-        audioStarted_ = true;
-        SDL_AudioSpec want{};
-        want.freq = ModuleRenderer::kRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = kChunkFrames;
-        want.callback = &SdlMusicPlayer::audioCallback;
-        want.userdata = this;
-        SDL_AudioSpec have{};
-        // No changes allowed: SDL converts if the device wants another format, so the
-        // callback always renders 44100 Hz stereo int16.
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (!device_)
-            fail(MusicError::NoDevice, kCantInitDevice, std::string("no audio output: ") + SDL_GetError());
-    }
+    std::string why;
+    if (!device_ && !openDevice(why)) fail(MusicError::NoDevice, kCantInitDevice, "no audio output: " + why);
 
     std::vector<uint8_t> bytes;
     std::string error;
@@ -70,6 +54,32 @@ bool SdlMusicPlayer::load(const char* path) {
     module_ = std::move(module);
     positions_.reset(module_->order(), module_->row());
     rendered_ = 0;
+    return true;
+}
+
+bool SdlMusicPlayer::openDevice(std::string& why) {
+    if (device_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    audioStarted_ = true;
+    SDL_AudioSpec want{};
+    want.freq = ModuleRenderer::kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kChunkFrames;
+    want.callback = &SdlMusicPlayer::audioCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts if the device wants another format, so the callback
+    // always renders 44100 Hz stereo int16.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) {
+        why = SDL_GetError();
+        release();
+        return false;
+    }
     return true;
 }
 

@@ -25,6 +25,9 @@ public:
     // Opens the audio device, then loads the module. Either failure prints the player's error
     // line, shuts SDL audio down and throws FatalError.
     bool load(const char* path) override;
+    // Opens the audio device ahead of load, printing nothing: false with SDL's reason when
+    // there is none (and SDL audio shut down again), so a caller can choose to go without.
+    bool openDevice(std::string& why);
     bool play() override;
     bool playFrom(int order, int row) override;
     bool stop() override;

@@ -147,6 +147,109 @@ TEST_F(DisplayDriverTest, MisuseRaisesTheConsoleError) {
     EXPECT_THROW(surface.copy(console), ptc::DynamicError);  // not open
 }
 
+// The console's window (SDL numbers windows from 1; only the console opens any here).
+SDL_Window* consoleWindow() {
+    for (Uint32 id = 1; id < 1000; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+    return nullptr;
+}
+
+void fillFrame(DisplayDriver& display, uint32_t colour) {
+    Bitmap* frame = display.frameBitmap();
+    for (int i = 0; i < frame->width * frame->height; ++i) frame->pixels[i] = colour;
+}
+
+// The dummy driver's desktop is 1024 x 768: the 512 x 384 display fits twice in full screen.
+TEST_F(DisplayDriverTest, FullScreenHidesTheCursorAndHonoursOrExplainsTheScale) {
+    const struct Case {
+        int scale;
+        int shown;
+        bool note;
+    } cases[] = {{0, 2, false}, {1, 1, false}, {2, 2, false}, {3, 2, true}};
+    for (const Case& c : cases) {
+        display.console().setWindowScale(c.scale);
+        display.console().setKeepRows(288);
+        display.open(512, 384, 0, 32);
+        display.show();
+        const ptc::Console& console = display.console();
+        EXPECT_TRUE(console.cursorHidden()) << "scale " << c.scale;
+        EXPECT_EQ(console.pictureLayout().scale, c.shown) << "scale " << c.scale;
+        EXPECT_EQ(console.scaleNote().empty(), !c.note) << console.scaleNote();
+        if (c.note) {
+            EXPECT_NE(console.scaleNote().find("scale 3 does not fit"), std::string::npos) << console.scaleNote();
+            EXPECT_NE(console.scaleNote().find("showing scale 2"), std::string::npos) << console.scaleNote();
+        }
+        display.console().setFullscreen(false);
+        EXPECT_FALSE(console.cursorHidden()) << "a window shows the cursor";
+        display.console().setFullscreen(true);
+        EXPECT_TRUE(console.cursorHidden());
+        display.close();
+    }
+}
+
+TEST_F(DisplayDriverTest, TheWindowsPictureFollowsItsSize) {
+    display.console().setWindowScale(1);
+    display.console().setKeepRows(288);
+    display.open(512, 384, 1, 32);
+    EXPECT_FALSE(display.console().cursorHidden());
+    SDL_Window* window = consoleWindow();
+    ASSERT_NE(window, nullptr);
+    const struct Case {
+        int w, h;
+        int scale;
+        bool smooth;
+    } cases[] = {{512, 384, 1, false}, {1100, 700, 2, false}, {1600, 900, 3, false}, {300, 200, 1, true}};
+    for (const Case& c : cases) {
+        SDL_SetWindowSize(window, c.w, c.h);
+        display.show();
+        const ptc::PictureLayout& l = display.console().pictureLayout();
+        EXPECT_EQ(l.scale, c.scale) << c.w << " x " << c.h;
+        EXPECT_EQ(l.smooth, c.smooth) << c.w << " x " << c.h;
+        EXPECT_LE(l.x + l.w, c.w);
+        EXPECT_LE(l.y + l.h, c.h);
+    }
+}
+
+// Fit draws into the window's own surface: whole pixels, then one smooth stretch. A frame of
+// one colour comes out exactly that colour wherever the picture is, black around it.
+TEST_F(DisplayDriverTest, FitFillsTheWindowSurfaceSmoothlyWithBlackAround) {
+    display.console().setFit(true);
+    display.console().setKeepRows(288);
+    display.open(512, 384, 1, 32);
+    SDL_Window* window = consoleWindow();
+    ASSERT_NE(window, nullptr);
+    const struct Case {
+        int w, h;
+        bool smooth;
+    } cases[] = {{1024, 576, false}, {900, 600, true}, {1300, 700, true}, {300, 200, true}};
+    for (const Case& c : cases) {
+        SDL_SetWindowSize(window, c.w, c.h);
+        fillFrame(display, 0x00123456);
+        display.show();
+        const ptc::PictureLayout& l = display.console().pictureLayout();
+        EXPECT_EQ(l.smooth, c.smooth) << c.w << " x " << c.h;
+        // Its width or its kept rows' height reaches the window's.
+        EXPECT_TRUE(l.w == c.w || l.h >= c.h - 1) << c.w << " x " << c.h << ": " << l.w << " x " << l.h;
+        SDL_Surface* shown = SDL_GetWindowSurface(window);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->w, c.w);
+        ASSERT_EQ(shown->format->BytesPerPixel, 4);
+        long wrong = 0;
+        for (int y = 0; y < shown->h; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown->pixels) +
+                                                                    size_t(y) * size_t(shown->pitch));
+            for (int x = 0; x < shown->w; ++x) {
+                bool inside = x >= l.x && x < l.x + l.w && y >= l.y && y < l.y + l.h;
+                uint32_t want = inside ? 0x123456u : 0u;
+                if ((row[x] & 0xFFFFFFu) != want && wrong++ < 3)
+                    ADD_FAILURE() << c.w << " x " << c.h << " at " << x << "," << y << ": " << std::hex << row[x];
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.w << " x " << c.h;
+    }
+    display.close();
+}
+
 TEST(VirtualKeys, SdlKeysMapToVirtualKeyCodes) {
     struct Case {
         SDL_Keycode sdl;

@@ -2,7 +2,14 @@
 //   vt_test_xshow play                       plays one pattern part with a test module,
 //                                            writing its files in the current directory
 //   vt_test_xshow check pattern <shot.ppm>   the screen shows that pattern: every pixel
-//   vt_test_xshow check letterbox <shot.ppm> any show: black around the frame, a lit frame
+//   vt_test_xshow check letterbox <shot.ppm> [KEPT [SCALE]]
+//                                            any show: black around the frame, a lit frame;
+//                                            KEPT display rows must fit (default all 384),
+//                                            SCALE: whole times (default the largest), or
+//                                            "fit" for the largest size at all
+//   vt_test_xshow check notice <shot.ppm> KEPT  as letterbox, with text in the 16 rows
+//                                            above the frame
+//   vt_test_xshow cursor                     exits 0 when the X cursor shown is blank
 // The pattern gives every frame pixel its own colour, so the check can tell where each screen
 // pixel came from: whole-pixel scaling, centring, and black everywhere the frame is not.
 #include <cstdio>
@@ -12,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+
 #include "TinyXm.h"
 #include "platform/DisplayDriver.h"
 #include "platform/PtcError.h"
@@ -20,6 +29,10 @@
 #include "runtime/DemoPart.h"
 #include "runtime/DemoRunner.h"
 #include "core/FatalError.h"
+
+// Last: Xlib's macros (None, Status, Bool) would clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace {
 
@@ -85,62 +98,113 @@ bool readPpm(const char* path, int& w, int& h, std::vector<uint8_t>& rgb) {
     return ok;
 }
 
-int check(bool pattern, const char* path) {
+struct Expected {
+    bool pattern = false;
+    int kept = kDisplayH;
+    int scale = 0;     // 0: the largest whole scale; -1: fit
+    bool notice = false;
+};
+
+int check(const Expected& e, const char* path) {
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;
     if (!readPpm(path, w, h, rgb)) {
         std::fprintf(stderr, "%s: not a binary PPM screenshot\n", path);
         return 1;
     }
-    // The display fills as much of the screen as whole-pixel steps allow, centred.
-    int scale = std::min(w / kDisplayW, h / kDisplayH);
+    // The frame and its kept rows fill as much of the screen as the scale allows, centred.
+    double fitScale = std::min(double(w) / kDisplayW, double(h) / e.kept);
+    int whole = std::min(w / kDisplayW, h / e.kept);
+    double scale = e.scale < 0 ? fitScale : e.scale > 0 ? std::min(e.scale, whole) : whole;
     if (scale < 1) {
         std::fprintf(stderr, "screen %d x %d is smaller than the display\n", w, h);
         return 1;
     }
-    int left = (w - kDisplayW * scale) / 2;
-    int top = (h - kDisplayH * scale) / 2 + kFrameTop * scale;
-    int right = left + kFrameW * scale, bottom = top + kFrameH * scale;
+    int frameW = int(std::lround(kFrameW * scale)), frameH = int(std::lround(kFrameH * scale));
+    int left = (w - frameW) / 2, top = (h - frameH) / 2;
+    int right = left + frameW, bottom = top + frameH;
+    // Smooth edges blend with the black around them: a pixel's margin is left out there.
+    int margin = e.scale < 0 ? 2 : 0;
+    int noticeTop = top - int(16 * scale);
 
-    long wrong = 0, lit = 0;
+    long wrong = 0, lit = 0, noticeLit = 0;
     for (int sy = 0; sy < h; ++sy) {
         for (int sx = 0; sx < w; ++sx) {
             const uint8_t* p = &rgb[(size_t(sy) * w + sx) * 3];
             uint32_t got = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
             bool inFrame = sx >= left && sx < right && sy >= top && sy < bottom;
-            if (inFrame && !pattern) {
+            bool nearEdge = sx >= left - margin && sx < right + margin && sy >= top - margin &&
+                            sy < bottom + margin && !inFrame;
+            if (e.notice && sy >= noticeTop && sy < top && !inFrame) {
+                noticeLit += got != 0;
+                continue;
+            }
+            if (nearEdge) continue;
+            if (inFrame && !e.pattern) {
                 lit += got != 0;
                 continue;
             }
-            uint32_t want = inFrame ? patternAt((sx - left) / scale, (sy - top) / scale) : 0;
+            int is = int(scale);
+            uint32_t want = inFrame ? patternAt((sx - left) / is, (sy - top) / is) : 0;
             if (got != want && wrong++ < 5)
                 std::fprintf(stderr, "screen (%d, %d): 0x%06X, expected 0x%06X (%s)\n", sx, sy, got, want,
                              inFrame ? "frame" : "black border");
         }
     }
-    long framePixels = long(kFrameW) * kFrameH * scale * scale;
+    long framePixels = long(frameW) * frameH;
     // A show's frame is mostly lit; a black or half-drawn frame means nothing reached the screen.
-    if (!pattern && lit < framePixels / 4) {
+    if (!e.pattern && lit < framePixels / 4) {
         std::fprintf(stderr, "only %ld of %ld frame pixels lit\n", lit, framePixels);
         ++wrong;
     }
+    if (e.notice && noticeLit < 50) {
+        std::fprintf(stderr, "no text above the frame (%ld pixels lit)\n", noticeLit);
+        ++wrong;
+    }
     if (wrong) {
-        std::fprintf(stderr, "%ld of %d x %d screen pixels wrong (frame expected at %d,%d scale %d)\n", wrong,
-                     w, h, left, top, scale);
+        std::fprintf(stderr, "%ld of %d x %d screen pixels wrong (frame expected at %d,%d, %d x %d)\n", wrong, w,
+                     h, left, top, frameW, frameH);
         return 1;
     }
-    std::printf("screenshot %d x %d: frame at (%d, %d), scale %d, borders black\n", w, h, left, top, scale);
+    std::printf("screenshot %d x %d: frame at (%d, %d), %d x %d, borders black\n", w, h, left, top, frameW,
+                frameH);
     return 0;
+}
+
+// The cursor X shows where the pointer is: blank when every pixel is transparent.
+int cursor() {
+    Display* x = XOpenDisplay(nullptr);
+    if (!x) {
+        std::fprintf(stderr, "no X display\n");
+        return 2;
+    }
+    XFixesCursorImage* image = XFixesGetCursorImage(x);
+    long visible = 0;
+    if (image) {
+        for (int i = 0; i < image->width * image->height; ++i) visible += (image->pixels[i] >> 24) != 0;
+        std::printf("cursor %d x %d, %ld visible pixels\n", image->width, image->height, visible);
+        XFree(image);
+    }
+    XCloseDisplay(x);
+    return image && visible == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "check") == 0) {
-        bool pattern = std::strcmp(argv[2], "pattern") == 0;
-        if (pattern || std::strcmp(argv[2], "letterbox") == 0) return check(pattern, argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "check") == 0) {
+        Expected e;
+        e.pattern = std::strcmp(argv[2], "pattern") == 0;
+        e.notice = std::strcmp(argv[2], "notice") == 0;
+        if (argc >= 5) e.kept = std::atoi(argv[4]);
+        if (argc >= 6) e.scale = std::strcmp(argv[5], "fit") == 0 ? -1 : std::atoi(argv[5]);
+        bool known = e.pattern || e.notice || std::strcmp(argv[2], "letterbox") == 0;
+        if (known && e.kept > 0 && e.kept <= kDisplayH) return check(e, argv[3]);
     }
     if (argc == 2 && std::strcmp(argv[1], "play") == 0) return play();
-    std::fprintf(stderr, "usage: %s play | %s check pattern|letterbox <screenshot.ppm>\n", argv[0], argv[0]);
+    if (argc == 2 && std::strcmp(argv[1], "cursor") == 0) return cursor();
+    std::fprintf(stderr,
+                 "usage: %s play | cursor | check pattern|letterbox|notice <screenshot.ppm> [KEPT [SCALE|fit]]\n",
+                 argv[0]);
     return 2;
 }

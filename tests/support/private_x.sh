@@ -1,7 +1,8 @@
 # Sourced by the tests that run a program on a private X server: a work folder removed at the
 # exit, fail and poll helpers, and an Xvfb (at a display number of its own choosing, never the
-# viewer's screen) with openbox managing it. The caller has checked that Xvfb and openbox exist;
-# afterwards DISPLAY names the server and $pids lists what cleanup ends.
+# viewer's screen) with openbox managing it, its screen XVFB_SCREEN (default 1280x1024x24). The
+# caller has checked that Xvfb and openbox exist; afterwards DISPLAY names the server and $pids
+# lists what cleanup ends.
 
 work=$(mktemp -d)
 pids=""
@@ -31,7 +32,7 @@ poll() {
     return 1
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids="$!"
 poll 100 test -s "$work/display" || fail "Xvfb did not start"
 DISPLAY=":$(cat "$work/display")"

@@ -149,7 +149,7 @@ std::string Recorder::caption(int64_t n, uint32_t drawn) const {
     for (int i = 0; i < demo_.partCount; ++i) {
         if (!(drawn & (1u << i))) continue;
         s += join;
-        s += "#" + std::to_string(i);
+        s += "#" + std::to_string(i + 1);  // parts count from 1, as the viewer and --part do
         if (demo_.parts[i]->label && *demo_.parts[i]->label) s += std::string(" ") + demo_.parts[i]->label;
         join = " \u2192 ";  // a transition: the outgoing part, then the incoming one
     }
