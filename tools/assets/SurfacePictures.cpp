@@ -281,8 +281,13 @@ RgbImage chromeStudio(float gain) {
         for (int u = 0; u < 256; ++u) {
             const float nx = (u - 128) / 127.0f, ny = (v - 128) / 127.0f;
             const float len = std::sqrt(nx * nx + ny * ny);
-            // A faint violet glow keeps the face from going fully black between the streaks.
-            Colour c = violet * (0.05f * (1.0f - std::min(1.0f, len)));
+            // The face carries a faint violet glow on every other 2 x 2 block of texels only.
+            // Near the camera the knot's layers overlap over much of the frame, and a level
+            // or so from each layer on every pixel outruns what the blur's rounding takes
+            // away, piling up into flat white; the broken glow puts in half as much, so it
+            // takes twice the layers to burn, yet still leaves a haze behind the far passes.
+            const bool lit = ((u >> 1) + (v >> 1)) % 2 == 0;
+            Colour c = violet * (lit ? 0.07f * (1.0f - std::min(1.0f, len)) : 0.0f);
             // The rim: a narrow band just inside the edge of the unit disc, carried on outside.
             const float rim = std::exp(-std::pow((std::min(len, 0.97f) - 0.97f) / 0.045f, 2.0f));
             c = c + cyan * (0.85f * rim);

@@ -296,9 +296,11 @@ RgbImage presentsPicture() {
 namespace {
 
 // The credits lay a caption (118 x 44) over columns 197-314 and rows 70-113 of the person's
-// picture. The role word is set at the same place in both, from the same ink: the caption
-// announces it before the first portrait comes up, and the portrait keeps it once the
-// caption's sweep has faded, so every name has its role under it.
+// picture. The caption is the role word: it sweeps up about a second before its first
+// portrait and stays bright through that portrait, so that portrait leaves the place empty
+// and the word is only ever drawn once. Only the second coder's window falls after the
+// coding caption's sweep has faded; his portrait sets the word itself, at the same place and
+// from the same ink, so the caption's last light lands on it rather than beside it.
 constexpr int kCaptionLeft = 197, kCaptionTop = 70;
 constexpr int kRoleX = 3, kRoleY = 3;
 
@@ -359,8 +361,10 @@ RgbImage creditPicture(const std::string& name, int index) {
     }
     const Plane role = roleInk(roles[index & 3][0]);
     const int roleTop = kCaptionTop + kRoleY;
-    p.addMask(blurred(role, 2), left, roleTop, tint * 0.45f);
-    p.addMask(role, left, roleTop, mix(tint, Colour{1, 1, 1}, 0.6f));
+    if ((index & 3) == 1) {
+        p.addMask(blurred(role, 2), left, roleTop, tint * 0.45f);
+        p.addMask(role, left, roleTop, mix(tint, Colour{1, 1, 1}, 0.6f));
+    }
     const Plane detail = fitText(kFontBold, roles[index & 3][1], 140, 16, 1);
     const int detailLeft = left + role.width + 12;
     p.addMask(detail, detailLeft, roleTop + role.height - detail.height, tint * 0.75f);
