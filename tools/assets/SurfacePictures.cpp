@@ -44,6 +44,40 @@ RgbImage chromeBall(const std::function<Colour(Dir)>& world) {
     return quantise(p);
 }
 
+// The lava lake's surface at (x, y) texels from the crater's centre: jittered cells ten texels
+// apart; the seam is where the nearest two cell points are equally far (F2 - F1 small).
+Colour lavaCrust(float x, float y, Colour hot) {
+    const float cell = 10.0f;
+    const float gx = std::floor(x / cell), gy = std::floor(y / cell);
+    float f1 = 1e9f, f2 = 1e9f;
+    float shade = 0;
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            const int cx = int(gx) + i, cy = int(gy) + j;
+            const uint32_t h = hash32(uint32_t(cx * 73856093) ^ uint32_t(cy * 19349663) ^ 0x1A7Au);
+            const float jx = (cx + 0.15f + 0.7f * float(h & 0xFFFF) / 65535.0f) * cell;
+            const float jy = (cy + 0.15f + 0.7f * float(h >> 16) / 65535.0f) * cell;
+            const float d = std::hypot(x - jx, y - jy);
+            if (d < f1) {
+                f2 = f1;
+                f1 = d;
+                shade = float(hash32(h) & 0xFF) / 255.0f;
+            } else if (d < f2) {
+                f2 = d;
+            }
+        }
+    const float gap = f2 - f1;  // about twice the distance to the seam
+    const float r = std::hypot(x, y);
+    // Seams run wider and hotter towards the middle, where the lake is youngest.
+    const float width = 1.1f + 0.6f * (1.0f - smoothstep(0.0f, 30.0f, r));
+    const float core = 1.0f - smoothstep(width * 0.5f, width, gap);
+    const float glow = std::exp(-gap * gap / (width * width * 4.0f));
+    // Plates: dark violet crust, each a slightly different shade, warming towards its edges.
+    const Colour crust = Colour{0.07f, 0.04f, 0.15f} * (0.8f + 0.5f * shade) + hot * (0.10f * glow);
+    const Colour seam = mix(hot, Colour{1.0f, 0.85f, 1.0f}, 0.55f);
+    return mix(crust + hot * (0.45f * glow), seam, core);
+}
+
 }  // namespace
 
 RgbImage rotoMap() {
@@ -160,6 +194,26 @@ RgbImage craterLand() {
             const float r = std::hypot(x - 127.5f, y - 127.5f);
             const float k = 1.0f - smoothstep(rim - 10, rim + 14, r);
             p.at(x, y) = mix(p.at(x, y), Colour{ch[0].at(x, y), ch[1].at(x, y), ch[2].at(x, y)}, k);
+        }
+    // The pool itself is a lava lake: dark crust plates split by glowing seams, laid over the
+    // blurred ripples. The part opens looking straight down at it from close by, a texel to
+    // some 15 pixels, so it is made of a few large, sharp shapes rather than fine detail: plates
+    // about ten texels across (four or five fill the first frame), seams a texel and a bit wide
+    // with a softer glow round them. Each texel averages 4 x 4 samples, so the seams' edges are
+    // smooth steps across one texel instead of staircases.
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float r = std::hypot(x - 127.5f, y - 127.5f);
+            const float inside = 1.0f - smoothstep(rim - 46, rim - 30, r);
+            if (inside <= 0) continue;
+            const float angle = std::atan2(y - 127.5f, x - 127.5f);
+            const float side = 0.5f + 0.5f * std::cos(angle - 0.6f);
+            const Colour hot = mix(Colour{0.45f, 0.22f, 0.95f}, Colour{0.95f, 0.25f, 0.65f}, side);
+            Colour sum{0, 0, 0};
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx)
+                    sum = sum + lavaCrust(x + (sx + 0.5f) / 4 - 127.5f, y + (sy + 0.5f) / 4 - 127.5f, hot);
+            p.at(x, y) = mix(p.at(x, y), sum * (1.0f / 16), inside);
         }
     return quantise(p);
 }

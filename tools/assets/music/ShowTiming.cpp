@@ -23,25 +23,33 @@ const std::vector<SyncEvent>& craterEvents() {
     // What each action shows depends on when it fires. The fly-away's glide (FLYAWAY, and
     // every CAMERA1 after it) freezes its height and pitch at the action's time T and sways
     // 80 units to and fro along z: its pitch falls by 0.2 rad a second of T, level at 7.85 s,
-    // so it is only worth starting early. The orbit (CAMERA2) always starts from the same
-    // place, 120 units out on +x, then sweeps round at 1.1 rad/s and climbs; by 6.5 s the
-    // land has sunk out of the frame. The bull hangs off its origin, so it runs round the
-    // crater while the orbit sweeps, and whirls when the fly-away spins it. So:
+    // so it is only worth starting early; one started later looks over the crater into the
+    // black sky. The orbit (CAMERA2) always starts from the same place, 120 units out on +x,
+    // then sweeps round at 1.1 rad/s and climbs; by 6.5 s the land has sunk to the frame's
+    // foot. So what tells one orbit from the next is the bull: it hangs 48 units off its
+    // origin and the orbit turns it at 2 rad/s from the part's own clock, so it starts at an
+    // angle of 2T round the crater from the camera and gains 0.9 rad a second on it. Near 0
+    // it stands large in the foreground, near pi small on the far rim, between them it
+    // crosses the crater to the left or right. Each orbit is placed so its bull starts
+    // somewhere else and each runs for a different time, so the cuts land on different
+    // heights and sides of the sweep:
     // - 0 to 3.84 s: the glide pulls up and back from the glowing pool.
     // - FLYAWAY at 3.84 s: steep over the crater, the bull whirling past close to the camera.
     // - CAMERA1 at 5.76 s: a lower, flatter swing skimming over the crater's wall.
-    // - CAMERA1 at 7.68 s: near level, far back: the crater low on the horizon, the bull
-    //   tumbling against the sky under the flare ring.
-    // - CAMERA2 from 9.6 s, on bar lines, held for 5.76 s (the orbit rising until the crater
-    //   drops to the frame's foot) or 3.84 s (a low sweep), so that a cut jumps from a high
-    //   view or a far turn of the sweep back to the low start.
+    // - CAMERA2 at 7.68 s (bull at 2.8 rad, far left under the flare ring), 5.76 s long.
+    // - 13.44 s (1.7 rad, crossing), 4.8 s, the bull coming round into the foreground.
+    // - 18.24 s (5.1 rad, coming in from the right), 6.72 s: the longest climb, the crater
+    //   sinking to the foot of the frame.
+    // - 24.96 s (5.9 rad, close in front), 4.8 s, the bull drawing away to the far rim.
+    // - 29.76 s (3.0 rad, on the far rim), 4.8 s, coming back round.
+    // - 34.56 s (0, in the foreground from the first frame), 3.84 s, a short low sweep.
     // - the last CAMERA2 at 38.4 s: the climb that ends the part. The camera sweeps round and
     //   rises through the fade to black (from 43.08 s) with the crater still in view as the
     //   fade begins and the bull, rising, still in the frame when the part ends.
     static const std::vector<SyncEvent> events = {
-        {5, 32, "FLYAWAY"}, {5, 48, "CAMERA1"}, {6, 0, "CAMERA1"},  {6, 16, "CAMERA2"},
-        {7, 0, "CAMERA2"},  {7, 32, "CAMERA2"}, {8, 16, "CAMERA2"}, {8, 48, "CAMERA2"},
-        {9, 16, "CAMERA2"},  {10, 0, "CAMERA2"},
+        {5, 32, "FLYAWAY"}, {5, 48, "CAMERA1"}, {6, 0, "CAMERA2"},  {6, 48, "CAMERA2"},
+        {7, 24, "CAMERA2"}, {8, 16, "CAMERA2"}, {8, 56, "CAMERA2"}, {9, 32, "CAMERA2"},
+        {10, 0, "CAMERA2"},
     };
     return events;
 }
