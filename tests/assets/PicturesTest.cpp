@@ -173,6 +173,20 @@ TEST(Pictures, LoadThroughTheShowsFactoryAndLookTheirPart) {
                 EXPECT_GE(darkest, 64) << "a dark patch the relief can turn onto";
                 EXPECT_LT(seamRatio(px, w, h, true), 2.0) << "visible seam left to right";
                 EXPECT_LT(seamRatio(px, w, h, false), 2.0) << "visible seam top to bottom";
+                // A flat face reads row 128 at a column that sweeps about 21-235 as the wall
+                // swings: along there the colour must stay one family and change gently, or
+                // the whole plate flickers through hues.
+                for (int shift : {0, 8, 16}) {
+                    int lo = 255, hi = 0, step = 0;
+                    for (int u = 21; u <= 235; ++u) {
+                        const int c = channel(px[size_t(128) * w + u], shift);
+                        lo = std::min(lo, c);
+                        hi = std::max(hi, c);
+                        step = std::max(step, std::abs(c - channel(px[size_t(128) * w + u - 1], shift)));
+                    }
+                    EXPECT_LE(hi - lo, 100) << "the face runs through too many colours, channel " << shift;
+                    EXPECT_LE(step, 6) << "the face's colour jumps between columns, channel " << shift;
+                }
                 break;
             }
             case Use::Opaque:

@@ -18,7 +18,7 @@ RgbImage lensFlare() {
     // Drawn 240 pixels wide, five at a time, circling at up to 34 pixels from the middle (more
     // when the ring swings towards the viewer). The sprites overlap almost entirely, so their
     // wide light must be faint and the light that tells them apart compact: a small bright
-    // core, a four-pointed star a little wider and a tight halo, all within about a tenth of
+    // core, a four-pointed star a little wider and a tight halo, all within about a seventh of
     // the sprite's radius, so the five read as separate stars as they circle and only merge
     // into one bright knot when the ring closes. A faint wide halo and ring and a thin
     // horizontal streak keep the lens look without piling up to white.
@@ -32,11 +32,11 @@ RgbImage lensFlare() {
             const float dx = (x - c) / R, dy = (y - c) / R;
             const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
             Colour col;
-            col = col + Colour{0.95f, 0.92f, 1.0f} * (0.70f * std::exp(-r * r * 900.0f));  // core
-            col = col + Colour{0.55f, 0.50f, 1.0f} * (0.28f * std::exp(-r * r * 140.0f));  // tight halo
+            col = col + Colour{0.95f, 0.92f, 1.0f} * (0.70f * std::exp(-r * r * 480.0f));  // core
+            col = col + Colour{0.55f, 0.50f, 1.0f} * (0.26f * std::exp(-r * r * 80.0f));  // tight halo
             col = col + Colour{0.30f, 0.16f, 0.60f} * (0.07f * std::exp(-r * r * 10.0f));  // wide halo
-            // The four-pointed star, its rays fading within a fifth of the radius.
-            const float star = std::pow(std::fabs(std::cos(2 * (a + turn))), 60.0f) * std::exp(-r * 16.0f);
+            // The four-pointed star, its rays fading within a third of the radius.
+            const float star = std::pow(std::fabs(std::cos(2 * (a + turn))), 60.0f) * std::exp(-r * 10.0f);
             col = col + Colour{0.70f, 0.75f, 1.0f} * (0.45f * star);
             col = col + Colour{0.35f, 0.30f, 0.80f} * (0.06f * std::exp(-std::pow((r - 0.42f) * 30.0f, 2.0f)));
             col = col + Colour{0.45f, 0.55f, 1.0f} *

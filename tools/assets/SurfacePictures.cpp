@@ -285,36 +285,36 @@ RgbImage phongMap(float lightX, float lightY) {
 
 RgbImage endSheen() {
     // The ending's wall is flat, so its face reads one texel: row 128, at the column its
-    // normal gives, which sweeps from about 21 to 235 as the wall turns a radian either way.
-    // The relief moves the lookup off that texel by five times its slope, wrapping round the
-    // map. So the whole map is lit and wraps without a seam both ways. Along the columns the
-    // face runs through a sunset as the wall swings: deep rose and amber when turned one way,
-    // violet facing, teal and sea green turned the other, so its colour travels all through
-    // the swing. Soft bright lamps stand a little off the face's row at a few columns: the
-    // relief's shoulders catch them one after another as the wall turns. Along the rows the
-    // light comes from above, so slopes facing up read brighter and slopes facing down darker.
+    // normal gives, which sweeps from about 21 to 235 as the wall turns a radian either way, a
+    // full sweep every three seconds. The relief moves the lookup off that texel by five times
+    // its slope, wrapping round the map. So the face's own colour must change only a little
+    // and slowly along the columns, or the whole plate flickers from hue to hue as it swings:
+    // it is one warm metal, a burnished bronze turned one way, pale gold facing, a cooler
+    // champagne turned the other. What changes a lot lies off the face's row, where only the
+    // relief's slopes look: above it a band of bright sky and a row of soft lamps, below it
+    // a dark bronze floor, so slopes facing up flash pale and those facing down fall into
+    // shadow, and the letters' and frame's shoulders glint one lamp after another as the
+    // wall turns. The map is lit all over (no slope turns onto black) and wraps both ways.
     Picture p(256, 256);
-    const Colour stops[5] = {{0.95f, 0.55f, 0.30f}, {0.90f, 0.35f, 0.62f}, {0.58f, 0.45f, 1.0f},
-                             {0.25f, 0.75f, 0.90f}, {0.40f, 0.90f, 0.60f}};
-    auto hue = [&](float u) {  // u in 0..256, periodic; stops spread over the swing
-        const float k = std::fmod(u + 256.0f, 256.0f) / 256.0f * 5.0f;
-        const int i = int(k) % 5;
-        const float f = k - std::floor(k);
-        return mix(stops[i], stops[(i + 1) % 5], f);
-    };
+    const Colour bronze{0.80f, 0.50f, 0.26f}, gold{0.92f, 0.72f, 0.40f}, champagne{0.86f, 0.80f, 0.62f};
     for (int v = 0; v < 256; ++v)
         for (int u = 0; u < 256; ++u) {
-            const float V = v * 2 * kPiF / 256.0f;
-            // The stops sit so the facing column 128 is the violet one.
-            const Colour body = hue(float(u) + 25.6f);
-            const float light = 0.86f - 0.30f * std::sin(V - kPiF);
+            const float U = u * 2 * kPiF / 256.0f, V = v * 2 * kPiF / 256.0f;
+            // Along the columns: one smooth swing of tint, periodic, gold at the facing column.
+            const float s = std::sin(U - kPiF);  // -1 at column 64, 0 at 128, +1 at 192
+            Colour body = s < 0 ? mix(gold, bronze, -s) : mix(gold, champagne, s);
+            // Along the rows: light from above, deeper shade below, the face's row between.
+            const float light = 0.84f - 0.34f * std::sin(V - kPiF) - 0.10f * std::cos(V - kPiF);
             Colour c = body * light;
-            const float dv = std::fabs(std::remainder(float(v) - 128.0f, 256.0f));
-            c = c + Colour{0.90f, 0.88f, 1.0f} * (0.30f * std::exp(-std::pow((dv - 44.0f) / 4.0f, 2.0f)));
-            for (int lamp = 0; lamp < 4; ++lamp) {
-                const float du = std::remainder(float(u) - (32.0f + 64.0f * lamp), 256.0f);
-                const float ddv = std::remainder(float(v) - (128.0f - 26.0f), 256.0f);
-                c = c + Colour{1.0f, 0.95f, 0.85f} * (0.55f * std::exp(-(du * du + ddv * ddv) / 90.0f));
+            const float dv = std::remainder(float(v) - 128.0f, 256.0f);
+            // A thin bright skyline above the face and a fainter one below.
+            c = c + Colour{1.0f, 0.95f, 0.85f} * (0.32f * std::exp(-std::pow((dv + 40.0f) / 5.0f, 2.0f)));
+            c = c + Colour{0.90f, 0.70f, 0.45f} * (0.14f * std::exp(-std::pow((dv - 46.0f) / 6.0f, 2.0f)));
+            // Lamps close above the face's row: the shallow slopes reach them.
+            for (int lamp = 0; lamp < 8; ++lamp) {
+                const float du = std::remainder(float(u) - (16.0f + 32.0f * lamp), 256.0f);
+                const float ddv = dv + 18.0f;
+                c = c + Colour{1.0f, 0.96f, 0.88f} * (0.45f * std::exp(-(du * du + ddv * ddv) / 40.0f));
             }
             p.at(u, v) = c;
         }

@@ -68,58 +68,63 @@ void addGlowText(Picture& p, const Plane& mask, Colour inner, Colour outer, int 
     p.addMask(mask, 0, 0, Colour{0.95f, 0.95f, 1.0f});
 }
 
+// The title word and its letters' resting places in the part (world units; the camera stands
+// 15 units in front of them).
+const char kTitleWord[] = "vellatrox";
+const float kTitleX[9] = {-5.6f, -4.0f, -2.2f, -0.6f, 0.8f, 1.8f, 3.0f, 4.2f, 5.6f};
+const float kTitleY[9] = {0.32f, 0.0f, -0.32f, 0.0f, 0.0f, 0.1f, -0.1f, 0.0f, 0.0f};
+
 }  // namespace
 
 RgbImage titlePicture() {
+    // The picture the show holds between the title part and the crater: the title word as it
+    // stands at rest in the part, so the word stays on while the moving marble behind it
+    // settles into a still one. Each letter picture is added exactly as the sprite filler
+    // draws it at rest: 102 pixels square at its centre on screen, nearest texel, added with
+    // saturation. Behind it, the marble's two layers frozen at about the scales the part
+    // shows them then, a little dimmer towards the edges.
     const int W = 512, H = 256;
+    const RgbImage marble = rotoMap();
+    auto at = [&](int x, int y) {
+        const uint8_t* c = &marble.rgb[(size_t(y & 255) * 256 + size_t(x & 255)) * 3];
+        return Colour{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f};
+    };
+    auto texel = [&](float u, float v) {  // bilinear, wrapping: the marble is enlarged here
+        const float fu = std::floor(u), fv = std::floor(v);
+        const int x = int(fu), y = int(fv);
+        return mix(mix(at(x, y), at(x + 1, y), u - fu), mix(at(x, y + 1), at(x + 1, y + 1), u - fu), v - fv);
+    };
     Picture p(W, H);
-    // A dark gradient from night blue to violet, with a horizon of light behind the word.
-    Scatter stars(0x7171E5u);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const float t = float(y) / (H - 1);
-            Colour c = mix(Colour{0.01f, 0.01f, 0.06f}, Colour{0.13f, 0.03f, 0.20f}, t * t);
-            const float dy = (y - 132.0f) / 60.0f, dx = (x - 256.0f) / 300.0f;
-            c = c + Colour{0.12f, 0.07f, 0.30f} * std::exp(-(dx * dx + dy * dy) * 2.0f);
-            p.at(x, y) = c;
+            const float dx = x - 256.0f, dy = y - 128.0f;
+            const float a1 = 0.35f, a2 = -0.9f;
+            const float u1 = (dx * std::cos(a1) - dy * std::sin(a1)) * 0.34f + 40.0f,
+                        v1 = (dx * std::sin(a1) + dy * std::cos(a1)) * 0.34f + 90.0f;
+            const float u2 = (dx * std::cos(a2) - dy * std::sin(a2)) * 0.5f + 170.0f,
+                        v2 = (dx * std::sin(a2) + dy * std::cos(a2)) * 0.5f + 20.0f;
+            const float r = std::sqrt(dx * dx / (300.0f * 300.0f) + dy * dy / (170.0f * 170.0f));
+            p.at(x, y) = (texel(u1, v1) + texel(u2, v2)) * (0.95f - 0.25f * r * r);
         }
-    for (int i = 0; i < 160; ++i) {
-        const int x = int(stars.range(0, W)), y = int(stars.range(0, H * 0.8f));
-        const float b = stars.range(0.1f, 0.55f);
-        p.at(x, y) = p.at(x, y) + Colour{b * 0.8f, b * 0.85f, b};
+    RgbImage out = quantise(p);
+    const int size = 102;  // 3 units at the letters' depth of 15, 512 pixels a unit of x / z
+    const int64_t step = (int64_t(64) << 16) / size;
+    for (int i = 0; i < 9; ++i) {
+        const RgbImage letter = glowLetter(kTitleWord[i]);
+        const int cx = int(kTitleX[i] * W / 15.0) + W / 2;
+        const int cy = int(-kTitleY[i] * W / 15.0) + H / 2;
+        const int ix = cx - size / 2, iy = cy - size / 2;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const int tx = ix + x, ty = iy + y;
+                if (tx < 0 || ty < 0 || tx >= W || ty >= H) continue;
+                const int su = int((x * step) >> 16), sv = int((y * step) >> 16);
+                const uint8_t* s = &letter.rgb[(size_t(sv) * 64 + su) * 3];
+                uint8_t* d = &out.rgb[(size_t(ty) * W + tx) * 3];
+                for (int k = 0; k < 3; ++k) d[k] = uint8_t(std::min(255, d[k] + s[k]));
+            }
     }
-
-    const Plane word = centred(fitText(kFontBold, "vellatrox", 440, 120, 2), W, H, -8, -10);
-    // Depth: the word extruded down and to the right, darker with distance.
-    const int depth = 16;
-    for (int i = depth; i >= 1; --i) {
-        const float k = 1.0f - float(i) / (depth + 1);
-        Plane layer = centred(word, W, H, i / 2, i);
-        for (size_t j = 0; j < layer.v.size(); ++j) {
-            Colour& c = p.px[j];
-            const float a = layer.v[j];
-            c = mix(c, Colour{0.10f + 0.20f * k, 0.04f + 0.08f * k, 0.28f + 0.35f * k}, a);
-        }
-    }
-    // The face: lit from the upper left by the slope of a softened copy of the word.
-    const Plane bevel = blurred(word, 6);
-    const Plane glow = blurred(word, 28);
-    for (int y = 1; y < H - 1; ++y)
-        for (int x = 1; x < W - 1; ++x) {
-            const float a = word.at(x, y);
-            Colour& c = p.at(x, y);
-            c = c + Colour{0.25f, 0.15f, 0.55f} * glow.at(x, y);
-            if (a <= 0) continue;
-            const float gx = bevel.at(x + 1, y) - bevel.at(x - 1, y),
-                        gy = bevel.at(x, y + 1) - bevel.at(x, y - 1);
-            const float light = std::clamp(0.55f - 2.2f * (gx + gy), 0.0f, 1.3f);
-            const float t = float(y - 70) / 110.0f;
-            Colour face = mix(Colour{0.95f, 0.97f, 1.0f}, Colour{0.45f, 0.55f, 1.0f},
-                              std::clamp(t, 0.0f, 1.0f));
-            face = face * (0.45f + 0.6f * light);
-            c = mix(c, face, a);
-        }
-    return quantise(p);
+    return out;
 }
 
 namespace {
@@ -129,20 +134,16 @@ namespace {
 // off the middle of its own picture, worked out here for the whole word at once: the two l's
 // keep the distance their shared picture forces on them, and every other pair of neighbours
 // gets one common gap, chosen so that no glyph has to move far from its sprite's middle.
-const char kTitleWord[] = "vellatrox";
-const float kTitleX[9] = {-5.6f, -4.0f, -2.2f, -0.6f, 0.8f, 1.8f, 3.0f, 4.2f, 5.6f};
-const float kTitleY[9] = {0.32f, 0.0f, -0.32f, 0.0f, 0.0f, 0.1f, -0.1f, 0.0f, 0.0f};
 const float kTexelsPerUnit = 64.0f / 3.0f;
 const int kTitleFontSize = 35;
 // Texels by which the word's ink is grown past the bold face; none: heavier letters run into
 // each other's glow at this size.
 const int kTitleEmbolden = 0;
 // The l's centres are 1.6 units apart, wider than the word's average pitch: a bare sans stem
-// there would leave a hole between them. So the l is the same plain stem made heavier by this
-// much (twice as heavy reads as a block rather than a letter), which narrows the hole; what is
-// left of it stays as the l's own, wider gap (two straight stems side by side want more air
-// than a round letter beside a stem anyway).
-const float kTitleStemWeight = 1.4f;
+// there would leave a hole between them, and the word would read as two. So the l is the same
+// plain stem made heavier by this much, which narrows the hole, and the rest of the word is
+// tracked out wide (see kTitleReach) so that its gaps come close to what is left of the l's.
+const float kTitleStemWeight = 1.75f;
 
 struct TitleGlyph {
     Plane ink;         // cropped to its ink, bottom row on the baseline
@@ -190,8 +191,8 @@ struct TitleLayout {
 };
 
 // How far from its sprite's middle a glyph's ink may reach, in texels: the picture's black
-// border and the letter's glow take the rest.
-const float kTitleReach = 26.0f;
+// border and the letter's glow take the rest (the glow's outer fringe is cut a little).
+const float kTitleReach = 27.5f;
 
 // Lays the word out with the l's `lWidth` wide: the widest common gap that keeps every glyph
 // within kTitleReach of its sprite's middle, the word being tracked out as far as the sprites
