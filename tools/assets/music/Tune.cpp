@@ -584,9 +584,9 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
     for (int bar = 0; bar < 4; ++bar) {
         const int b = bar * kBarRows;
         const int r = base + b;
-        // The table's volumes are the line's shape; the bass sits 1.5 dB above them.
+        // The table's volumes are the line's shape; the bass sits 2 dB above them.
         auto at = [&](int row, uint8_t pitch, int volume) {
-            s.play(base + row, kBassChannel, up(pitch, sec.key), kBass, volume * 6 / 5);
+            s.play(base + row, kBassChannel, up(pitch, sec.key), kBass, volume * 5 / 4);
         };
         const Chord first = chordOf(b), half = chordOf(b + 8), following = chordOf(b + kBarRows);
         if (!((sec.bassBars >> bar) & 1u)) {
@@ -709,7 +709,7 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
                 s.volumeColumn(r + k, kLeadChannel, uint8_t(kVolSlideDown | 2));
         if (!legato && !last) s.release(end, kLeadChannel);
         if (echo) {
-            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume / 2);
+            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume * 2 / 5);
             // The repeat of a held note fades under the line instead of holding beside it.
             if (n.length >= 6)
                 for (int k = 2; k < n.length; ++k) s.slide(r + kEchoDelay + k, kEchoChannel, 0x01);
