@@ -445,7 +445,7 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
     {&kAnthemHome, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
      &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
-    {&kVerse, 0, 34, Arp::Wave, 20, 0xF, Bass::Driving, 56, Drums::Full, &kTheme, &kThemeTurn, kTurn | kEchoOff,
+    {&kVerse, 0, 38, Arp::Wave, 22, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, &kThemeTurn, kTurn | kEchoOff,
      0, 54, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kDescant},  // 30 ending
     {&kDriftHome, 0, 38, Arp::Wave, 16, 0x3, Bass::Held, 48, Drums::None, &kDriftLine, &kDriftHomeTurn,
      kApproach | kEchoOff | kTurn, 0, 42, Ending::None, false, false},
