@@ -277,7 +277,7 @@ std::vector<XmInstrument> makeInstruments() {
 
     //                     name   hz     loop  att   top      saw  pul  duty swing tri  cut   swing n  attack res  det side  low  fund trem
     // The bass: its second to fourth harmonics lifted, so it is heard in the body of the mix,
-    // over a fundamental as strong as they are, so low notes keep their weight; the filter
+    // over a fundamental nearly as strong as they are, so low notes keep their weight; the filter
     // opens and closes once a loop.
     XmInstrument bass = instrument(
         "bass", pitchedVoice({"bass", 110.0, 0.5, 0.05, 8000.0, 0.7, 0.4, 0.3, 0.15, 0.0, 900.0, 0.35, 1,
