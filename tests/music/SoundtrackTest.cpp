@@ -251,6 +251,14 @@ TEST_F(Soundtrack, NoLongSilenceBeforeTheOutro) {
                                      << " s";
 }
 
+// The show's last part runs to the song's end and so does the music: the home chord still
+// rings in the last half second, it is not released and left to its tails.
+TEST_F(Soundtrack, TheLastChordRingsToTheEnd) {
+    const double level = audio_->rmsDb(frameAt(kSongEnd - 0.5), frameAt(kSongEnd - 0.02));
+    EXPECT_GT(level, -32.0) << "dBFS in the last half second";
+    std::printf("last half second %.1f dBFS\n", level);
+}
+
 // The bass names each bar's chord: on a downbeat either every pad tone stands a third, fifth
 // or seventh above it (or doubles it), or the bass plays one of the pad's own tones (the chord
 // inverted).

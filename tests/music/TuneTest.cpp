@@ -130,3 +130,39 @@ TEST_F(Tune, SecondClimaxIsNewMusic) {
                                     << " of " << used << " cells differ";
     }
 }
+
+// The hook is not the whole tune: the lead's patterns that open like the crater's theme or its
+// reply (the same rhythm and intervals in the first bar, in any octave) are at most a third of
+// the song; the rest of the lead's patterns carry other lines.
+TEST_F(Tune, HookOpensAtMostAThirdOfThePatterns) {
+    auto opening = [&](int order) {
+        const XmPattern& p = module_->patterns[module_->orders[size_t(order)]];
+        std::vector<int> line;
+        int first = -1;
+        for (int r = 0; r < 16; ++r) {
+            const XmCell& c = p.at(r, music::kLeadChannel);
+            if (!isNote(c)) continue;
+            if (first < 0) first = c.note;
+            line.push_back(r * 1000 + (c.note - first));
+        }
+        return line;
+    };
+    // The theme and its reply are the crater part's first two patterns with a line.
+    std::vector<std::vector<int>> hook;
+    for (int o = 0; o < int(module_->orders.size()) && hook.size() < 2; ++o)
+        if (opening(o).size() >= 4) hook.push_back(opening(o));
+    ASSERT_EQ(hook.size(), 2u);
+    int withHook = 0, withLine = 0;
+    std::string where;
+    for (int o = 0; o < int(module_->orders.size()); ++o) {
+        const std::vector<int> line = opening(o);
+        if (line.size() < 3) continue;
+        ++withLine;
+        if (line == hook[0] || line == hook[1]) {
+            ++withHook;
+            where += " " + std::to_string(o);
+        }
+    }
+    EXPECT_LE(withHook * 3, int(module_->orders.size())) << "the hook opens orders" << where;
+    EXPECT_GE(withLine - withHook, 8) << "patterns with a line of their own";
+}

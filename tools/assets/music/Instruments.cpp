@@ -276,12 +276,12 @@ std::vector<XmInstrument> makeInstruments() {
     bank.push_back(placed(instrument("tom", tom()), 0x64));
 
     //                     name   hz     loop  att   top      saw  pul  duty swing tri  cut   swing n  attack res  det side  low  fund trem
-    // The bass: its second to fourth harmonics lifted over a lighter fundamental, so it is
-    // heard in the body of the mix and not only felt below it; the filter opens and closes
-    // once a loop.
+    // The bass: its second to fourth harmonics lifted, so it is heard in the body of the mix,
+    // over a fundamental nearly as strong as they are, so low notes keep their weight; the filter
+    // opens and closes once a loop.
     XmInstrument bass = instrument(
         "bass", pitchedVoice({"bass", 110.0, 0.5, 0.05, 8000.0, 0.7, 0.4, 0.3, 0.15, 0.0, 900.0, 0.35, 1,
-                              1800.0, 0.4, 1, 0.3, 3.5, -0.35, 0, 0.0}));
+                              1800.0, 0.4, 1, 0.3, 3.5, 0.6, 0, 0.0}));
     bass.volumeEnvelope = envelope({{0, 64}, {4, 58}, {16, 50}}, 2);
     bass.fadeout = 0x0C00;
     bank.push_back(placed(bass, 0x80));
@@ -289,7 +289,7 @@ std::vector<XmInstrument> makeInstruments() {
     // The pad: three saws beating slowly, its filter breathing, drifting a little in the
     // stereo picture.
     XmInstrument padIns = instrument(
-        "pad", pitchedVoice({"pad", 262.0, 1.5, 0.1, 9000.0, 1.0, 0.0, 0.5, 0.0, 0.0, 1800.0, 0.3, 1, 0.0,
+        "pad", pitchedVoice({"pad", 262.0, 1.5, 0.1, 9000.0, 1.0, 0.0, 0.5, 0.0, 0.0, 1200.0, 0.3, 1, 0.0,
                              0.3, 2, 0.9, 1.0, 0.0, 2, 0.08}));
     padIns.volumeEnvelope = envelope({{0, 0}, {30, 64}}, 1);
     padIns.panningEnvelope = loopedEnvelope({{0, 26}, {100, 38}, {200, 26}});

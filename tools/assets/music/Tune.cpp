@@ -37,6 +37,7 @@ constexpr uint8_t kExtNoteDelay = 0xD0;
 // Volume-column commands.
 constexpr uint8_t kVolSlideDown = 0x60;
 constexpr uint8_t kVolSlideUp = 0x70;
+constexpr uint8_t kFineVolDown = 0x80;
 
 // A small deterministic hash: the humanised details (velocities, which bar gets which
 // variation) are chosen from the position, so every run writes the same bytes.
@@ -106,7 +107,10 @@ const Harmony kDrift{{0, kFmaj7}, {16, kEm7}, {32, kDm7}, {48, kAm7}};
 // Round the circle of fifths: every second chord is the dominant of the next.
 const Harmony kDriftCircle{{0, kFmaj7}, {16, kEm7},   {24, kA7}, {32, kDm7},
                            {40, kG7},   {48, kCmaj7}, {56, kE7}};
-const Harmony kCadence{{0, kF}, {16, kG}, {32, kAm}, {48, kAm}};
+// The ending's last turn: round the circle to the dominant, and the home chord held for a whole
+// pattern.
+const Harmony kDriftHome{{0, kFmaj7}, {16, kEm7}, {32, kDm7}, {48, kE7}};
+const Harmony kHome{{0, kAm}};
 // The environment object's section, written in A minor and played a tone higher (B minor).
 const Harmony kAnthem{{0, kAm}, {16, kF}, {32, kDm}, {48, kE}};
 const Harmony kAnthemAnswer{{0, kF}, {16, kG}, {32, kEm7}, {40, kA7}, {48, kDm}, {56, kE}};
@@ -162,11 +166,37 @@ const Melody kAnthemReply = {
     {32, 4, note(E, 5)}, {36, 4, note(G, 5)}, {40, 4, note(Cs, 5)}, {44, 4, note(E, 5)}, {48, 4, note(F, 5)},
     {52, 4, note(D, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
 };
+// The particle scenes' second half: a higher line over the walking verse, climbing where the
+// theme falls, and its answer over the suspended turn.
+const Melody kSoar = {
+    {0, 2, note(A, 4)},  {2, 2, note(C, 5)},  {4, 4, note(E, 5)},  {8, 6, note(G, 5)},  {14, 2, note(E, 5)},
+    {16, 6, note(A, 5)}, {22, 2, note(G, 5)}, {24, 4, note(F, 5)}, {28, 4, note(E, 5)}, {32, 8, note(G, 5)},
+    {40, 4, note(E, 5)}, {44, 4, note(C, 5)}, {48, 6, note(F, 5)}, {54, 2, note(E, 5)}, {56, 6, note(D, 5)},
+    {62, 2, note(B, 4)},
+};
+const Melody kSoarReply = {
+    {0, 6, note(F, 5)},  {6, 2, note(E, 5)},  {8, 2, note(D, 5)},  {10, 2, note(E, 5)}, {12, 4, note(F, 5)},
+    {16, 8, note(E, 5)}, {24, 2, note(C, 5)}, {26, 2, note(D, 5)}, {28, 4, note(E, 5)}, {32, 6, note(C, 5)},
+    {38, 2, note(A, 4)}, {40, 4, note(D, 5)}, {44, 4, note(F, 5)}, {48, 8, note(E, 5)}, {56, 4, note(B, 4)},
+    {60, 4, note(Gs, 4)},
+};
+// The credits' own song over the answer's chords: long notes, a sixth up and down again.
+const Melody kCreditsLine = {
+    {0, 6, note(D, 5)},  {6, 2, note(E, 5)},  {8, 8, note(F, 5)},  {16, 4, note(E, 5)}, {20, 4, note(C, 5)},
+    {24, 8, note(A, 4)}, {32, 6, note(C, 5)}, {38, 2, note(D, 5)}, {40, 8, note(F, 5)}, {48, 4, note(E, 5)},
+    {52, 4, note(D, 5)}, {56, 8, note(B, 4)},
+};
+// A descant over the last chorus: long notes an octave above the theme, moving against it.
+const Melody kDescant = {
+    {0, 16, note(A, 5)}, {16, 8, note(C, 6)}, {24, 8, note(A, 5)}, {32, 12, note(G, 5)}, {44, 4, note(C, 6)},
+    {48, 8, note(B, 5)}, {56, 8, note(D, 6)},
+};
 // Answer phrases: other last bars for a melody's return.
 const Melody kThemeTurn = {
     {48, 4, note(D, 5)}, {52, 2, note(E, 5)}, {54, 2, note(D, 5)}, {56, 8, note(B, 4)}};
 const Melody kReplyTurn = {
     {48, 4, note(B, 4)}, {52, 4, note(D, 5)}, {56, 6, note(E, 5)}, {62, 2, note(Gs, 4)}};
+const Melody kDriftHomeTurn = {{48, 8, note(B, 4)}, {56, 8, note(Gs, 4)}};
 const Melody kAnthemHomeTurn = {
     {48, 4, note(F, 5)}, {52, 4, note(D, 5)}, {56, 4, note(A, 4)}, {60, 4, note(Fs, 4)}};
 
@@ -187,6 +217,13 @@ uint8_t stepAbove(uint8_t pitch) {
                                       false, true,  false, true,  false, true};
     uint8_t q = uint8_t(pitch + 1);
     while (!kInScale[(q - 1) % 12]) ++q;
+    return q;
+}
+
+// The next tone of A natural minor below a pitch.
+uint8_t stepBelow(uint8_t pitch) {
+    uint8_t q = uint8_t(pitch - 1);
+    while (stepAbove(uint8_t(q - 1)) != q) --q;
     return q;
 }
 
@@ -340,6 +377,8 @@ struct Section {
     unsigned bassBars = kAllBars;
     unsigned padBars = kAllBars;
     uint8_t lead = kLead;
+    // A second line on the echo channel in place of the echo (the section takes kEchoOff).
+    const Melody* counter = nullptr;
 };
 
 // One row per song position. The parts of the show are noted on the right. The title builds
@@ -377,9 +416,9 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::None, false, true},  // 11 particles
     {&kAnswerTurn, 0, 30, Arp::Fall, 20, 0xF, Bass::Driving, 58, Drums::Full, &kReply, nullptr, kOrnament, 0,
      56, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead},
-    {&kVerseWalk, 0, 30, Arp::Broken, 20, 0xEu, Bass::Driving, 58, Drums::Full, &kTheme, &kThemeTurn, kOrnament | kTurn, 0, 56, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kLead},
-    {&kAnswerSus, 0, 30, Arp::Rise, 20, 0xF, Bass::Walking, 58, Drums::Full, &kReply, nullptr,
-     kPush | kOrnament, 0, 56, Ending::TomRun, false, false, kAllBars, kAllBars, 0x3u, kLead},
+    {&kVerseWalk, 0, 30, Arp::Broken, 20, 0xEu, Bass::Driving, 58, Drums::Full, &kSoar, nullptr, kPlain, 0, 56, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kLead},
+    {&kAnswerSus, 0, 30, Arp::Rise, 20, 0xF, Bass::Walking, 58, Drums::Full, &kSoarReply, nullptr,
+     kPush, 0, 56, Ending::TomRun, false, false, kAllBars, kAllBars, 0x3u, kLead},
     {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr,
      kOrnament | kPush, 12, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead},
     {&kAnswer, 0, 32, Arp::Rise, 18, 0x3, Bass::Driving, 58, Drums::Full, &kReply, &kReplyTurn, kTurn, 12, 50,
@@ -391,33 +430,32 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kDriftCircle, 0, 40, Arp::Wave, 20, 0xE, Bass::HalfTime, 50, Drums::Hats, nullptr, nullptr, kPlain, 0,
      0, Ending::None, false, false, kAllBars, 0xCu, kAllBars, kSoftLead},
     {&kAnswerTurn, 0, 38, Arp::Rise, 20, 0xF, Bass::HalfTime, 50, Drums::Hats, &kReply, nullptr, kApproach,
-     -12, 44, Ending::Drop, true, false, kAllBars, kAllBars, kAllBars, kSoftLead},
+     0, 44, Ending::Drop, true, false, kAllBars, kAllBars, kAllBars, kSoftLead},
     {&kVerse, 0, 34, Arp::Pulse, 20, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kTheme, nullptr, kApproach,
-     -12, 50, Ending::None, false, true},  // 21 credits
-    {&kAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kReply, nullptr, kOrnament | kApproach, -12, 50, Ending::None, false, false, kAllBars, 0x3u, 0x3u, kLead},
+     0, 50, Ending::None, false, true},  // 21 credits
+    {&kAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kCreditsLine, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, 0x3u, 0x3u, kLead},
     {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0x0u, 0xCu, kAllBars, kLead},
-    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::HalfTime, &kTheme, &kThemeTurn,
-     kPush | kTurn, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
-    {&kAnswerTurn, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 54, Drums::HalfTime, &kReply, &kReplyTurn,
-     kTurn | kOrnament, 0, 50, Ending::Drop, true, false},
+    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::HalfTime, &kSoar, nullptr,
+     kOrnament, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
+    {&kAnswerSus, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 54, Drums::HalfTime, &kSoarReply, &kReplyTurn,
+     kTurn | kApproach, 0, 50, Ending::Drop, true, false},
     {&kAnthem, 2, 30, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kPlain, 0, 56,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kBrightLead},  // 26 object
     {&kAnthemAnswer, 2, 30, Arp::Rise, 20, 0xCu, Bass::Pump, 58, Drums::Break, &kAnthemReply, nullptr, kPlain, 0, 56, Ending::Stutter, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
     {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
     {&kAnthemHome, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
      &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
-    {&kVerse, 0, 34, Arp::Wave, 18, 0xF, Bass::Eighths, 52, Drums::Groove, &kTheme, &kThemeTurn, kTurn, 0, 50,
-     Ending::None, false, true},  // 30 ending
-    {&kDrift, 0, 38, Arp::Wave, 16, 0x3, Bass::Held, 48, Drums::None, &kDriftLine, nullptr,
-     kApproach | kEchoOff, 0, 42, Ending::None, false, false},
-    {&kCadence, 0, 38, Arp::Wave, 14, 0x1, Bass::Held, 48, Drums::None, nullptr, nullptr, kPlain, 0, 0,
+    {&kVerse, 0, 38, Arp::Wave, 22, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, &kThemeTurn, kTurn | kEchoOff,
+     0, 54, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kDescant},  // 30 ending
+    {&kDriftHome, 0, 38, Arp::Wave, 16, 0x3, Bass::Held, 48, Drums::None, &kDriftLine, &kDriftHomeTurn,
+     kApproach | kEchoOff | kTurn, 0, 42, Ending::None, false, false},
+    {&kHome, 0, 38, Arp::None, 0, 0x0, Bass::Held, 48, Drums::None, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, false},
 }};
 
-// The home chord arrives on the last pattern's third bar with a last crash, and is released a
-// bar later, leaving the envelopes time to fade before the song ends.
-constexpr int kFinalChordRow = 32;
-constexpr int kFinalReleaseRow = 40;
+// The home chord arrives on the last pattern's downbeat with a last crash and rings through the
+// whole pattern, to the end of the show.
+constexpr int kFinalChordRow = 0;
 
 uint8_t up(uint8_t pitch, int semitones) { return uint8_t(int(pitch) + semitones); }
 
@@ -479,13 +517,14 @@ void writeArp(Score& s, int base, const Section& sec) {
     for (int row = 0; row < kRowsPerPattern; ++row) {
         if (!(sec.arpBars & (1u << (row / kBarRows)))) continue;
         const Chord& chord = chordAt(*sec.harmony, row);
+        // In the pad's octave with the root on top, under the lead's register.
         const std::array<uint8_t, 4> tones = {
-            up(chord.voicing[0], sec.key + 12), up(chord.voicing[1], sec.key + 12),
-            up(chord.voicing[2], sec.key + 12), up(chord.voicing[0], sec.key + 24)};
+            up(chord.voicing[0], sec.key), up(chord.voicing[1], sec.key),
+            up(chord.voicing[2], sec.key), up(chord.voicing[0], sec.key + 12)};
         const int r = base + row;
         const int accent = row % 4 == 0 ? 8 : row % 2 == 0 ? 3 : 0;
-        // The table's volumes are the figure's shape; the arpeggio sits 4 dB above them.
-        const int volume = (sec.arpVolume + accent + jitter(r, kArpChannel, 2)) * 8 / 5;
+        // The table's volumes are the figure's shape; the arpeggio sits 5 dB above them.
+        const int volume = (sec.arpVolume + accent + jitter(r, kArpChannel, 2)) * 9 / 5;
         switch (sec.arp) {
             case Arp::None: break;
             case Arp::Wave: {  // eighths rising and falling across a bar
@@ -545,9 +584,9 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
     for (int bar = 0; bar < 4; ++bar) {
         const int b = bar * kBarRows;
         const int r = base + b;
-        // The table's volumes are the line's shape; the bass sits 1.5 dB above them.
+        // The table's volumes are the line's shape; the bass sits 2 dB above them.
         auto at = [&](int row, uint8_t pitch, int volume) {
-            s.play(base + row, kBassChannel, up(pitch, sec.key), kBass, volume * 6 / 5);
+            s.play(base + row, kBassChannel, up(pitch, sec.key), kBass, volume * 5 / 4);
         };
         const Chord first = chordOf(b), half = chordOf(b + 8), following = chordOf(b + kBarRows);
         if (!((sec.bassBars >> bar) & 1u)) {
@@ -571,10 +610,11 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
                 at(b + 14, following.bass, v - 6);
                 break;
             case Bass::Walking: {
-                // Four steps a bar: the bass, a chord tone, the next one, then a semitone towards
-                // the next bar's bass; each step with a quiet repeat on the off-beat.
+                // Four steps a bar: the bass, a chord tone, the next one, then a step of the
+                // scale towards the next bar's bass (a chromatic one would rub against the
+                // line's held tones); each step with a quiet repeat on the off-beat.
                 const int target = following.bass;
-                const int approach = target > half.bass ? target - 1 : target + 1;
+                const int approach = target > half.bass ? stepBelow(uint8_t(target)) : stepAbove(uint8_t(target));
                 const uint8_t steps[4] = {first.bass, bassTone(first, 1), bassTone(half, 2),
                                           uint8_t(approach)};
                 for (int q = 0; q < 4; ++q) {
@@ -620,13 +660,26 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
 // The echo repeats the line a dotted eighth later, quieter, from the other side.
 constexpr int kEchoDelay = 3;
 
+// A descant on the echo channel: round, quieter than the line, each note swelling into a
+// vibrato and falling away before the next.
+void writeCounter(Score& s, int base, const Section& sec) {
+    for (const MelodyNote& n : *sec.counter) {
+        const int r = base + n.row;
+        s.play(r, kEchoChannel, up(n.pitch, sec.shift + sec.key), kSoftLead, sec.leadVolume * 3 / 5);
+        for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, 0x63, true);
+        for (int k = std::max(1, n.length - 4); k < n.length; ++k)
+            s.volumeColumn(r + k, kEchoChannel, uint8_t(kVolSlideDown | 1));
+    }
+}
+
 void writeMelody(Score& s, int base, const Section& sec, const Section* previous) {
     // A line that ran to the end of the last pattern stops where nothing takes over from it.
     if (previous && previous->melody && !sec.melody) s.release(base, kLeadChannel);
     if (previous && previous->melody && !(previous->variation & kEchoOff) &&
-        (!sec.melody || (sec.variation & kEchoOff)))
+        (!sec.melody || (sec.variation & kEchoOff)) && !sec.counter)
         s.release(base + kEchoDelay, kEchoChannel);
     if (!sec.melody) return;
+    if (sec.counter) writeCounter(s, base, sec);
     const Melody m = varied(*sec.melody, sec.turn, sec.variation);
     const bool echo = !(sec.variation & kEchoOff);
     for (size_t i = 0; i < m.size(); ++i) {
@@ -656,7 +709,7 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
                 s.volumeColumn(r + k, kLeadChannel, uint8_t(kVolSlideDown | 2));
         if (!legato && !last) s.release(end, kLeadChannel);
         if (echo) {
-            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume / 2);
+            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume * 2 / 5);
             // The repeat of a held note fades under the line instead of holding beside it.
             if (n.length >= 6)
                 for (int k = 2; k < n.length; ++k) s.slide(r + kEchoDelay + k, kEchoChannel, 0x01);
@@ -946,25 +999,30 @@ void writeLetterBounces(Score& s) {
 
 void writeFinale(Score& s) {
     const int base = (kSongOrders - 1) * kRowsPerPattern;
-    s.hit(base + kFinalChordRow, kFxChannel, kCrash, 48);
-    s.hit(base + kFinalChordRow, kKickChannel, kKick, 60);
-    s.play(base + kFinalChordRow, kLeadChannel, note(A, 4), kLead, 36);
-    s.play(base + kFinalChordRow, kEchoChannel, note(E, 5), kEcho, 20);
-    s.play(base + kFinalChordRow, kPercChannel, note(A, 3), kTom, 48);
-    s.play(base + kFinalChordRow, kBassChannel, note(A, 1), kBass, 56);
-    for (int v = 0; v < 3; ++v)
-        for (int r = base + kFinalChordRow + 1; r < base + kFinalReleaseRow; ++r)
-            s.slide(r, kPadChannel + v, 0x01);
-    // After the release nothing plays again: the arpeggio and the bass stop with the chord.
+    const int at = base + kFinalChordRow;
+    s.hit(at, kFxChannel, kCrash, 48);
+    s.hit(at, kKickChannel, kKick, 60);
+    s.play(at, kLeadChannel, note(A, 4), kLead, 36);
+    s.play(at, kEchoChannel, note(E, 5), kEcho, 20);
+    s.play(at, kPercChannel, note(A, 3), kTom, 48);
+    s.play(at, kBassChannel, note(A, 1), kBass, 56);
+    // Nothing new sounds after the chord: it rings to the song's last row, the lead's vibrato
+    // deepening, every held voice fading a step every other row from the second bar on.
     for (int ch = 0; ch < kChannels; ++ch) {
-        if (ch == kFxChannel) continue;
-        s.clearRange(base + kFinalReleaseRow, base + kRowsPerPattern, {ch});
-        s.release(base + kFinalReleaseRow, ch);
+        const bool held = ch == kLeadChannel || ch == kEchoChannel || ch == kBassChannel ||
+                          (ch >= kPadChannel && ch < kPadChannel + 3);
+        for (int r = at + 1; r < base + kRowsPerPattern; ++r) {
+            if (ch == kFxChannel && s.at(r, ch).note == kXmKeyOff) continue;
+            s.clear(r, ch);
+            if (held && r >= at + kBarRows && r % 2 == 0) s.volumeColumn(r, ch, uint8_t(kFineVolDown | 1));
+        }
     }
+    for (int r = at + 6; r < base + kRowsPerPattern; ++r)
+        s.effect(r, kLeadChannel, kFxVibrato, uint8_t(0x40 | std::min(2 + (r - at - 6) / 8, 5)), true);
 }
 
 // -3.3 dB: the show's renderer adds 3 dB, and the loudest hits must keep a decibel of room.
-constexpr uint8_t kGlobalVolume = 60;
+constexpr uint8_t kGlobalVolume = 58;
 
 // Where each channel sits in the stereo picture (0 left .. 255 right).
 constexpr std::array<uint8_t, kChannels> kPan = {0x80, 0x78, 0xA0, 0x64, 0x80, 0x50,
