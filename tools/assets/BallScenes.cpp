@@ -126,10 +126,10 @@ std::vector<NamedMesh> ballSceneObjects() {
     Mesh torus;
     torus.surfaces.push_back(coloured("TorusViolet", 150, 90, 255));
     // Drawn flat, one colour a face, and in the second scene seen from close by at 13 times
-    // this size, the tube filling the frame's width: 60 faces round the tube and 180 along the
+    // this size, the tube filling the frame's width: 50 faces round the tube and 148 along the
     // ring keep each shading step to a pixel or two even there, so the tube reads as smooth
-    // rather than tiled.
-    addTorus(torus, 1.0f, 0.34f, 180, 60, 0);
+    // rather than tiled; its 14800 triangles are just inside what one mesh can hold.
+    addTorus(torus, 1.0f, 0.34f, 148, 50, 0);
     out.push_back({"part2/torus.lwo", torus});
 
     Mesh ring;
