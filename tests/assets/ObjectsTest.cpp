@@ -29,12 +29,12 @@ const ShowObject kObjects[] = {
     {"part2/boll.lwo", 500, 15000, 1, 2.0, true},
     {"part2/torus.lwo", 500, 15000, 0, 2.68, false},
     {"part2/ring.lwo", 500, 15000, 0, 2.0, false},
-    {"part2/pearl.lwo", 200, 15000, 1, 2.0, false},
+    {"part2/pearl.lwo", 200, 15000, 1, 2.0, true},
     // Part three scales its bull by 8.2 and turns it about its origin; part six draws the other
     // as it is.
     {"part2/bumpbull.lwo", 1500, 4000, 2, assets::kBumpBullLength, false, -assets::kBumpBullDrop,
      assets::kBumpBullRun},
-    {"part2/gulbull.lwo", 1500, 4000, 2, 4.8, false},
+    {"part2/gulbull.lwo", 1500, 4000, 2, 4.2, false},
     // A (2, 3) knot on a torus of radii 1.7 and 0.6, its tube 0.35 thick: 1.9 high.
     {"part5\\burk.lwo", 300, 15000, 1, 2 * (0.6 + 0.35), false},
 };

@@ -52,6 +52,7 @@ const ShowPicture kPictures[] = {
     {"part2/grfla32.pcx", 64, 64, 64, 64, false, Use::Additive},
     {"part2/bluefla32.pcx", 64, 64, 64, 64, false, Use::Additive},
     {"part2/bolltex.pcx", 256, 256, 256, 256, true, Use::Opaque},
+    {"part2/pearltex.pcx", 256, 256, 256, 256, true, Use::Opaque},
     {"part3/land.pcx", 256, 256, 256, 256, true, Use::Opaque},
     {"part3/moln2.jpg", 256, 256, 256, 256, true, Use::Additive},
     {"part3/moln.pcx", 256, 256, 256, 256, true, Use::Height},

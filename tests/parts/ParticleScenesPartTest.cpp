@@ -89,7 +89,7 @@ TEST_F(ParticleScenesPartTest, InitNamesItsActionsAndJoinsTheFourSystemsToEveryS
     EXPECT_STREQ(part->label, "PARTICLE ORGY");
     const char* names[] = {"CAMERA1", "CAMERA2", "CAMERA3", "CAMERA4", "FLASHWHITE", "BIGGERTORUS"};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(part->actions->findAction(names[i]), i) << names[i];
-    EXPECT_EQ(part->actions->lookup(14, 16), Part::kFlashWhite) << "the sync script is loaded";
+    EXPECT_EQ(part->actions->lookup(14, 0), Part::kFlashWhite) << "the sync script is loaded";
 
     const int fps[] = {40, 25, 25};
     for (int s = 0; s < Part::kSceneCount; ++s) {

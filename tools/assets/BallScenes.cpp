@@ -125,10 +125,11 @@ std::vector<NamedMesh> ballSceneObjects() {
 
     Mesh torus;
     torus.surfaces.push_back(coloured("TorusViolet", 150, 90, 255));
-    // Drawn flat, one colour a face, and seen up to a third of the frame across: 40 faces round
-    // the tube and 120 along the ring keep each shading step to a pixel or two, so the tube
-    // reads as smooth rather than banded.
-    addTorus(torus, 1.0f, 0.34f, 120, 40, 0);
+    // Drawn flat, one colour a face, and in the second scene seen from close by at 13 times
+    // this size, the tube filling the frame's width: 50 faces round the tube and 148 along the
+    // ring keep each shading step to a pixel or two even there, so the tube reads as smooth
+    // rather than tiled; its 14800 triangles are just inside what one mesh can hold.
+    addTorus(torus, 1.0f, 0.34f, 148, 50, 0);
     out.push_back({"part2/torus.lwo", torus});
 
     Mesh ring;
@@ -137,8 +138,14 @@ std::vector<NamedMesh> ballSceneObjects() {
     out.push_back({"part2/ring.lwo", ring});
 
     Mesh pearl;
-    pearl.surfaces.push_back(coloured("PearlRose", 255, 150, 210));
-    // Flat shaded too: four subdivisions (5120 faces) so its outline and shading are round.
+    // A nacre skin mapped along z, the way the second scene's camera looks at the pearls: the
+    // picture carries the pearl's own shading and sheen, since an image-mapped face is not lit.
+    Surface nacre = coloured("PearlRose", 255, 255, 255);
+    nacre.textured = true;
+    nacre.map.image = "part2/pearltex.pcx";
+    nacre.map.axis = 2;
+    nacre.map.size = {2, 2, 2};
+    pearl.surfaces.push_back(nacre);
     addSphere(pearl, 1.0f, 4, 0);
     out.push_back({"part2/pearl.lwo", pearl});
     return out;
@@ -281,6 +288,29 @@ RgbImage ballTexture() {
             Colour c = mix(Colour{0.10f, 0.04f, 0.30f}, Colour{0.45f, 0.25f, 0.85f}, band * n);
             c = c + Colour{1.0f, 0.75f, 0.95f} * crack;
             p.at(x, y) = c;
+        }
+    return quantise(p);
+}
+
+RgbImage pearlTexture() {
+    // The front half of a lit pearl seen straight on, as the planar map lays it over both
+    // halves: rose nacre darkening towards the rim, soft lilac and mint sheen in swirling
+    // bands, and a white highlight up and to the left of the centre. Outside the disc the
+    // rim's colour carries on, so no corner can bring a seam.
+    Picture p(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float fx = (x + 0.5f) / 128.0f - 1, fy = (y + 0.5f) / 128.0f - 1;
+            const float r = std::min(1.0f, std::sqrt(fx * fx + fy * fy));
+            const float facing = std::sqrt(std::max(0.0f, 1 - r * r));
+            const float n = fractalNoise(x / 256.0f * 6, y / 256.0f * 6, 0x9EA71u, 4, 6);
+            const float swirl = 0.5f + 0.5f * std::sin((r * 3.0f + 2.5f * n) * 2 * kPiF);
+            Colour c = mix(Colour{1.0f, 0.52f, 0.78f}, Colour{0.80f, 0.62f, 1.0f}, 0.55f * swirl);
+            c = mix(c, Colour{0.70f, 1.0f, 0.86f}, 0.18f * swirl * r);
+            c = c * (0.22f + 0.70f * facing);
+            const float hx = fx + 0.32f, hy = fy - 0.36f;
+            const float glint = std::exp(-(hx * hx + hy * hy) * 22.0f);
+            p.at(x, y) = c + Colour{1, 1, 1} * (0.75f * glint);
         }
     return quantise(p);
 }

@@ -13,7 +13,7 @@ namespace assets {
 constexpr int kBallSceneSeconds = 52;
 
 // "part2/boll.lwo" (sphere with a planar image map), "part2/torus.lwo", "part2/ring.lwo",
-// "part2/pearl.lwo" (a small coloured sphere): unit-sized, the scenes scale them.
+// "part2/pearl.lwo" (a small sphere with a planar image map): unit-sized, the scenes scale them.
 std::vector<NamedMesh> ballSceneObjects();
 
 // bollscene1 (40 frames per second), bollscene2 and bollscene3 (25).
@@ -21,5 +21,8 @@ std::vector<SceneDesc> ballScenes();
 
 // The planar map picture of part2/boll.lwo, 256 x 256.
 RgbImage ballTexture();
+
+// The planar map picture of part2/pearl.lwo, 256 x 256.
+RgbImage pearlTexture();
 
 }  // namespace assets

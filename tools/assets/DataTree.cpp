@@ -53,6 +53,7 @@ DataTree buildDataTree() {
     picture("part2/grfla32.pcx", smallFlare({0.25f, 1.0f, 0.45f}, 12));
     picture("part2/bluefla32.pcx", smallFlare({0.25f, 0.45f, 1.0f}, 13));
     picture("part2/bolltex.pcx", ballTexture());
+    picture("part2/pearltex.pcx", pearlTexture());
 
     picture("part3/land.pcx", craterLand());
     picture("part3/moln2.jpg", wispyClouds());
@@ -91,10 +92,10 @@ DataTree buildDataTree() {
     }
     tree.meshes.push_back({"part2/bumpbull.lwo", bumpBull});
     // Part six swells its blob up to about seven times this size and swings it 10 units off
-    // the axis while the camera comes as near as 40: at 4.8 units long it stays inside the
-    // frame even at its biggest swell with the camera nearest, and still fills a good part of
-    // it when the camera is far.
-    bull.scale(2.4f);
+    // the axis while the camera comes as near as 40, which brings its centre within a few
+    // dozen pixels of the frame's edge: at 4.2 units long the blob keeps most of itself inside
+    // the frame there, and still reads as a shape when the camera is far.
+    bull.scale(2.1f);
     bull.surfaces[0] = plainSurface("GulBull");
     tree.meshes.push_back({"part2/gulbull.lwo", bull});
     // Part five's chrome knot, drawn at scale 10 from 40 to 160 units away: about 450 pixels

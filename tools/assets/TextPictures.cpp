@@ -376,40 +376,47 @@ RgbImage creditPicture(const std::string& name, int index) {
 }
 
 const std::vector<std::string>& greetings() {
-    // The strip shows about 80 letters in all, so the list is short and every name one word.
+    // The strip holds about 56 letters at the size it is written in, so the list is short and
+    // every name one word.
     static const std::vector<std::string> list = {"greets",    "nebulon",   "moirefolk", "sinewave",
-                                                  "polyhedra", "fractalia", "bitplane",  "vectorhead"};
+                                                  "polyhedra", "fractalia", "bitplane"};
     return list;
 }
 
 RgbImage greetingsStrip() {
     const int W = 32, H = 2200;
     // The strip is only 32 pixels wide and scrolls up by 70 rows a second, so the names are
-    // written one upright capital under another, like a shop sign: 19-pixel capitals on a
-    // 24-row pitch, about three letters a second, with two empty cells and a small round mark
-    // between names. The first name starts near the top, on screen from the first frame;
-    // the last has passed the middle of the frame before the part's cross-fade begins.
-    // Letters are a warm pale gold below full white: added onto the tunnel's glow they would
+    // written one upright capital under another, like a shop sign, as big as the width takes:
+    // 24-pixel bold capitals on a 28-row pitch (the wide M and W squeezed to the 30 inner
+    // columns), two and a half letters a second, with two empty cells and a diamond between
+    // names so each name stands apart.
+    // The part lasts 30.7 s and the strip wraps after 31.4 s, so its first rows come round
+    // again at the bottom of the frame in the part's last moments: they are left empty, and the
+    // first name rises in from the bottom edge in the first second. The last name ends about
+    // 2110 rows down, still on screen when the part's cross-fade begins.
+    // Letters are a warm gold below full white: added onto the tunnel's glow they would
     // otherwise clip.
-    const int pitch = 24, capHeight = 19;
-    const Font& face = font(kFontCondensed);
+    const int pitch = 28, capHeight = 24, firstRow = 212;
+    const Font& face = font(kFontBold);
     const Plane probe = face.render("H", 100, 0);
     const int size = int(std::lround(100.0 * capHeight / probe.height));
     Plane strip(W, H);
     auto mark = [&](float cy) {
         const float cx = (W - 1) / 2.0f;
-        for (int y = int(cy) - 4; y <= int(cy) + 4; ++y)
+        for (int y = int(cy) - 7; y <= int(cy) + 7; ++y)
             for (int x = 0; x < W; ++x) {
-                const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
-                float& dst = strip.at(x, (y + H) % H);
-                dst = std::max(dst, 1.0f - smoothstep(1.5f, 3.0f, d));
+                const float d = std::fabs(x - cx) + std::fabs(y - cy);
+                float& dst = strip.at(x, y);
+                dst = std::max(dst, 1.0f - smoothstep(4.0f, 5.5f, d));
             }
     };
-    int row = 16;  // top of the current letter cell
-    for (const std::string& g : greetings()) {
-        for (char ch : g) {
-            const char up = char(std::toupper(static_cast<unsigned char>(ch)));
-            Plane letter = face.render(std::string(1, up), size, 0);
+    int row = firstRow;  // top of the current letter cell
+    const std::vector<std::string>& names = greetings();
+    for (size_t n = 0; n < names.size(); ++n) {
+        for (char ch : names[n]) {
+            const std::string up(1, char(std::toupper(static_cast<unsigned char>(ch))));
+            Plane letter = face.render(up, size, 0);
+            if (letter.width > W - 2) letter = fitText(kFontBold, up, W - 2, capHeight + 6);
             // Capitals sit on the cell's baseline; the Q's tail may hang below it.
             const int x0 = (W - letter.width) / 2;
             const int y0 = row + (pitch - capHeight) / 2;
@@ -421,11 +428,11 @@ RgbImage greetingsStrip() {
             row += pitch;
         }
         // Two cells between names, the mark halfway between the inks on either side.
-        mark(float(row) + pitch - 0.5f);
+        if (n + 1 < names.size()) mark(float(row) + pitch - 0.5f);
         row += 2 * pitch;
     }
     Picture p(W, H);
-    p.addMask(strip, 0, 0, Colour{0.86f, 0.70f, 0.36f});
+    p.addMask(strip, 0, 0, Colour{0.80f, 0.62f, 0.28f});
     return quantise(p);
 }
 

@@ -64,12 +64,13 @@ const std::vector<SyncEvent>& particleEvents() {
     // A scene switch restarts its scene from its first frame, so each scene is shown once, for
     // two orders: a second visit would replay the same shot. Its camera moves carry the shot.
     // The white flash fades over four seconds from its whole second of part time; there is one,
-    // on a bar line 0.96 s into a second (order 14 row 16, 24.96 s), so it starts with a little
-    // of the picture showing and is gone three seconds later.
+    // on the downbeat of order 14 (23.04 s), the one order start that falls within a frame or
+    // two of a whole second, so the screen is full white on the hit and the music's crash; the
+    // picture is back through the white within about two seconds.
     // The part fades out from order 16 row 22 on: nothing is placed after that.
     static const std::vector<SyncEvent> events = {
         {11, 36, "BIGGERTORUS"}, {11, 60, "BIGGERTORUS"}, {12, 12, "BIGGERTORUS"}, {12, 46, "BIGGERTORUS"},
-        {13, 0, "CAMERA2"},      {13, 24, "BIGGERTORUS"}, {13, 48, "BIGGERTORUS"}, {14, 16, "FLASHWHITE"},
+        {13, 0, "CAMERA2"},      {13, 24, "BIGGERTORUS"}, {13, 48, "BIGGERTORUS"}, {14, 0, "FLASHWHITE"},
         {14, 26, "BIGGERTORUS"}, {14, 60, "BIGGERTORUS"}, {15, 0, "CAMERA3"},      {15, 12, "BIGGERTORUS"},
         {15, 46, "BIGGERTORUS"}, {16, 8, "BIGGERTORUS"},
     };
