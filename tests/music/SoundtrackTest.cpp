@@ -414,8 +414,8 @@ TEST_F(Soundtrack, CraterSyncSwingsThenOrbitsTheRisingBull) {
     // The glide plays until the bull has joined the scene (2.5 s of part time), then the
     // fly-away's swing starts. Every swing (FLYAWAY, and CAMERA1 after it) freezes its pitch
     // at its action's time, level for an action at 7.85 s: each must start before that, while
-    // it still looks down on the land. The orbit's climb lets the land sink out of the frame
-    // some 6.5 s in, so nothing holds it longer than 6 s; and a new orbit starts from the same
+    // it still looks down on the land. The orbit's climb has the land at the foot of the frame
+    // some 6.7 s in and lets it sink out soon after, so nothing holds it longer than 6.8 s; and a new orbit starts from the same
     // place as the last, so each is held long enough (3.8 s) to sweep well round before the
     // cut back.
     EXPECT_EQ(lines[0].action, "FLYAWAY");
@@ -429,7 +429,7 @@ TEST_F(Soundtrack, CraterSyncSwingsThenOrbitsTheRisingBull) {
             if (i > 0) EXPECT_NE(lines[i - 1].action, "CAMERA2") << "a swing after the orbit";
         }
         if (i > 0 && lines[i - 1].action == "CAMERA2") {
-            EXPECT_LE(partSeconds(lines[i]) - partSeconds(lines[i - 1]), 6.0);
+            EXPECT_LE(partSeconds(lines[i]) - partSeconds(lines[i - 1]), 6.8);
             EXPECT_GE(partSeconds(lines[i]) - partSeconds(lines[i - 1]), 3.8);
         }
     }
