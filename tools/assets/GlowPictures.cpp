@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "assets/Noise.h"
 #include "assets/Pictures.h"
@@ -11,6 +12,28 @@ namespace {
 
 // Light falling off to exact black well inside the picture: every flare is added to the frame.
 float edgeWindow(float distance, float radius) { return 1.0f - smoothstep(radius * 0.80f, radius, distance); }
+
+// One round glow of a sum: its colour, how steeply it falls with the squared distance from the
+// middle (1 at the middle of an edge) and its strength.
+struct Glow {
+    Colour colour;
+    float falloff, weight;
+};
+
+// A square sprite of round glows summed, closed to black by the edge window at `window`.
+RgbImage radialGlow(int size, std::initializer_list<Glow> glows, float window) {
+    const float c = (size - 1) / 2.0f, R = size / 2.0f;
+    Picture p(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (x - c) / R, dy = (y - c) / R;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            Colour col;
+            for (const Glow& g : glows) col = col + g.colour * (std::exp(-r * r * g.falloff) * g.weight);
+            p.at(x, y) = col * edgeWindow(r, window);
+        }
+    return quantise(p);
+}
 
 }  // namespace
 
@@ -70,21 +93,13 @@ RgbImage knotFlare() {
     // merge into one glowing tube: a broad violet glow reaching nearly to the edge, a softer
     // magenta middle and a faint pale core. Each is dim, as a few dozen overlap at any pixel
     // of the tube; the tube sums to a hot violet, and only its middle line nears white.
-    const int S = 64;
-    const float c = (S - 1) / 2.0f, R = S / 2.0f;
-    Picture p(S, S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const float dx = (x - c) / R, dy = (y - c) / R;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            Colour col = Colour{0.95f, 0.80f, 1.0f} * (std::exp(-r * r * 18.0f) * 0.10f) +
-                         Colour{0.80f, 0.25f, 1.0f} * (std::exp(-r * r * 4.0f) * 0.22f) +
-                         Colour{0.45f, 0.12f, 0.85f} * (std::exp(-r * r * 1.0f) * 0.40f);
-            // Its broad glow still carries a level at the edge's middle: the window closes a
-            // little inside it.
-            p.at(x, y) = col * edgeWindow(r, 0.96f);
-        }
-    return quantise(p);
+    // Its broad glow still carries a level at the edge's middle: the window closes a little
+    // inside it.
+    return radialGlow(64,
+                      {{{0.95f, 0.80f, 1.0f}, 18.0f, 0.10f},
+                       {{0.80f, 0.25f, 1.0f}, 4.0f, 0.22f},
+                       {{0.45f, 0.12f, 0.85f}, 1.0f, 0.40f}},
+                      0.96f);
 }
 
 RgbImage tunnelFlare() {
@@ -92,35 +107,19 @@ RgbImage tunnelFlare() {
     // up on each other: so the glow is dim and blue, most of its light within a third of the
     // radius, and the pale core is small enough that a far sprite's coarse sampling mostly
     // steps over it. A pile of them sums to a deep blue, not to white.
-    const int S = 64;
-    const float c = (S - 1) / 2.0f, R = S / 2.0f;
-    Picture p(S, S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const float dx = (x - c) / R, dy = (y - c) / R;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            Colour col = Colour{0.70f, 0.90f, 1.0f} * (std::exp(-r * r * 160.0f) * 0.28f) +
-                         Colour{0.22f, 0.55f, 1.0f} * (std::exp(-r * r * 12.0f) * 0.36f) +
-                         Colour{0.36f, 0.32f, 0.72f} * (std::exp(-r * r * 4.0f) * 0.60f);
-            p.at(x, y) = col * edgeWindow(r, 1.0f);
-        }
-    return quantise(p);
+    return radialGlow(64,
+                      {{{0.70f, 0.90f, 1.0f}, 160.0f, 0.28f},
+                       {{0.22f, 0.55f, 1.0f}, 12.0f, 0.36f},
+                       {{0.36f, 0.32f, 0.72f}, 4.0f, 0.60f}},
+                      1.0f);
 }
 
 RgbImage softFlare() {
-    const int S = 256;
-    const float c = (S - 1) / 2.0f, R = S / 2.0f;
-    Picture p(S, S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const float dx = (x - c) / R, dy = (y - c) / R;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            Colour col = Colour{1.0f, 0.95f, 1.0f} * (std::exp(-r * r * 30.0f) * 0.9f) +
-                         Colour{0.45f, 0.40f, 0.95f} * (std::exp(-r * r * 5.0f) * 0.6f) +
-                         Colour{0.20f, 0.10f, 0.45f} * (std::exp(-r * r * 1.8f) * 0.4f);
-            p.at(x, y) = col * edgeWindow(r, 1.0f);
-        }
-    return quantise(p);
+    return radialGlow(256,
+                      {{{1.0f, 0.95f, 1.0f}, 30.0f, 0.9f},
+                       {{0.45f, 0.40f, 0.95f}, 5.0f, 0.6f},
+                       {{0.20f, 0.10f, 0.45f}, 1.8f, 0.4f}},
+                      1.0f);
 }
 
 }  // namespace assets
