@@ -108,18 +108,23 @@ SceneDesc makeScene(float fps) {
     return s;
 }
 
+// A white surface carrying `image` mapped along z over a unit sphere's 2 x 2 x 2 box.
+Surface mappedAlongZ(const char* name, const char* image) {
+    Surface s = coloured(name, 255, 255, 255);
+    s.textured = true;
+    s.map.image = image;
+    s.map.axis = 2;
+    s.map.size = {2, 2, 2};
+    return s;
+}
+
 }  // namespace
 
 std::vector<NamedMesh> ballSceneObjects() {
     std::vector<NamedMesh> out;
 
     Mesh boll;
-    Surface skin = coloured("BollSkin", 255, 255, 255);
-    skin.textured = true;
-    skin.map.image = "part2/bolltex.pcx";
-    skin.map.axis = 2;
-    skin.map.size = {2, 2, 2};
-    boll.surfaces.push_back(skin);
+    boll.surfaces.push_back(mappedAlongZ("BollSkin", "part2/bolltex.pcx"));
     addSphere(boll, 1.0f, 4, 0);
     out.push_back({"part2/boll.lwo", boll});
 
@@ -140,12 +145,7 @@ std::vector<NamedMesh> ballSceneObjects() {
     Mesh pearl;
     // A nacre skin mapped along z, the way the second scene's camera looks at the pearls: the
     // picture carries the pearl's own shading and sheen, since an image-mapped face is not lit.
-    Surface nacre = coloured("PearlRose", 255, 255, 255);
-    nacre.textured = true;
-    nacre.map.image = "part2/pearltex.pcx";
-    nacre.map.axis = 2;
-    nacre.map.size = {2, 2, 2};
-    pearl.surfaces.push_back(nacre);
+    pearl.surfaces.push_back(mappedAlongZ("PearlRose", "part2/pearltex.pcx"));
     addSphere(pearl, 1.0f, 4, 0);
     out.push_back({"part2/pearl.lwo", pearl});
     return out;
