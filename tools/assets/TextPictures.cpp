@@ -76,57 +76,6 @@ const float kTitleY[9] = {0.32f, 0.0f, -0.32f, 0.0f, 0.0f, 0.1f, -0.1f, 0.0f, 0.
 
 }  // namespace
 
-RgbImage titlePicture() {
-    // The picture the show holds between the title part and the crater: the title word as it
-    // stands at rest in the part, so the word stays on while the moving marble behind it
-    // settles into a still one. Each letter picture is added exactly as the sprite filler
-    // draws it at rest: 102 pixels square at its centre on screen, nearest texel, added with
-    // saturation. Behind it, the marble's two layers frozen at about the scales the part
-    // shows them then, a little dimmer towards the edges.
-    const int W = 512, H = 256;
-    const RgbImage marble = rotoMap();
-    auto at = [&](int x, int y) {
-        const uint8_t* c = &marble.rgb[(size_t(y & 255) * 256 + size_t(x & 255)) * 3];
-        return Colour{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f};
-    };
-    auto texel = [&](float u, float v) {  // bilinear, wrapping: the marble is enlarged here
-        const float fu = std::floor(u), fv = std::floor(v);
-        const int x = int(fu), y = int(fv);
-        return mix(mix(at(x, y), at(x + 1, y), u - fu), mix(at(x, y + 1), at(x + 1, y + 1), u - fu), v - fv);
-    };
-    Picture p(W, H);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const float dx = x - 256.0f, dy = y - 128.0f;
-            const float a1 = 0.35f, a2 = -0.9f;
-            const float u1 = (dx * std::cos(a1) - dy * std::sin(a1)) * 0.34f + 40.0f,
-                        v1 = (dx * std::sin(a1) + dy * std::cos(a1)) * 0.34f + 90.0f;
-            const float u2 = (dx * std::cos(a2) - dy * std::sin(a2)) * 0.5f + 170.0f,
-                        v2 = (dx * std::sin(a2) + dy * std::cos(a2)) * 0.5f + 20.0f;
-            const float r = std::sqrt(dx * dx / (300.0f * 300.0f) + dy * dy / (170.0f * 170.0f));
-            p.at(x, y) = (texel(u1, v1) + texel(u2, v2)) * (0.95f - 0.25f * r * r);
-        }
-    RgbImage out = quantise(p);
-    const int size = 102;  // 3 units at the letters' depth of 15, 512 pixels a unit of x / z
-    const int64_t step = (int64_t(64) << 16) / size;
-    for (int i = 0; i < 9; ++i) {
-        const RgbImage letter = glowLetter(kTitleWord[i]);
-        const int cx = int(kTitleX[i] * W / 15.0) + W / 2;
-        const int cy = int(-kTitleY[i] * W / 15.0) + H / 2;
-        const int ix = cx - size / 2, iy = cy - size / 2;
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                const int tx = ix + x, ty = iy + y;
-                if (tx < 0 || ty < 0 || tx >= W || ty >= H) continue;
-                const int su = int((x * step) >> 16), sv = int((y * step) >> 16);
-                const uint8_t* s = &letter.rgb[(size_t(sv) * 64 + su) * 3];
-                uint8_t* d = &out.rgb[(size_t(ty) * W + tx) * 3];
-                for (int k = 0; k < 3; ++k) d[k] = uint8_t(std::min(255, d[k] + s[k]));
-            }
-    }
-    return out;
-}
-
 namespace {
 
 // The title part sets its nine letter sprites (3 units wide, 64 texels) at fixed centres that
@@ -143,7 +92,7 @@ const int kTitleEmbolden = 0;
 // there would leave a hole between them, and the word would read as two. So the l is the same
 // plain stem made heavier by this much, which narrows the hole, and the rest of the word is
 // tracked out wide (see kTitleReach) so that its gaps come close to what is left of the l's.
-const float kTitleStemWeight = 1.75f;
+const float kTitleStemWeight = 1.5f;
 
 struct TitleGlyph {
     Plane ink;         // cropped to its ink, bottom row on the baseline
@@ -252,7 +201,10 @@ const TitleGlyph& titleGlyph(char letter) {
 
 }  // namespace
 
-RgbImage glowLetter(char letter) {
+namespace {
+
+// A letter picture: the glyph's ink at its place in the 64 x 64 picture, with its glow.
+RgbImage glowPicture(const TitleGlyph& g) {
     Picture p(64, 64);
     // At rest a texel is 1.6 pixels. On the way in a sprite is drawn up to twelve times its
     // size, nearest texel: the ink is softened by a pixel and the glows are soft, so the
@@ -260,7 +212,6 @@ RgbImage glowLetter(char letter) {
     // reach half a channel each: the face is a pale ice blue well short of white and the glows
     // are thin and dim, so a letter over a bright patch stays a letter instead of clipping
     // into a white smear; the violet halo keeps to the space between the letters.
-    const TitleGlyph& g = titleGlyph(letter);
     Plane placed(64, 64);
     for (int y = 0; y < g.ink.height; ++y)
         for (int x = 0; x < g.ink.width; ++x) {
@@ -275,6 +226,81 @@ RgbImage glowLetter(char letter) {
     return quantise(p);
 }
 
+// The glyph of the title word's letter `i` as the title card sets it: the part's own, but for
+// the l's, each placed on its own so that the gaps e-l, l-l and l-a are equal and both stand on
+// the baseline.
+TitleGlyph cardGlyph(int i) {
+    TitleGlyph g = titleGlyph(kTitleWord[i]);
+    if (kTitleWord[i] != 'l') return g;
+    // Ink centres along the word, in texels.
+    auto along = [](int k, const TitleGlyph& t) { return kTitleX[k] * kTexelsPerUnit + t.x0 + t.ink.width / 2.0f - 32.0f; };
+    const TitleGlyph &e = titleGlyph('e'), &a = titleGlyph('a');
+    const float right = along(1, e) + e.ink.width / 2.0f, left = along(4, a) - a.ink.width / 2.0f;
+    const float w = float(g.ink.width), gap = (left - right - 2 * w) / 3;
+    const float centre = right + gap + w / 2 + (i == 3 ? w + gap : 0.0f);
+    g.x0 = int(std::lround(32.0f + centre - kTitleX[i] * kTexelsPerUnit - w / 2));
+    // The part's halfway height for both l's, taken back to this l's own.
+    g.y0 += int(std::lround((kTitleY[i] - (kTitleY[2] + kTitleY[3]) / 2.0f) * kTexelsPerUnit));
+    return g;
+}
+
+}  // namespace
+
+RgbImage glowLetter(char letter) { return glowPicture(titleGlyph(letter)); }
+
+RgbImage titlePicture() {
+    // The picture the show holds between the title part and the crater: the title word as it
+    // stands at rest in the part, so the word stays on while the moving marble behind it
+    // settles into a still one. Each letter picture is added exactly as the sprite filler
+    // draws it at rest: 102 pixels square at its centre on screen, nearest texel, added with
+    // saturation; only the two l's, which share one picture in the part, each take their own
+    // place here, evenly spaced between the e and the a and on the word's baseline, so the
+    // word settles as it comes to rest. Behind it, the marble's two layers frozen at about the scales the part
+    // shows them then, a little dimmer towards the edges.
+    const int W = 512, H = 256;
+    const RgbImage marble = rotoMap();
+    auto at = [&](int x, int y) {
+        const uint8_t* c = &marble.rgb[(size_t(y & 255) * 256 + size_t(x & 255)) * 3];
+        return Colour{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f};
+    };
+    auto texel = [&](float u, float v) {  // bilinear, wrapping: the marble is enlarged here
+        const float fu = std::floor(u), fv = std::floor(v);
+        const int x = int(fu), y = int(fv);
+        return mix(mix(at(x, y), at(x + 1, y), u - fu), mix(at(x, y + 1), at(x + 1, y + 1), u - fu), v - fv);
+    };
+    Picture p(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const float dx = x - 256.0f, dy = y - 128.0f;
+            const float a1 = 0.35f, a2 = -0.9f;
+            const float u1 = (dx * std::cos(a1) - dy * std::sin(a1)) * 0.34f + 40.0f,
+                        v1 = (dx * std::sin(a1) + dy * std::cos(a1)) * 0.34f + 90.0f;
+            const float u2 = (dx * std::cos(a2) - dy * std::sin(a2)) * 0.5f + 170.0f,
+                        v2 = (dx * std::sin(a2) + dy * std::cos(a2)) * 0.5f + 20.0f;
+            const float r = std::sqrt(dx * dx / (300.0f * 300.0f) + dy * dy / (170.0f * 170.0f));
+            p.at(x, y) = (texel(u1, v1) + texel(u2, v2)) * (0.95f - 0.25f * r * r);
+        }
+    RgbImage out = quantise(p);
+    const int size = 102;  // 3 units at the letters' depth of 15, 512 pixels a unit of x / z
+    const int64_t step = (int64_t(64) << 16) / size;
+    for (int i = 0; i < 9; ++i) {
+        const RgbImage letter = glowPicture(cardGlyph(i));
+        const int cx = int(kTitleX[i] * W / 15.0) + W / 2;
+        const int cy = int(-kTitleY[i] * W / 15.0) + H / 2;
+        const int ix = cx - size / 2, iy = cy - size / 2;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const int tx = ix + x, ty = iy + y;
+                if (tx < 0 || ty < 0 || tx >= W || ty >= H) continue;
+                const int su = int((x * step) >> 16), sv = int((y * step) >> 16);
+                const uint8_t* s = &letter.rgb[(size_t(sv) * 64 + su) * 3];
+                uint8_t* d = &out.rgb[(size_t(ty) * W + tx) * 3];
+                for (int k = 0; k < 3; ++k) d[k] = uint8_t(std::min(255, d[k] + s[k]));
+            }
+    }
+    return out;
+}
+
 // The group that presents the show; a made-up name.
 const char* const kGroupName = "quillomar";
 
@@ -282,12 +308,12 @@ RgbImage presentsPicture() {
     // The show fades this strip up and out over four seconds across the middle of the screen:
     // the group's name large and warm above, a small "presents" below, in the title's blues.
     Picture p(512, 64);
-    const Plane name = fitText(kFontBold, kGroupName, 380, 27, 5);
-    const Plane presents = fitText(kFontBold, "presents", 150, 12, 3);
-    // Tops at rows 10 and 43 (centred() takes offsets from the middle); JPEG's blocks spread
+    const Plane name = fitText(kFontBold, kGroupName, 380, 25, 5);
+    const Plane presents = fitText(kFontBold, "presents", 190, 16, 3);
+    // Tops at rows 9 and 38 (centred() takes offsets from the middle); JPEG's blocks spread
     // a glow's light a few pixels, so both keep clear of the strip's black rim.
-    const Plane nameMask = centred(name, 512, 64, 0, 10 - (64 - name.height) / 2);
-    const Plane presentsMask = centred(presents, 512, 64, 0, 43 - (64 - presents.height) / 2);
+    const Plane nameMask = centred(name, 512, 64, 0, 9 - (64 - name.height) / 2);
+    const Plane presentsMask = centred(presents, 512, 64, 0, 38 - (64 - presents.height) / 2);
     addGlowText(p, nameMask, Colour{0.55f, 0.30f, 0.18f}, Colour{0.45f, 0.12f, 0.30f}, 2, 6);
     addGlowText(p, presentsMask, Colour{0.30f, 0.40f, 0.90f}, Colour{0.20f, 0.10f, 0.50f}, 2, 4);
     blackBorder(p, 8);
