@@ -27,7 +27,7 @@ struct ShowObject {
 
 const ShowObject kObjects[] = {
     {"part2/boll.lwo", 500, 15000, 1, 2.0, true},
-    {"part2/torus.lwo", 500, 15000, 0, 2.68, false},
+    {"part2/torus.lwo", 500, 15000, 0, 2.48, false},
     {"part2/ring.lwo", 500, 15000, 0, 2.0, false},
     {"part2/pearl.lwo", 200, 15000, 1, 2.0, true},
     // Part three scales its bull by 8.2 and turns it about its origin; part six draws the other

@@ -131,10 +131,11 @@ std::vector<NamedMesh> ballSceneObjects() {
     Mesh torus;
     torus.surfaces.push_back(coloured("TorusViolet", 150, 90, 255));
     // Drawn flat, one colour a face, and in the second scene seen from close by at 13 times
-    // this size, the tube filling the frame's width: 50 faces round the tube and 148 along the
-    // ring keep each shading step to a pixel or two even there, so the tube reads as smooth
-    // rather than tiled; its 14800 triangles are just inside what one mesh can hold.
-    addTorus(torus, 1.0f, 0.34f, 148, 50, 0);
+    // this size: a slim tube, so that even there the halo stays a ring round the knot rather
+    // than a bloated band across the frame; 50 faces round the tube and 148 along the ring keep
+    // each shading step to a pixel or two, so the tube reads as smooth rather than tiled; its
+    // 14800 triangles are just inside what one mesh can hold.
+    addTorus(torus, 1.0f, 0.24f, 148, 50, 0);
     out.push_back({"part2/torus.lwo", torus});
 
     Mesh ring;
