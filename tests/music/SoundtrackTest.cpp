@@ -251,12 +251,20 @@ TEST_F(Soundtrack, NoLongSilenceBeforeTheOutro) {
                                      << " s";
 }
 
-// The show's last part runs to the song's end and so does the music: the home chord still
-// rings in the last half second, it is not released and left to its tails.
-TEST_F(Soundtrack, TheLastChordRingsToTheEnd) {
-    const double level = audio_->rmsDb(frameAt(kSongEnd - 0.5), frameAt(kSongEnd - 0.02));
-    EXPECT_GT(level, -32.0) << "dBFS in the last half second";
-    std::printf("last half second %.1f dBFS\n", level);
+// The show's last part runs to the song's end and so does the music: the home chord is still
+// heard in the last seconds, fading, and by the song's end every voice has faded or been keyed
+// off, so the show does not stop on a chord cut short.
+TEST_F(Soundtrack, TheLastChordFadesOutAtTheEnd) {
+    const double ringing = audio_->rmsDb(frameAt(kSongEnd - 2.0), frameAt(kSongEnd - 1.0));
+    const double nearEnd = audio_->rmsDb(frameAt(kSongEnd - 1.0), frameAt(kSongEnd - 0.6));
+    const double last = audio_->rmsDb(frameAt(kSongEnd - 0.05), frameAt(kSongEnd));
+    EXPECT_GT(ringing, -32.0) << "dBFS two seconds before the end";
+    EXPECT_GT(nearEnd, -45.0) << "dBFS in the last second";
+    EXPECT_LT(last, -60.0) << "dBFS in the last 50 ms";
+    if (audio_->frames() > frameAt(kSongEnd))
+        EXPECT_LT(audio_->rmsDb(frameAt(kSongEnd), audio_->frames()), -60.0) << "dBFS after the end";
+    std::printf("two seconds before the end %.1f dBFS, last second %.1f dBFS, last 50 ms %.1f dBFS\n", ringing,
+                nearEnd, last);
 }
 
 // The bass names each bar's chord: on a downbeat either every pad tone stands a third, fifth

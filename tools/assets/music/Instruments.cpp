@@ -305,9 +305,11 @@ std::vector<XmInstrument> makeInstruments() {
     arp.fadeout = 0x0800;
     bank.push_back(placed(arp, 0x5C));
 
+    // The lead: a bright saw over a narrow pulse, two side voices beating against it, and a
+    // resonant peak near 5 kHz that gives it its edge; the filter opens wide on each attack.
     XmInstrument lead = instrument(
-        "lead", pitchedVoice({"lead", 525.0, 0.45, 0.08, 11000.0, 0.6, 0.5, 0.35, 0.1, 0.0, 2600.0, 0.2, 1,
-                              3000.0, 0.5, 1, 0.4, 1.0, 0.0, 0, 0.0}));
+        "lead", pitchedVoice({"lead", 525.0, 0.45, 0.08, 11500.0, 0.9, 0.45, 0.22, 0.1, 0.0, 5000.0, 0.25, 1,
+                              6000.0, 1.4, 1, 0.35, 0.85, 0.0, 0, 0.0}));
     lead.volumeEnvelope = envelope({{0, 0}, {1, 64}, {8, 54}, {24, 48}}, 3);
     lead.fadeout = 0x0500;
     lead.vibratoType = 0;

@@ -1,6 +1,7 @@
 #include "assets/music/Tune.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdlib>
 #include <initializer_list>
@@ -97,6 +98,11 @@ const Harmony kVerse{{0, kAm}, {16, kF}, {32, kC}, {48, kG}};
 // Passing bass notes and inversions: the bass walks down A G F E under the same colours.
 const Harmony kVerseWalk{{0, kAm}, {8, kAmOverG}, {16, kFmaj7}, {32, kCOverE},
                          {40, kC}, {48, kDm7},    {56, kG}};
+// The theme's returns under other colours: the last chorus comes in on the sixth (the
+// dominant before it resolves deceptively) and rises to G; the credits darken it to the
+// subdominant and turn on E7.
+const Harmony kVerseDeceptive{{0, kFmaj7}, {16, kDm7}, {32, kCOverE}, {48, kG}};
+const Harmony kVerseDark{{0, kAm}, {16, kDm7}, {32, kFmaj7}, {48, kE7}};
 const Harmony kVerseLift{{0, kAm}, {16, kF}, {24, kDmOverF}, {32, kC}, {40, kGOverB}, {48, kE7}};
 const Harmony kAnswer{{0, kDm}, {16, kAm}, {32, kF}, {48, kE}};
 // A7 is the dominant of D minor: the answer leans into its own first chord.
@@ -431,7 +437,7 @@ const std::array<Section, kSongOrders> kSections = {{
      0, Ending::None, false, false, kAllBars, 0xCu, kAllBars, kSoftLead},
     {&kAnswerTurn, 0, 38, Arp::Rise, 20, 0xF, Bass::HalfTime, 50, Drums::Hats, &kReply, nullptr, kApproach,
      0, 44, Ending::Drop, true, false, kAllBars, kAllBars, kAllBars, kSoftLead},
-    {&kVerse, 0, 34, Arp::Pulse, 20, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kTheme, nullptr, kApproach,
+    {&kVerseDark, 0, 34, Arp::Pulse, 20, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kTheme, nullptr, kApproach,
      0, 50, Ending::None, false, true},  // 21 credits
     {&kAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kCreditsLine, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, 0x3u, 0x3u, kLead},
     {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0x0u, 0xCu, kAllBars, kLead},
@@ -445,7 +451,7 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
     {&kAnthemHome, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
      &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
-    {&kVerse, 0, 38, Arp::Wave, 22, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, &kThemeTurn, kTurn | kEchoOff,
+    {&kVerseDeceptive, 0, 38, Arp::Wave, 22, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, &kThemeTurn, kTurn | kEchoOff,
      0, 54, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kDescant},  // 30 ending
     {&kDriftHome, 0, 38, Arp::Wave, 16, 0x3, Bass::Held, 48, Drums::None, &kDriftLine, &kDriftHomeTurn,
      kApproach | kEchoOff | kTurn, 0, 42, Ending::None, false, false},
@@ -523,8 +529,12 @@ void writeArp(Score& s, int base, const Section& sec) {
             up(chord.voicing[2], sec.key), up(chord.voicing[0], sec.key + 12)};
         const int r = base + row;
         const int accent = row % 4 == 0 ? 8 : row % 2 == 0 ? 3 : 0;
-        // The table's volumes are the figure's shape; the arpeggio sits 5 dB above them.
-        const int volume = (sec.arpVolume + accent + jitter(r, kArpChannel, 2)) * 9 / 5;
+        // Under a tune the figure steps back: eighths at most, a rest at the end of every
+        // second bar where the line breathes, and 5 dB lower, so the lead stands well above it.
+        // Alone it sits 5 dB above the table's volumes, which are the figure's shape.
+        const bool underTune = sec.melody != nullptr;
+        if (underTune && (row % 2 == 1 || row % 32 >= 24)) continue;
+        const int volume = (sec.arpVolume + accent + jitter(r, kArpChannel, 2)) * (underTune ? 5 : 9) / 5;
         switch (sec.arp) {
             case Arp::None: break;
             case Arp::Wave: {  // eighths rising and falling across a bar
@@ -690,9 +700,9 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
         const bool legato = i + 1 < m.size() && m[i + 1].row == n.row + n.length;
         const bool last = i + 1 == m.size();
         const int accent = n.row % 16 == 0 ? 4 : n.length == 1 ? -10 : 0;
-        // The table's volumes are the line's shape; the lead sits 1.5 dB under them, so the
-        // arpeggio and the bass are heard beside it.
-        const int volume = (sec.leadVolume + accent) * 5 / 6;
+        // The table's volumes are the line's shape, and the lead plays them as they are: it is
+        // the loudest melodic voice, well above the arpeggio under it.
+        const int volume = sec.leadVolume + accent;
         s.play(r, kLeadChannel, pitch, sec.lead, volume);
         // Long notes reached by a small step glide in from the note before.
         if (i > 0 && n.length >= 6 && m[i - 1].row + m[i - 1].length == n.row) {
@@ -1006,16 +1016,39 @@ void writeFinale(Score& s) {
     s.play(at, kEchoChannel, note(E, 5), kEcho, 20);
     s.play(at, kPercChannel, note(A, 3), kTom, 48);
     s.play(at, kBassChannel, note(A, 1), kBass, 56);
-    // Nothing new sounds after the chord: it rings to the song's last row, the lead's vibrato
-    // deepening, every held voice fading a step every other row from the second bar on.
+    // Nothing new sounds after the chord. It rings for a bar, the lead's vibrato deepening; then
+    // every held voice fades from its own level to silence two rows before the song ends,
+    // and the last row keys every channel off, so nothing is left sounding when the show stops.
+    const int fadeFrom = at + kBarRows, fadeTo = base + kRowsPerPattern - 2, last = base + kRowsPerPattern - 1;
     for (int ch = 0; ch < kChannels; ++ch) {
         const bool held = ch == kLeadChannel || ch == kEchoChannel || ch == kBassChannel ||
                           (ch >= kPadChannel && ch < kPadChannel + 3);
-        for (int r = at + 1; r < base + kRowsPerPattern; ++r) {
-            if (ch == kFxChannel && s.at(r, ch).note == kXmKeyOff) continue;
-            s.clear(r, ch);
-            if (held && r >= at + kBarRows && r % 2 == 0) s.volumeColumn(r, ch, uint8_t(kFineVolDown | 1));
+        // The level the voice holds: its note's volume, or the swell's goal for a pad that swelled in.
+        int level = 0;
+        if (held) {
+            const int from = s.lastNoteRow(at, ch, 2 * kRowsPerPattern);
+            if (from >= 0) {
+                const uint8_t v = s.at(from, ch).volume;
+                level = v >= 0x10 && v <= 0x50 ? v - 0x10 : 64;
+                if (ch >= kPadChannel && ch < kPadChannel + 3) level = std::max(level, kSections.back().padVolume * 5 / 6);
+            }
         }
+        for (int r = at + 1; r <= last; ++r) {
+            s.clear(r, ch);
+            if (level == 0 || r < fadeFrom || r > fadeTo) continue;
+            if (r == fadeFrom) {
+                s.volumeColumn(r, ch, uint8_t(0x10 + level));
+                continue;
+            }
+            // Slow at first and quicker at the end, so the chord is heard almost to the last row.
+            const auto along = [&](int row) {
+                const double x = double(row - fadeFrom) / double(fadeTo - fadeFrom);
+                return int(std::lround(level * (1.0 - x * x)));
+            };
+            const int step = along(r - 1) - along(r);
+            if (step > 0) s.volumeColumn(r, ch, uint8_t(kFineVolDown | std::min(step, 15)));
+        }
+        s.release(last, ch);
     }
     for (int r = at + 6; r < base + kRowsPerPattern; ++r)
         s.effect(r, kLeadChannel, kFxVibrato, uint8_t(0x40 | std::min(2 + (r - at - 6) / 8, 5)), true);
