@@ -166,3 +166,30 @@ TEST_F(Tune, HookOpensAtMostAThirdOfThePatterns) {
     EXPECT_LE(withHook * 3, int(module_->orders.size())) << "the hook opens orders" << where;
     EXPECT_GE(withLine - withHook, 8) << "patterns with a line of their own";
 }
+
+// Under a tune the arpeggio steps back: in every pattern where the lead plays, the arpeggio's
+// notes average at most two thirds of the lead's volume (3.5 dB under it) and it rests for
+// at least a quarter of the rows, so the line is heard above the accompaniment.
+TEST_F(Tune, TheArpeggioStepsBackUnderTheLead) {
+    int patternsWithBoth = 0;
+    for (size_t o = 0; o < module_->orders.size(); ++o) {
+        const XmPattern& p = module_->patterns[module_->orders[o]];
+        auto notes = [&](int ch, double& volumeSum) {
+            int n = 0;
+            for (int r = 0; r < p.rows; ++r) {
+                const XmCell& c = p.at(r, ch);
+                if (!isNote(c)) continue;
+                ++n;
+                volumeSum += c.volume >= 0x10 && c.volume <= 0x50 ? c.volume - 0x10 : 64;
+            }
+            return n;
+        };
+        double leadSum = 0, arpSum = 0;
+        const int lead = notes(music::kLeadChannel, leadSum), arp = notes(music::kArpChannel, arpSum);
+        if (lead < 4 || arp == 0) continue;
+        ++patternsWithBoth;
+        EXPECT_LE(arpSum / arp, 2.0 / 3.0 * leadSum / lead) << "order " << o;
+        EXPECT_LE(arp, p.rows * 3 / 4) << "order " << o << ": arpeggio notes";
+    }
+    EXPECT_GE(patternsWithBoth, 8);
+}

@@ -534,7 +534,8 @@ void writeArp(Score& s, int base, const Section& sec) {
         // Alone it sits 5 dB above the table's volumes, which are the figure's shape.
         const bool underTune = sec.melody != nullptr;
         if (underTune && (row % 2 == 1 || row % 32 >= 24)) continue;
-        const int volume = (sec.arpVolume + accent + jitter(r, kArpChannel, 2)) * (underTune ? 5 : 9) / 5;
+        int volume = (sec.arpVolume + accent + jitter(r, kArpChannel, 2)) * (underTune ? 5 : 9) / 5;
+        if (underTune) volume = std::min(volume, sec.leadVolume / 2);  // a quiet lead keeps its lead
         switch (sec.arp) {
             case Arp::None: break;
             case Arp::Wave: {  // eighths rising and falling across a bar
