@@ -12,8 +12,9 @@ class SceneObject {
 public:
     // Draws the object seen from camera through driver; bias is the scene's frameCounter.
     virtual void render(Bitmap* target, RenderDriver* driver, Camera* camera, double time, int32_t bias) = 0;
-    // Two yes/no questions every object answers and nothing in the engine asks: whether the
-    // object is a mesh, and a mesh-specific mark that surface meshes leave unset.
+    // Interface only: two yes/no questions every object answers and nothing in the engine asks
+    // (the tests do): whether the object is a mesh, and a mesh-specific mark that surface
+    // meshes leave unset.
     virtual bool isMesh() const = 0;
     virtual uint8_t isMarked() const = 0;
     virtual ~SceneObject() = default;
