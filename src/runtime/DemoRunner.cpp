@@ -19,14 +19,19 @@
 #include "runtime/Transition.h"
 #include "script/ActionTable.h"
 
+namespace {
+// Height over width of a 4:3 display, the shape every frame is shown in.
+constexpr double kDisplayAspect = 0.75;
+}  // namespace
+
 DemoRunner::DemoRunner(OutputDriver* d, MusicPlayer* m) : display(d), music(m) {}
 
 Bitmap* DemoRunner::openDisplay(const Demo& demo) {
     int32_t w = demo.width, h = demo.height;
     // A frame flatter than 4:3 is shown in a 4:3 display, centred, with empty bands above and
     // below (512 x 256 opens 512 x 384 and starts at row 64).
-    bool letterbox = w > 0 && double(h) / double(w) < 0.75;
-    int32_t openHeight = letterbox ? int32_t(w * 0.75) : h;
+    bool letterbox = w > 0 && double(h) / double(w) < kDisplayAspect;
+    int32_t openHeight = letterbox ? int32_t(w * kDisplayAspect) : h;
     display->open(w, openHeight, demo.windowed != 0, demo.bits);
 
     Bitmap* surface = display->frameBitmap();
