@@ -40,7 +40,7 @@ int32_t Scene::render(Bitmap* target, RenderDriver* driver, double time) {
     const double objectFrame = static_cast<float>(frame);
     for (int32_t i = 0; i < objectCount_; ++i) {
         KeyframedObject* o = objects[i];
-        if (o->isStatic != 0) continue;
+        if (o->animated == 0) continue;
         o->position.update(objectFrame);
         o->rotation.update(objectFrame);
         o->scale.update(objectFrame);

@@ -35,8 +35,9 @@ protected:
     ~Transformable() = default;
 };
 
-// A scene object with keyframe channels. While isStatic is 1 the scene leaves its channels
-// alone, so values set directly stay; objects loaded from scene files set it to 0.
+// A scene object with keyframe channels. The scene advances them only while animated is
+// non-zero (as a camera's); otherwise values set directly stay. Objects loaded from scene
+// files set it to 1.
 class KeyframedObject : public SceneObject, public Transformable {
 public:
     KeyframedObject() = default;
@@ -44,5 +45,5 @@ public:
 
     void render(Bitmap* target, RenderDriver* driver, Camera* camera, double time, int32_t bias) override {}
 
-    int32_t isStatic = 1;
+    int32_t animated = 0;
 };

@@ -126,7 +126,7 @@ void DemoRunner::startClock() {
     demo_->createTimer();
     // Every end test uses the time read in the previous step, so the last frame of a part can
     // be drawn for a time at or just past its end.
-    t_ = float(demo_->timer->seconds());
+    t_ = float(demo_->clock->seconds());
 }
 
 int DemoRunner::partAt(int from, float t, bool& transition) const {
@@ -155,7 +155,7 @@ bool DemoRunner::frameDue() {
 }
 
 void DemoRunner::drawFrame() {
-    t_ = float(demo_->timer->seconds());
+    t_ = float(demo_->clock->seconds());
     inTransition_ = false;
     if (part_ < 0) {
         demo_->renderIntro(frame_);
@@ -233,9 +233,9 @@ int64_t DemoRunner::replay(FrameClock& clock, MusicPlayer& positions,
         }
     }
 
-    Clock* liveClock = demo_->timer;
+    Clock* liveClock = demo_->clock;
     MusicPlayer* liveMusic = music;
-    demo_->timer = &clock;
+    demo_->clock = &clock;
     music = &positions;
     int64_t replayed = 0;
     for (int64_t n = first; n <= last && frameDue(); ++n) {
@@ -249,7 +249,7 @@ int64_t DemoRunner::replay(FrameClock& clock, MusicPlayer& positions,
         } else {
             // Nothing of this frame is on screen at `until`: the timeline and the events move
             // on as drawFrame would move them.
-            t_ = float(demo_->timer->seconds());
+            t_ = float(demo_->clock->seconds());
             part_ = p;
             inTransition_ = transition;
             if (part_ >= 0 && !transition) deliverEvents(demo_->parts[part_]);
@@ -258,7 +258,7 @@ int64_t DemoRunner::replay(FrameClock& clock, MusicPlayer& positions,
         clock.step();
         follow(clock.seconds());
     }
-    demo_->timer = liveClock;
+    demo_->clock = liveClock;
     music = liveMusic;
     return replayed;
 }
