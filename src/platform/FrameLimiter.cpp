@@ -10,12 +10,6 @@ constexpr int64_t kKnownRateTolerance = 125;
 constexpr int64_t kAssumedRateTolerance = 103;
 }  // namespace
 
-int64_t FrameLimiter::monotonicNanoseconds() {
-    timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 void FrameLimiter::sleepFor(int64_t ns) {
     if (ns <= 0) return;
     timespec ts{time_t(ns / 1000000000), long(ns % 1000000000)};
