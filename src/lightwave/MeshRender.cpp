@@ -9,7 +9,7 @@
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
 #include "lightwave/MeshSurfaceObject.h"
-#include "raster/BlendFlags.h"
+#include "engine/RenderPolygon.h"
 #include "raster/NearClipper.h"
 #include "raster/ScreenPoint.h"
 #include "raster/Simd.h"
