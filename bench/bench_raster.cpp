@@ -7,7 +7,6 @@
 #include "FrameBandwidth.h"
 #include "engine/RenderPolygon.h"
 #include "engine/Sprite.h"
-#include "raster/BlendFlags.h"
 #include "raster/BumpGradientMap.h"
 #include "raster/LineSegment.h"
 #include "raster/NewRenderDriver.h"

@@ -16,6 +16,14 @@
 
 namespace {
 
+// The show's frame: every part draws into a picture this size.
+constexpr int kFrameWidth = 512;
+constexpr int kFrameHeight = 256;
+constexpr int kFrameBits = 32;
+
+// How long each transition lasts, in seconds, by the gap it fills (see createTransition).
+constexpr float kTransitionSeconds[] = {7.0f, 3.0f, 5.0f, 4.0f, 4.0f};
+
 // The part of each show position.
 //   0  title, rotozoom and flare    (data folder part1)
 //   1  bull over the crater         (part3)
@@ -41,38 +49,22 @@ DemoPart* createPart(int position) {
 // seconds; null after the fifth: the last two parts meet with a cut.
 Transition* createTransition(int gap) {
     Transition* t = nullptr;
-    float seconds = 0.0f;
     switch (gap) {
-        case 0:
-            t = new PictureTransition("transitions/vellatrox512x256.pcx", 512, 256);
-            seconds = 7.0f;
-            break;
+        case 0: t = new PictureTransition("transitions/vellatrox512x256.pcx", kFrameWidth, kFrameHeight); break;
         case 1:
-            t = new FadeToBlack;
-            seconds = 3.0f;
-            break;
-        case 2:
-            t = new FadeToBlack;
-            seconds = 5.0f;
-            break;
+        case 2: t = new FadeToBlack; break;
         case 3:
-            t = new CrossFade;
-            seconds = 4.0f;
-            break;
-        case 4:
-            t = new CrossFade;
-            seconds = 4.0f;
-            break;
+        case 4: t = new CrossFade; break;
         default: return nullptr;
     }
-    t->duration = seconds;
+    t->duration = kTransitionSeconds[gap];
     return t;
 }
 
 }  // namespace
 
 Demo* buildShow() {
-    Demo* demo = new Demo(512, 256, 32, 0);  // windowed 0: the show runs full screen
+    Demo* demo = new Demo(kFrameWidth, kFrameHeight, kFrameBits, 0);  // windowed 0: the show runs full screen
     for (int i = 0; i < kShowParts; ++i) demo->addPart(createPart(i));
     for (int gap = 0; Transition* t = createTransition(gap); ++gap) demo->addTransition(t);
     return demo;

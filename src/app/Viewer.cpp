@@ -15,6 +15,7 @@
 #include "app/ShowReplay.h"
 #include "app/StatusLine.h"
 #include "core/FatalError.h"
+#include "core/MonotonicTime.h"
 #include "core/StopRequest.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
@@ -38,12 +39,6 @@ constexpr int64_t kNoticeMs = 8000;
 
 // Started from a desktop menu (or by a service) nothing shows what goes to standard error.
 bool hasTerminal() { return ::isatty(0) || ::isatty(1) || ::isatty(2); }
-
-int64_t nowMs() {
-    timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Destroys a show that is no longer played (the viewer rebuilt it to go back in time).
 void destroyShow(Demo* demo) {
@@ -136,7 +131,7 @@ void Viewer::seekTo(double seconds, bool forwardFromHere) {
     }
     if (!wasPaused && sound_) sound_->resume();
     // The replay's time is no frame rate of the live show.
-    fpsStartMs_ = nowMs();
+    fpsStartMs_ = monotonicMilliseconds();
     framesSince_ = 0;
 }
 
@@ -229,7 +224,7 @@ void Viewer::drawTopBand() {
     int band = (surface->height - demo_->height) / 2;
     int rows = std::min(kTextBandRows, band);
     int top = band - rows;
-    if (!notice_.empty() && nowMs() >= noticeUntilMs_) {
+    if (!notice_.empty() && monotonicMilliseconds() >= noticeUntilMs_) {
         notice_.clear();
         topBandDirty_ = true;
     }
@@ -256,7 +251,7 @@ void Viewer::redrawBands() {
 void Viewer::notify(const std::string& text) {
     std::fprintf(stderr, "vellatrox: %s\n", text.c_str());
     notice_ = text;
-    noticeUntilMs_ = nowMs() + kNoticeMs;
+    noticeUntilMs_ = monotonicMilliseconds() + kNoticeMs;
     redrawBands();
 }
 
@@ -347,7 +342,7 @@ void Viewer::play() {
     runner_->startClock();
     if (start > 0.0) seekTo(start);
 
-    fpsStartMs_ = nowMs();
+    fpsStartMs_ = monotonicMilliseconds();
     for (;;) {
         checkStop();
         if (!handleKeys()) break;
@@ -374,7 +369,7 @@ void Viewer::play() {
         display_.show();
 
         ++framesSince_;
-        int64_t now = nowMs();
+        int64_t now = monotonicMilliseconds();
         if (now - fpsStartMs_ >= 1000) {
             fps_ = int(std::lround(framesSince_ * 1000.0 / double(now - fpsStartMs_)));
             framesSince_ = 0;

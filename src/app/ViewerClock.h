@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <ctime>
+
+#include "core/MonotonicTime.h"
 
 #include "runtime/Clock.h"
 
@@ -29,11 +30,7 @@ public:
     bool paused() const { return paused_; }
 
 private:
-    static int64_t now() {
-        timespec ts;
-        ::clock_gettime(CLOCK_MONOTONIC, &ts);
-        return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-    }
+    static int64_t now() { return monotonicMilliseconds(); }
     double base_ = 0.0;
     int64_t startMs_ = now();
     bool paused_ = false;

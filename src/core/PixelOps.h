@@ -56,6 +56,18 @@ inline uint32_t addSaturate(uint32_t d, uint32_t s) {
     return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d)), _mm_cvtsi32_si128(int(s)))));
 }
 
+// dst[i] = addSaturate(dst[i], s) for count words: one colour added onto a run of pixels, four
+// at a time in a packed add (the colour stays in a register), the rest one by one.
+inline void addSaturateFill(uint32_t* dst, size_t count, uint32_t s) {
+    const __m128i four = _mm_set1_epi32(int(s));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(dst + i);
+        _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), four));
+    }
+    for (; i < count; ++i) dst[i] = addSaturate(dst[i], s);
+}
+
 // Red, green and blue each times b (0..255), shifted down by 8; the top byte comes out 0 (the
 // brightness scaling of the parts' pictures). Red and blue share one multiply in two 16-bit
 // lanes (255 * 255 fits a lane).

@@ -2,12 +2,13 @@
 
 #include <csignal>
 #include <cstdio>
-#include <ctime>
+
+#include "core/MonotonicTime.h"
 
 namespace {
 
 volatile std::sig_atomic_t requested = 0;
-timespec firstAt;  // when the noted signal came; written by the handler before requested
+int64_t firstAtSeconds = 0;  // when the noted signal came; written by the handler before requested
 
 // Only async-signal-safe calls here. A signal within kGraceSeconds of the first is the same
 // request delivered twice (timeout and service managers signal the process and its group);
@@ -15,14 +16,13 @@ timespec firstAt;  // when the noted signal came; written by the handler before 
 constexpr long kGraceSeconds = 2;
 
 void noteSignal(int signal) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t now = monotonicSeconds();
     if (!requested) {
-        firstAt = now;
+        firstAtSeconds = now;
         requested = signal;
         return;
     }
-    if (now.tv_sec - firstAt.tv_sec >= kGraceSeconds) {
+    if (now - firstAtSeconds >= kGraceSeconds) {
         struct sigaction fallback = {};
         fallback.sa_handler = SIG_DFL;
         sigaction(signal, &fallback, nullptr);

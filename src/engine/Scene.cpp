@@ -3,6 +3,13 @@
 
 int32_t frameCounter = 0;
 
+namespace {
+// The depth buffer is cleared when frameCounter & kDepthClearMask is 0. Bit 4 is not in the
+// mask, so the counter comes back to 16 and restarts: one clear every 16 renders, whichever
+// scene makes them.
+constexpr int32_t kDepthClearMask = 0x2F;
+}  // namespace
+
 int32_t Scene::addObject(KeyframedObject* object) {
     if (objectCount_ >= maxObjects) return -1;
     objects[objectCount_++] = object;
@@ -33,7 +40,7 @@ int32_t Scene::render(Bitmap* target, RenderDriver* driver, double time) {
     const double objectFrame = static_cast<float>(frame);
     for (int32_t i = 0; i < objectCount_; ++i) {
         KeyframedObject* o = objects[i];
-        if (o->isStatic != 0) continue;
+        if (o->animated == 0) continue;
         o->position.update(objectFrame);
         o->rotation.update(objectFrame);
         o->scale.update(objectFrame);
@@ -47,9 +54,7 @@ int32_t Scene::render(Bitmap* target, RenderDriver* driver, double time) {
     drawCount = objectCount_;
     for (int32_t i = 0; i < objectCount_; ++i) drawList[objectCount_ - 1 - i] = objects[i];
 
-    // Bit 4 is not in the mask, so the counter comes back to 16 and restarts: one clear every
-    // 16 renders, whichever scene makes them.
-    if ((frameCounter & 0x2F) == 0) {
+    if ((frameCounter & kDepthClearMask) == 0) {
         frameCounter = 0;
         driver->clearDepth();
     }

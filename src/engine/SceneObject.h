@@ -12,8 +12,9 @@ class SceneObject {
 public:
     // Draws the object seen from camera through driver; bias is the scene's frameCounter.
     virtual void render(Bitmap* target, RenderDriver* driver, Camera* camera, double time, int32_t bias) = 0;
-    // Two yes/no questions every object answers and nothing in the engine asks: whether the
-    // object is a mesh, and a mesh-specific mark that surface meshes leave unset.
+    // Interface only: two yes/no questions every object answers and nothing in the engine asks
+    // (the tests do): whether the object is a mesh, and a mesh-specific mark that surface
+    // meshes leave unset.
     virtual bool isMesh() const = 0;
     virtual uint8_t isMarked() const = 0;
     virtual ~SceneObject() = default;
@@ -34,8 +35,9 @@ protected:
     ~Transformable() = default;
 };
 
-// A scene object with keyframe channels. While isStatic is 1 the scene leaves its channels
-// alone, so values set directly stay; objects loaded from scene files set it to 0.
+// A scene object with keyframe channels. The scene advances them only while animated is
+// non-zero (as a camera's); otherwise values set directly stay. Objects loaded from scene
+// files set it to 1.
 class KeyframedObject : public SceneObject, public Transformable {
 public:
     KeyframedObject() = default;
@@ -43,5 +45,5 @@ public:
 
     void render(Bitmap* target, RenderDriver* driver, Camera* camera, double time, int32_t bias) override {}
 
-    int32_t isStatic = 1;
+    int32_t animated = 0;
 };

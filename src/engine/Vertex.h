@@ -10,9 +10,6 @@ struct Vertex {
     Vertex() : position(0.0, 0.0, 0.0), normal(0.0, 0.0, 0.0) {}
     Vertex(double x, double y, double z) : position(x, y, z), normal(0.0, 0.0, 0.0) {}
 
-    double normalX() const { return normal.x; }
-    double normalY() const { return normal.y; }
-    double normalZ() const { return normal.z; }
     void setPosition(const Vector& v) { position = v; }
 };
 

@@ -116,12 +116,6 @@ void MeshObject::prepareCornerIndex() {
     if (!cornerPoints()) buildCornerIndex();
 }
 
-void MeshObject::accumulateVertexNormals() {
-    if (indexedPolygons_ != count_ || indexedPoints_ != pointCount()) buildCornerIndex();
-    for (int32_t i = 0; i < count_; ++i) faceNormals_[size_t(i)] = polygons_[i]->faceNormal;
-    sumFaceNormals();
-}
-
 void MeshObject::sumFaceNormals() {
     const Vector* faces = faceNormals_.data();
     for (int32_t i = 0; i < indexedPoints_; ++i) {

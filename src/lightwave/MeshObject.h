@@ -45,11 +45,6 @@ public:
 
     // Recomputes every face normal, then the vertex normals.
     void computeVertexNormals();
-    // For every point, the normalised sum of the face normals of the triangles that use it, in
-    // polygon order (twice for a triangle that names it twice), stored in the local vertex and
-    // the camera-space point. Uses an index of point -> triangles built once, so the cost is
-    // linear in points and corners; a point no triangle uses gets the zero normal.
-    void accumulateVertexNormals();
 
     // Builds the corner index (and the per-point tables that come with it) when the points or
     // polygons changed since it was last built. It allocates: loaders call it once a mesh is

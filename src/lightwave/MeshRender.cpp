@@ -2,7 +2,6 @@
 #include <climits>
 #include <cmath>
 
-#include <emmintrin.h>
 
 #include "core/Bitmap.h"
 #include "engine/Camera.h"
@@ -10,9 +9,10 @@
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
 #include "lightwave/MeshSurfaceObject.h"
-#include "raster/BlendFlags.h"
+#include "engine/RenderPolygon.h"
 #include "raster/NearClipper.h"
 #include "raster/ScreenPoint.h"
+#include "raster/Simd.h"
 
 namespace {
 
@@ -278,21 +278,12 @@ void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* cam
             ++flatCount;
         }
         // -dot(d, n / |n|) for each flat triangle, as shadeFrom works it out, two triangles to
-        // a register: each lane does the same correctly rounded operations in the same order.
-        // The triangles' square roots and divisions are independent, so they overlap.
+        // a register (raster/Simd.h); an odd count is padded with a harmless pair.
         if (flatCount & 1) {
             nx[flatCount] = ny[flatCount] = nz[flatCount] = 1.0;
             dx[flatCount] = dy[flatCount] = dz[flatCount] = 0.0;
         }
-        for (int32_t k = 0; k < flatCount; k += 2) {
-            const __m128d x = _mm_load_pd(nx + k), y = _mm_load_pd(ny + k), z = _mm_load_pd(nz + k);
-            const __m128d length = _mm_sqrt_pd(
-                _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)));
-            const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(dx + k), _mm_div_pd(x, length)),
-                                                      _mm_mul_pd(_mm_load_pd(dy + k), _mm_div_pd(y, length))),
-                                           _mm_mul_pd(_mm_load_pd(dz + k), _mm_div_pd(z, length)));
-            _mm_store_pd(cosine + k, _mm_xor_pd(dot, _mm_set1_pd(-0.0)));  // -dot, sign flipped
-        }
+        negatedUnitCosines(cosine, nx, ny, nz, dx, dy, dz, flatCount);
 
         int32_t pending = 0, flat = 0;
         for (int32_t t = 0; t < takenCount; ++t) {

@@ -76,7 +76,7 @@ Scene* LwsLoader::buildScene() const {
             mesh->scale.setValue(scaleOf(record.keys[0]));
         }
         std::printf("done setting object initial keys \n");
-        mesh->isStatic = 0;
+        mesh->animated = 1;
 
         std::printf("adding object to scene \n");
         scene->addObject(mesh);

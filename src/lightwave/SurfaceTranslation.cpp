@@ -10,7 +10,7 @@
 #include "lightwave/LightwaveSurface.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/PolygonTexture.h"
-#include "raster/BlendFlags.h"
+#include "engine/RenderPolygon.h"
 
 SurfaceModes surfaceModes(const LightwaveSurface& surface) {
     SurfaceModes modes{0, 0};

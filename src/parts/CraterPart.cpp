@@ -10,7 +10,7 @@
 #include "image/ImageFactory.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/MeshSurfaceObject.h"
-#include "raster/BlendFlags.h"
+#include "engine/RenderPolygon.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
 #include "script/ActionTable.h"

@@ -228,13 +228,7 @@ void CreditsPart::tintBand(Bitmap* target, float T) {
     const int32_t H = target->height;
     uint32_t* p = target->pixels + size_t(H / 4) * W;
     uint32_t* const end = target->pixels + size_t(3 * H / 4) * W;
-    // Four pixels a packed add (the compiler keeps the tint in a register).
-    const __m128i four = _mm_set1_epi32(int(tint));
-    for (; p + 4 <= end; p += 4) {
-        __m128i* at = reinterpret_cast<__m128i*>(p);
-        _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), four));
-    }
-    for (; p < end; ++p) *p = pixelops::addSaturate(*p, tint);
+    pixelops::addSaturateFill(p, size_t(end - p), tint);
 }
 
 void CreditsPart::drawCaption(Bitmap* target, Caption caption, int32_t sweepValue) const {

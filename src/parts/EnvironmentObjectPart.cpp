@@ -8,7 +8,7 @@
 #include "lightwave/ObjectBuilders.h"
 #include "lightwave/PolygonSurface.h"
 #include "lightwave/MeshSurfaceObject.h"
-#include "raster/BlendFlags.h"
+#include "engine/RenderPolygon.h"
 #include "raster/NewRenderDriver.h"
 #include "core/Bitmap.h"
 #include "core/PixelOps.h"

@@ -38,7 +38,6 @@ public:
 
     // What the frame is made of, for inspection after a render.
     Scene* scene() const { return scene_.get(); }
-    const Bitmap* presentsScaled() const { return presentsScaled_.get(); }
     const Vector& letterStart(int i) const { return letterStart_[i]; }
     const Vector& flarePoint(int k) const { return flarePoints_[k]; }
 

@@ -2,11 +2,13 @@
 
 #include <ctime>
 
-int64_t FrameLimiter::monotonicNanoseconds() {
-    timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
+namespace {
+// How much faster than the refresh a vsync display may present over its first second before
+// the limiter takes over, in per cent of the refresh: a quarter when the display names its
+// rate, 3 % when 60 Hz is only assumed.
+constexpr int64_t kKnownRateTolerance = 125;
+constexpr int64_t kAssumedRateTolerance = 103;
+}  // namespace
 
 void FrameLimiter::sleepFor(int64_t ns) {
     if (ns <= 0) return;
@@ -21,7 +23,7 @@ FrameLimiter::FrameLimiter(double hz, bool vsync, Now now, Sleep sleep)
       period_(int64_t(1e9 / (hz > 0.0 ? hz : 60.0))),
       limiting_(!vsync),
       watching_(vsync),
-      tolerance_(hz > 0.0 ? 125 : 103) {}
+      tolerance_(hz > 0.0 ? kKnownRateTolerance : kAssumedRateTolerance) {}
 
 void FrameLimiter::wait() {
     int64_t t = now_();

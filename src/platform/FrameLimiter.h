@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/MonotonicTime.h"
+
 // Keeps a display that does not wait for its vertical blank from presenting faster than its
 // refresh: before each present, wait() sleeps until a whole period has passed since the last
 // one. A display that does wait (vsync) is watched instead: if its presents still come faster
@@ -15,7 +17,7 @@ public:
     using Sleep = void (*)(int64_t);  // sleeps that many nanoseconds
 
     // hz: the display's refresh rate; 0 or less (unknown) counts as 60.
-    FrameLimiter(double hz, bool vsync, Now now = monotonicNanoseconds, Sleep sleep = sleepFor);
+    FrameLimiter(double hz, bool vsync, Now now = ::monotonicNanoseconds, Sleep sleep = sleepFor);
 
     // Called just before a present.
     void wait();
@@ -23,7 +25,6 @@ public:
     bool limiting() const { return limiting_; }
     int64_t period() const { return period_; }
 
-    static int64_t monotonicNanoseconds();
     static void sleepFor(int64_t nanoseconds);
 
 private:

@@ -84,9 +84,7 @@ public:
     bool fullscreen() const;
     bool vsync() const { return vsync_; }
     bool nearest() const { return nearest_; }
-    // The display's refresh rate in hertz (0 when it does not say), and whether update waits
-    // for the vertical blank or for the limiter.
-    int refreshRate() const { return refreshRate_; }
+    // Whether update waits for the vertical blank or for the limiter.
     bool vsyncActive() const { return vsyncActive_; }
     const FrameLimiter* limiter() const { return limiter_.get(); }
     // The window's size on screen (its size in pixels once open).

@@ -1,5 +1,6 @@
 #include "raster/NewRenderDriver.h"
 #include <cstdio>
+#include "raster/NearClipper.h"
 #include "raster/RasterAssert.h"
 #include "core/Bitmap.h"
 #include "core/TextureTile.h"
@@ -39,7 +40,7 @@ void NewRenderDriver::checkPolygon(const RenderPolygon* polygon, const Bitmap* t
     for (int i = 0; i < 3; ++i) {
         VT_ASSERT(polygon->vertices[i] != nullptr, "polygon needs three vertices");
         // Also refuses NaN: the near-plane clipper keeps every drawn vertex at z >= 4.
-        VT_ASSERT(polygon->vertices[i]->position.z >= 4.0, "vertex in front of the near plane z = 4");
+        VT_ASSERT(polygon->vertices[i]->position.z >= kNearPlaneZ, "vertex in front of the near plane z = 4");
     }
 }
 

@@ -30,7 +30,10 @@ public:
     ~NewRenderDriver() override;
 
     void drawFlat(RenderPolygon* polygon, Bitmap* target, int32_t bias) override;
+    // With perspectiveFlag set, draws the polygon twice: drawPerspective, then the linear fill.
     void drawTextured(RenderPolygon* polygon, Bitmap* target, int32_t bias) override;
+    // Interface only (no part draws through them; the tests do): the two-texture additive slot
+    // and both perspective fillers.
     void drawTwoTexturesAdded(RenderPolygon* polygon, Bitmap* target, int32_t bias) override;
     void drawBumpEnvironment(RenderPolygon* polygon, Bitmap* target, int32_t bias) override;
     void drawPerspectivePerPixel(RenderPolygon* polygon, Bitmap* target, int32_t bias) override;

@@ -1,4 +1,4 @@
-#include "raster/BlendFlags.h"
+#include "engine/RenderPolygon.h"
 #include "raster/NewRenderDriver.h"
 #include "raster/RasterAssert.h"
 #include "raster/Texel.h"
@@ -10,6 +10,11 @@
 // the 16.16 coordinates linearly in between. Both keep 1/z + bias in the depth buffer, like
 // every other filler, so they mix with the rest of a scene.
 namespace {
+
+// drawPerspective divides once per run of kRunLength pixels and steps linearly inside it; the
+// steps are the run's differences shifted down by kRunShift.
+constexpr int kRunShift = 4;
+constexpr int kRunLength = 1 << kRunShift;
 
 // w = 1/z, uz = u/z, vz = v/z.
 struct Homogeneous {
@@ -46,7 +51,7 @@ struct PerspectiveSetup {
     int32_t height;
     float bias;
     Homogeneous dx;    // d/dx of w, uz, vz
-    Homogeneous dx16;  // over one 16-pixel run
+    Homogeneous dxRun;  // over one run of kRunLength pixels
 };
 
 // count pixels with linearly stepped 16.16 coordinates; 1/z is exactly linear along the row,
@@ -81,14 +86,14 @@ void drawRow(const PerspectiveSetup& s, int32_t y, float leftX, float rightX, co
     Homogeneous q = left + s.dx * (1.0f - (leftX - static_cast<float>(cl)));
     TexturePoint at = divide(q);
     int64_t offset = static_cast<int64_t>(y) * s.width + cl;
-    while (n >= 16) {
+    while (n >= kRunLength) {
         const float w = q.w;
-        q = q + s.dx16;
+        q = q + s.dxRun;
         const TexturePoint next = divide(q);
-        drawRun(s, offset, 16, at, (next.u - at.u) >> 4, (next.v - at.v) >> 4, w);
+        drawRun(s, offset, kRunLength, at, (next.u - at.u) >> kRunShift, (next.v - at.v) >> kRunShift, w);
         at = next;
-        offset += 16;
-        n -= 16;
+        offset += kRunLength;
+        n -= kRunLength;
     }
     if (n > 0) {
         const float w = q.w;
@@ -155,7 +160,7 @@ void NewRenderDriver::drawPerspective(RenderPolygon* polygon, Bitmap* target, in
 
     const PerspectiveSetup s{
         target->pixels, depthBuffer.data(), polygon->texture->pixels, width, height, static_cast<float>(bias),
-        dqdx,           dqdx * 16.0f};
+        dqdx,           dqdx * static_cast<float>(kRunLength)};
 
     const float s01 = c[1].y > c[0].y ? (c[1].x - c[0].x) / (c[1].y - c[0].y) : 0.0f;
     const float s02 = c[2].y > c[0].y ? (c[2].x - c[0].x) / (c[2].y - c[0].y) : 0.0f;

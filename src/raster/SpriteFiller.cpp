@@ -18,6 +18,10 @@ namespace {
 constexpr int32_t kNarrowTargetWidth = 170;
 // Nearer than this a sprite would cover the screen many times over; it is left out.
 constexpr double kNearestSprite = 2.0;
+// At or behind this camera z a sprite is not drawn at all, not even as a thumbnail dot.
+constexpr double kBehindCameraZ = -0.05;
+// The colour of a thumbnail dot.
+constexpr uint32_t kThumbnailDot = 0x00FFFFFFu;
 // Sprite images are 256 or 64 pixels wide.
 bool isSpriteWidth(int32_t width) { return width == 256 || width == 64; }
 
@@ -28,7 +32,7 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
     VT_ASSERT(sprite != nullptr && sprite->image != nullptr && sprite->image->pixels != nullptr,
               "sprite needs an image");
     const double z = sprite->position.z;
-    if (z <= -0.05) return;
+    if (z <= kBehindCameraZ) return;
     const int32_t W = width, H = height;
     // 64-bit screen values: the sums below stay exact however far off screen a sprite lands.
     auto centreX = [&] { return int64_t(truncToInt(sprite->position.x * W / z)) + (W >> 1); };
@@ -39,7 +43,7 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
         const int64_t cx = centreX(), cy = centreY();
         if (cx < 0 || cx >= W || cy < 0 || cy >= H) return;
         const int32_t x = static_cast<int32_t>(cx), y = static_cast<int32_t>(cy);
-        if (std::as_const(depthBuffer).at(x, y) >= z) target->putPixel(x, y, 0x00FFFFFFu);
+        if (std::as_const(depthBuffer).at(x, y) >= z) target->putPixel(x, y, kThumbnailDot);
         return;
     }
 

@@ -1,11 +1,13 @@
-#include "raster/BlendFlags.h"
+#include "engine/RenderPolygon.h"
 #include "raster/NewRenderDriver.h"
 #include "raster/RasterAssert.h"
 #include "raster/TexturedRules.h"
 #include "core/Bitmap.h"
 
 // drawTextured: one 256 x 256 texture mapped linearly in screen space (u and v step in 16.16
-// along edges and spans), opaque, added, or blended by the polygon's transparency.
+// along edges and spans), opaque, added, or blended by the polygon's transparency. With the
+// perspective flag set the polygon is drawn twice: perspective-correct first, then the linear
+// fill, tested against the depth the first pass left (strictly nearer wins, as everywhere).
 
 void NewRenderDriver::drawTextured(RenderPolygon* polygon, Bitmap* target, int32_t bias) {
     checkTextured(polygon, target, false);

@@ -1,13 +1,13 @@
 #pragma once
 #include <cstdint>
 #include "raster/Blends.h"
-#include "raster/TexelQuads.h"
+#include "raster/Simd.h"
 #include "raster/Texel.h"
 #include "raster/TriangleRaster.h"
 #include "core/PixelOps.h"
 
 // The pixel rules of the linear texture fillers (drawTextured, and the two-texture fillers),
-// each with its four-pixel form (raster/TexelQuads.h). Tests draw the same spans with a rule and
+// each with its four-pixel form (raster/Simd.h). Tests draw the same spans with a rule and
 // with its per-pixel operator alone, and compare every bit.
 
 using TexturedValues = Interpolants<Fixed, 2>;
@@ -46,7 +46,7 @@ struct TexturedAdditive : TexturedRule {
         return texelquads::drawQuads(
             pixels, depth, x, right, at, slope, bias, false,
             [this](const __m128i(&l)[2]) { return texels(l); },
-            [](__m128i old, __m128i texels) { return _mm_adds_epu8(old, texels); });
+            [](__m128i old, __m128i texels) { return texelquads::addSaturate4(old, texels); });
     }
 };
 
@@ -59,11 +59,7 @@ struct TexturedHalf : TexturedRule {
         return texelquads::drawQuads(
             pixels, depth, x, right, at, slope, bias, false,
             [this](const __m128i(&l)[2]) { return texels(l); },
-            [](__m128i old, __m128i texels) {
-                const __m128i low7 = _mm_set1_epi32(0x7F7F7F7F);
-                return _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(old, 1), low7),
-                                     _mm_and_si128(_mm_srli_epi32(texels, 1), low7));
-            });
+            [](__m128i old, __m128i texels) { return texelquads::averageHalves4(old, texels); });
     }
 };
 
@@ -76,12 +72,11 @@ struct TexturedWeighted : TexturedRule {
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
                                     TexturedValues& at, const TexturedValues& slope, float bias) const {
         // blendWeighted is the cross-fade's arithmetic with the old pixel weighted by m.
-        const __m128i m = _mm_set1_epi16(static_cast<int16_t>(weight));
-        const __m128i n = _mm_set1_epi16(static_cast<int16_t>(255 - weight));
+        const texelquads::CrossFadeWeights w = texelquads::crossFadeWeights(weight);
         return texelquads::drawQuads(
             pixels, depth, x, right, at, slope, bias, false,
             [this](const __m128i(&l)[2]) { return texels(l); },
-            [m, n](__m128i old, __m128i texels) { return pixelops::crossFade4(old, texels, m, n); });
+            [w](__m128i old, __m128i texels) { return texelquads::crossFade4(old, texels, w); });
     }
 };
 
@@ -102,16 +97,11 @@ struct BumpEnvironment {
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
                                     TwoTextureValues& at, const TwoTextureValues& slope, float bias) const {
         using namespace texelquads;
-        auto five = [](__m128i v) { return _mm_add_epi32(_mm_slli_epi32(v, 2), v); };
-        const __m128i byte = _mm_set1_epi32(0xFF);
         return drawQuads(
             pixels, depth, x, right, at, slope, bias, true,
             [&](const __m128i(&l)[4]) {
                 const __m128i g = fetch(gradients, texelIndices(whole(l[0]), whole(l[1])));
-                const __m128i column = _mm_add_epi32(whole(l[2]),
-                                                     five(_mm_and_si128(_mm_srli_epi32(g, 16), byte)));
-                const __m128i row = _mm_add_epi32(whole(l[3]), five(_mm_and_si128(g, byte)));
-                return fetch(environment, texelIndices(column, row));
+                return fetch(environment, bumpedIndices(whole(l[2]), whole(l[3]), g));
             },
             [](__m128i, __m128i texels) { return texels; });
     }

@@ -1,4 +1,4 @@
-#include "raster/BlendFlags.h"
+#include "engine/RenderPolygon.h"
 #include "raster/NewRenderDriver.h"
 #include "raster/RasterAssert.h"
 #include "raster/TexturedRules.h"

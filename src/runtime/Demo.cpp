@@ -57,15 +57,15 @@ void Demo::initAll(Bitmap* frame) {
 
 void Demo::createTimer() {
     if (givenClock_) {
-        timer = givenClock_;
+        clock = givenClock_;
         return;
     }
     delete ownTimer_;
     ownTimer_ = new Timer;
-    timer = ownTimer_;
+    clock = ownTimer_;
 }
 
-float Demo::now() { return float(timer->seconds()); }
+float Demo::now() { return float(clock->seconds()); }
 
 void Demo::renderIntro(Bitmap* frame) {
     if (partCount == 0) return;

@@ -61,7 +61,7 @@ public:
     Transition* intro = nullptr;
     int32_t partCount = 0;
     int32_t transitionCount = 0;
-    Clock* timer = nullptr;  // the show clock, set by createTimer
+    Clock* clock = nullptr;  // the show clock, set by createTimer
 
 private:
     float now();

@@ -19,14 +19,19 @@
 #include "runtime/Transition.h"
 #include "script/ActionTable.h"
 
+namespace {
+// Height over width of a 4:3 display, the shape every frame is shown in.
+constexpr double kDisplayAspect = 0.75;
+}  // namespace
+
 DemoRunner::DemoRunner(OutputDriver* d, MusicPlayer* m) : display(d), music(m) {}
 
 Bitmap* DemoRunner::openDisplay(const Demo& demo) {
     int32_t w = demo.width, h = demo.height;
     // A frame flatter than 4:3 is shown in a 4:3 display, centred, with empty bands above and
     // below (512 x 256 opens 512 x 384 and starts at row 64).
-    bool letterbox = w > 0 && double(h) / double(w) < 0.75;
-    int32_t openHeight = letterbox ? int32_t(w * 0.75) : h;
+    bool letterbox = w > 0 && double(h) / double(w) < kDisplayAspect;
+    int32_t openHeight = letterbox ? int32_t(w * kDisplayAspect) : h;
     display->open(w, openHeight, demo.windowed != 0, demo.bits);
 
     Bitmap* surface = display->frameBitmap();
@@ -121,7 +126,7 @@ void DemoRunner::startClock() {
     demo_->createTimer();
     // Every end test uses the time read in the previous step, so the last frame of a part can
     // be drawn for a time at or just past its end.
-    t_ = float(demo_->timer->seconds());
+    t_ = float(demo_->clock->seconds());
 }
 
 int DemoRunner::partAt(int from, float t, bool& transition) const {
@@ -150,7 +155,7 @@ bool DemoRunner::frameDue() {
 }
 
 void DemoRunner::drawFrame() {
-    t_ = float(demo_->timer->seconds());
+    t_ = float(demo_->clock->seconds());
     inTransition_ = false;
     if (part_ < 0) {
         demo_->renderIntro(frame_);
@@ -228,9 +233,9 @@ int64_t DemoRunner::replay(FrameClock& clock, MusicPlayer& positions,
         }
     }
 
-    Clock* liveClock = demo_->timer;
+    Clock* liveClock = demo_->clock;
     MusicPlayer* liveMusic = music;
-    demo_->timer = &clock;
+    demo_->clock = &clock;
     music = &positions;
     int64_t replayed = 0;
     for (int64_t n = first; n <= last && frameDue(); ++n) {
@@ -244,7 +249,7 @@ int64_t DemoRunner::replay(FrameClock& clock, MusicPlayer& positions,
         } else {
             // Nothing of this frame is on screen at `until`: the timeline and the events move
             // on as drawFrame would move them.
-            t_ = float(demo_->timer->seconds());
+            t_ = float(demo_->clock->seconds());
             part_ = p;
             inTransition_ = transition;
             if (part_ >= 0 && !transition) deliverEvents(demo_->parts[part_]);
@@ -253,7 +258,7 @@ int64_t DemoRunner::replay(FrameClock& clock, MusicPlayer& positions,
         clock.step();
         follow(clock.seconds());
     }
-    demo_->timer = liveClock;
+    demo_->clock = liveClock;
     music = liveMusic;
     return replayed;
 }

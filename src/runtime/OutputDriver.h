@@ -19,9 +19,12 @@ public:
     virtual ~OutputDriver() = default;
 
     virtual void show() = 0;
+    // Interface only: the show draws into frameBitmap and calls show; nothing in it shows a
+    // separate picture or reopens the screen. Every display implements both, and the tests
+    // reach them.
     virtual void showBitmap(Bitmap& b) = 0;
     virtual int open(int width, int height, int windowed, int bits) = 0;
-    virtual void reopen() = 0;
+    virtual void reopen() = 0;  // interface only, as showBitmap
     // A moment's pause while the runtime waits for a key (a screen may sleep on its events).
     virtual void idle() {}
     virtual bool keyPressed() = 0;

@@ -17,9 +17,9 @@ constexpr int kCoordinateOffset = 256;
 // 16.16 fixed point: an integer times 65536, the texel index in bits 16..23. The walk uses
 // unsigned words so that a coordinate running past 2^31 wraps (only bits 16..23 are read)
 // instead of overflowing; steps are signed divisions, as the fill is defined.
-using Fixed = uint32_t;
+using TileCoord = uint32_t;  // not raster/FixedPoint.h's signed Fixed
 
-int32_t toFixed(int32_t whole) { return int32_t(uint32_t(whole) << 16); }
+int32_t toTileCoord(int32_t whole) { return int32_t(uint32_t(whole) << 16); }
 
 // trunc(radius * cos(...)) as an int. Absurd radii are held to +-2^29 so that corner
 // differences still fit an int32 (any radius below 2^14 is untouched and exact).
@@ -55,21 +55,21 @@ void Rotozoomer::render(Bitmap* target, float, int mode) {
     }
 
     // Edges from the top corners down to the bottom corners, one step per row.
-    Fixed leftU = Fixed(toFixed(u[0])), leftV = Fixed(toFixed(v[0]));
-    Fixed rightU = Fixed(toFixed(u[1])), rightV = Fixed(toFixed(v[1]));
-    const int32_t leftDu = toFixed(u[2] - u[0]) / h, leftDv = toFixed(v[2] - v[0]) / h;
-    const int32_t rightDu = toFixed(u[3] - u[1]) / h, rightDv = toFixed(v[3] - v[1]) / h;
+    TileCoord leftU = TileCoord(toTileCoord(u[0])), leftV = TileCoord(toTileCoord(v[0]));
+    TileCoord rightU = TileCoord(toTileCoord(u[1])), rightV = TileCoord(toTileCoord(v[1]));
+    const int32_t leftDu = toTileCoord(u[2] - u[0]) / h, leftDv = toTileCoord(v[2] - v[0]) / h;
+    const int32_t rightDu = toTileCoord(u[3] - u[1]) / h, rightDv = toTileCoord(v[3] - v[1]) / h;
 
     const uint32_t* texels = texture.pixels;
     for (int32_t y = 0; y < h; ++y) {
         int32_t du = int32_t(rightU - leftU) / w;
         int32_t dv = int32_t(rightV - leftV) / w;
         uint32_t* row = target->pixels + int64_t(y) * w;
-        if (mode == 1) pixelops::addTileRow(row, texels, size_t(w), leftU, leftV, Fixed(du), Fixed(dv));
-        else pixelops::tileRow(row, texels, size_t(w), leftU, leftV, Fixed(du), Fixed(dv));
-        leftU += Fixed(leftDu);
-        leftV += Fixed(leftDv);
-        rightU += Fixed(rightDu);
-        rightV += Fixed(rightDv);
+        if (mode == 1) pixelops::addTileRow(row, texels, size_t(w), leftU, leftV, TileCoord(du), TileCoord(dv));
+        else pixelops::tileRow(row, texels, size_t(w), leftU, leftV, TileCoord(du), TileCoord(dv));
+        leftU += TileCoord(leftDu);
+        leftV += TileCoord(leftDv);
+        rightU += TileCoord(rightDu);
+        rightV += TileCoord(rightDv);
     }
 }

@@ -1,19 +1,16 @@
 #include "runtime/Timer.h"
 
 #include <cmath>
-#include <ctime>
+
+#include "core/MonotonicTime.h"
 
 namespace {
 
-uint64_t monotonicNanoseconds() {
-    timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
-}
+uint64_t readMonotonicCounter() { return uint64_t(monotonicNanoseconds()); }
 
 }  // namespace
 
-Timer::Timer() : Timer(monotonicNanoseconds, 1000000000u) {}
+Timer::Timer() : Timer(readMonotonicCounter, 1000000000u) {}
 
 Timer::Timer(CounterRead readCounter, uint64_t frequency)
     : readCounter_(readCounter), tickLength_(1.0 / double(frequency)) {

@@ -130,7 +130,7 @@ TEST_F(SceneTest, OnlyAnimatedChannelsFollowTheirKeys) {
     keys.push(&k1);
 
     ParticleSystem moving(nullptr, 1, 1), still(nullptr, 1, 1);
-    moving.isStatic = 0;
+    moving.animated = 1;
     moving.position.setKeys(keys);
     still.position.setKeys(keys);
     still.position.setValue(Vector(3, 0, 0));
@@ -165,7 +165,7 @@ TEST_F(SceneTest, ObjectChannelsSeeSinglePrecisionFrames) {
     keys.push(&k0);
     keys.push(&k1);
     ParticleSystem object(nullptr, 1, 1);
-    object.isStatic = 0;
+    object.animated = 1;
     object.position.setKeys(keys);
     Scene scene;
     scene.addObject(&object);

@@ -14,10 +14,10 @@ struct KeyDesc {
 // Keys live as long as the channel that refers to them.
 class Channel {
 public:
-    explicit Channel(std::initializer_list<KeyDesc> specs) {
-        keys_.reserve(specs.size());
+    explicit Channel(std::initializer_list<KeyDesc> descs) {
+        keys_.reserve(descs.size());
         KeyList list;
-        for (const KeyDesc& s : specs) {
+        for (const KeyDesc& s : descs) {
             keys_.emplace_back(Vector(s.x, 2 * s.x, -s.x), s.time, s.linear);
             list.push(&keys_.back());
         }

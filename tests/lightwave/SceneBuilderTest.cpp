@@ -90,7 +90,7 @@ TEST(SceneBuilder, RealSceneKeysEachObjectAndTheCamera) {
     meshSurfaceObject* cone = mesh(*scene, 1);
     EXPECT_EQ(ball->polygonCount(), 528);
     EXPECT_EQ(cone->polygonCount(), 48);
-    EXPECT_EQ(ball->isStatic, 0);
+    EXPECT_EQ(ball->animated, 1);
     // Each object has channels of its own, in file order.
     EXPECT_EQ(ball->position.keyList()->count(), 1);
     ASSERT_EQ(cone->position.keyList()->count(), 3);

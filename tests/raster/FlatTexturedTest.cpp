@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "RasterTestScene.h"
-#include "raster/BlendFlags.h"
+#include "engine/RenderPolygon.h"
 
 // The pixel rules of drawFlat and drawTextured: one triangle over a known background, read back
 // at one pixel inside it, together with whether the rule stored its depth.

@@ -8,7 +8,7 @@
 #include "RasterTestScene.h"
 #include "image/PngWriter.h"
 #include "engine/Sprite.h"
-#include "raster/BlendFlags.h"
+#include "engine/RenderPolygon.h"
 #include "raster/BumpGradientMap.h"
 #include "raster/LineSegment.h"
 #include "raster/NearClipper.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "RasterTestScene.h"
-#include "raster/BlendFlags.h"
+#include "engine/RenderPolygon.h"
 
 // The perspective fillers against the exact perspective mapping: 1/z, u/z and v/z are affine in
 // screen space, so the true texel at a screen point comes from solving that plane in double.

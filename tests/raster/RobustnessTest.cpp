@@ -3,7 +3,7 @@
 #include <vector>
 #include "RasterTestScene.h"
 #include "engine/Sprite.h"
-#include "raster/BlendFlags.h"
+#include "engine/RenderPolygon.h"
 #include "raster/LineSegment.h"
 #include "raster/NearClipper.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include "RasterTestScene.h"
-#include "raster/BlendFlags.h"
+#include "engine/RenderPolygon.h"
 #include "raster/BumpGradientMap.h"
 
 namespace {

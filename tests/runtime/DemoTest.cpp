@@ -88,14 +88,14 @@ TEST_F(DemoTest, InitAllPreparesPartsThenIntroThenTransitionsEndingWithTheirPart
 
 TEST_F(DemoTest, WithoutAGivenClockTheShowRunsOnALiveTimer) {
     demo.createTimer();
-    ASSERT_NE(demo.timer, nullptr);
-    EXPECT_LT(demo.timer->seconds(), 1.0);
+    ASSERT_NE(demo.clock, nullptr);
+    EXPECT_LT(demo.clock->seconds(), 1.0);
 
     FrameClock clock(25.0);
     Demo stepped(8, 4, 32, 0);
     stepped.useClock(&clock);
     stepped.createTimer();
-    EXPECT_EQ(stepped.timer, &clock);
+    EXPECT_EQ(stepped.clock, &clock);
 }
 
 }  // namespace

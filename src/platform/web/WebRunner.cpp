@@ -37,7 +37,7 @@ void WebRunner::begin(Demo* demo, const char* timeScriptPath, Clock* clock) {
     music_->play();
     demo_->useClock(clock);
     demo_->createTimer();
-    t_ = float(demo_->timer->seconds());
+    t_ = float(demo_->clock->seconds());
     inIntro_ = demo_->partCount > 0;
     part_ = 0;
     over_ = false;
@@ -60,7 +60,7 @@ bool WebRunner::frame() {
     // be drawn for a time at or just past its end.
     if (inIntro_ && !(demo_->intro->end > t_)) inIntro_ = false;
     if (inIntro_) {
-        t_ = float(demo_->timer->seconds());
+        t_ = float(demo_->clock->seconds());
         demo_->renderIntro(frame_);
         drawn_ = kIntro;
         display_->show();
@@ -76,7 +76,7 @@ bool WebRunner::frame() {
         end();
         return false;
     }
-    t_ = float(demo_->timer->seconds());
+    t_ = float(demo_->clock->seconds());
     // A frame whose time has reached a part's end is the next part's first frame: it draws
     // alone there and sees the events at its first position. Only the last part draws a frame
     // at or past its end.

@@ -1,8 +1,13 @@
 #pragma once
 #include <emmintrin.h>
 #include <cstdint>
+#include "core/PixelOps.h"
 #include "raster/TriangleRaster.h"
 
+// The raster's SSE2 code, in one place: the textured spans four pixels at a time, their pixel
+// combiners, and the flat-shading cosines of the mesh renderer two triangles at a time. The
+// frame words' own packed arithmetic lives in core/PixelOps.h.
+//
 // The textured spans four pixels at a time in SSE2 (the x86-64 baseline). A span loop spends its
 // time on the few integer steps, the texel index and the depth select of every pixel; four lanes
 // do them in one instruction each, and the texel loads and the depth and pixel selects come out
@@ -82,4 +87,52 @@ template <int N, class Texels, class Combine>
     return x;
 }
 
+// The four-pixel forms of the span rules' blends (raster/Blends.h, core/PixelOps.h).
+inline __m128i addSaturate4(__m128i old, __m128i texels) { return _mm_adds_epu8(old, texels); }
+
+// averageHalves on four pixels: each byte halved (its low bit dropped) and the halves added.
+inline __m128i averageHalves4(__m128i old, __m128i texels) {
+    const __m128i low7 = _mm_set1_epi32(0x7F7F7F7F);
+    return _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(old, 1), low7),
+                         _mm_and_si128(_mm_srli_epi32(texels, 1), low7));
+}
+
+// The two weights crossFade4 takes, weight for the old pixel and 255 - weight for the texel.
+struct CrossFadeWeights {
+    __m128i old;
+    __m128i texel;
+};
+inline CrossFadeWeights crossFadeWeights(uint32_t weight) {
+    return {_mm_set1_epi16(static_cast<int16_t>(weight)), _mm_set1_epi16(static_cast<int16_t>(255 - weight))};
+}
+inline __m128i crossFade4(__m128i old, __m128i texels, const CrossFadeWeights& w) {
+    return pixelops::crossFade4(old, texels, w.old, w.texel);
+}
+
+// The bump rule's lookup into the environment: (column, row) of each lane pushed by five times
+// the gradient texel's two bytes (bits 16-23 to the column, bits 0-7 to the row).
+inline __m128i bumpedIndices(__m128i column, __m128i row, __m128i gradient) {
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    auto five = [](__m128i v) { return _mm_add_epi32(_mm_slli_epi32(v, 2), v); };
+    return texelIndices(_mm_add_epi32(column, five(_mm_and_si128(_mm_srli_epi32(gradient, 16), byte))),
+                        _mm_add_epi32(row, five(_mm_and_si128(gradient, byte))));
+}
+
 }  // namespace texelquads
+
+// -dot(d, n / |n|) for count (even) pairs of directions d and normals n, each given as three
+// 16-byte-aligned arrays of x, y and z, two to a register: each lane does the same correctly
+// rounded operations in the same order as the scalar form, so the results agree bit for bit.
+// The square roots and divisions of the two lanes are independent, so they overlap.
+inline void negatedUnitCosines(double* cosine, const double* nx, const double* ny, const double* nz,
+                               const double* dx, const double* dy, const double* dz, int32_t count) {
+    for (int32_t k = 0; k < count; k += 2) {
+        const __m128d x = _mm_load_pd(nx + k), y = _mm_load_pd(ny + k), z = _mm_load_pd(nz + k);
+        const __m128d length =
+            _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)));
+        const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(dx + k), _mm_div_pd(x, length)),
+                                                  _mm_mul_pd(_mm_load_pd(dy + k), _mm_div_pd(y, length))),
+                                       _mm_mul_pd(_mm_load_pd(dz + k), _mm_div_pd(z, length)));
+        _mm_store_pd(cosine + k, _mm_xor_pd(dot, _mm_set1_pd(-0.0)));  // -dot, sign flipped
+    }
+}
