@@ -176,13 +176,13 @@ Picture bust(const Person& who, int size, float turn, float span) {
             // Half-vector of the key light and the viewer (+z).
             const P3 hv{key.x, key.y, key.z + 1.0f};
             const float hl = len(hv);
-            const float spec = std::pow(std::max(0.0f, (n.x * hv.x + n.y * hv.y + n.z * hv.z) / hl), 40.0f);
+            const float specular = std::pow(std::max(0.0f, (n.x * hv.x + n.y * hv.y + n.z * hv.z) / hl), 40.0f);
             Colour base = m == kSkin    ? who.skin
                           : m == kHair  ? who.hairColour
                           : m == kCloth ? who.cloth
                                         : Colour{0.9f, 0.9f, 1.0f};
             Colour c = base * (0.18f + 0.95f * diffuse) + who.hairColour * (0.8f * rim) +
-                       Colour{1, 1, 1} * ((m == kShine ? 0.9f : 0.25f) * spec);
+                       Colour{1, 1, 1} * ((m == kShine ? 0.9f : 0.25f) * specular);
             // The bust fades out towards the picture's bottom edge, below the chin.
             c = c * smoothstep(0.02f, 0.22f, float(size - 1 - py) / size);
             out.at(px, py) = c;
