@@ -214,7 +214,7 @@ enum Variation : unsigned {
     kPush = 2,       // notes on the half bar come a sixteenth early
     kTurn = 4,       // the last bar is the answer phrase
     kEchoOff = 8,    // no echo
-    kApproach = 16,  // long notes end in a sixteenth a semitone from the next note
+    kApproach = 16,  // long notes end in a sixteenth a scale step from the next note
 };
 
 // The next tone of A natural minor above a pitch: a grace note that stays in the key.
@@ -257,10 +257,14 @@ Melody varied(const Melody& m, const Melody* turn, unsigned v) {
             const MelodyNote& n = out[i];
             const bool into = i + 1 < out.size() && out[i + 1].row == n.row + n.length &&
                               out[i + 1].pitch != n.pitch;
-            if (n.row >= kBarRows && n.length >= 4 && into) {
-                const int target = out[i + 1].pitch;
+            // Only the long notes, and only towards a tone of the key: the neighbour in the
+            // scale on the near side of it, so the line leans without going chromatic.
+            const int target = into ? out[i + 1].pitch : 0;
+            const bool diatonic = into && stepAbove(uint8_t(target - 1)) == target;
+            const int lean = !diatonic ? -1 : target > n.pitch ? stepBelow(uint8_t(target)) : stepAbove(uint8_t(target));
+            if (n.row >= kBarRows && n.length >= 8 && diatonic && lean != n.pitch) {
                 a.push_back({n.row, n.length - 1, n.pitch});
-                a.push_back({n.row + n.length - 1, 1, uint8_t(target > n.pitch ? target - 1 : target + 1)});
+                a.push_back({n.row + n.length - 1, 1, uint8_t(lean)});
             } else {
                 a.push_back(n);
             }
@@ -429,19 +433,19 @@ const std::array<Section, kSongOrders> kSections = {{
      kOrnament | kPush, 12, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead},
     {&kAnswer, 0, 32, Arp::Rise, 18, 0x3, Bass::Driving, 58, Drums::Full, &kReply, &kReplyTurn, kTurn, 12, 50,
      Ending::Thin, false, false},
-    {&kDrift, 0, 40, Arp::None, 0, 0x0, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
+    {&kDrift, 0, 32, Arp::None, 0, 0x0, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},  // 17 greetings
-    {&kDrift, 0, 40, Arp::Chip, 18, 0xF, Bass::Held, 48, Drums::Hats, &kDriftLine, nullptr, kOrnament, 0, 42,
+    {&kDrift, 0, 32, Arp::Chip, 14, 0xF, Bass::Held, 48, Drums::Hats, &kDriftLine, nullptr, kOrnament, 0, 36,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},
-    {&kDriftCircle, 0, 40, Arp::Wave, 20, 0xE, Bass::HalfTime, 50, Drums::Hats, nullptr, nullptr, kPlain, 0,
+    {&kDriftCircle, 0, 32, Arp::Wave, 14, 0xE, Bass::HalfTime, 50, Drums::Hats, nullptr, nullptr, kPlain, 0,
      0, Ending::None, false, false, kAllBars, 0xCu, kAllBars, kSoftLead},
-    {&kAnswerTurn, 0, 38, Arp::Rise, 20, 0xF, Bass::HalfTime, 50, Drums::Hats, &kReply, nullptr, kApproach,
-     0, 44, Ending::Drop, true, false, kAllBars, kAllBars, kAllBars, kSoftLead},
-    {&kVerseDark, 0, 34, Arp::Pulse, 20, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kTheme, nullptr, kApproach,
-     0, 50, Ending::None, false, true},  // 21 credits
-    {&kAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kCreditsLine, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, 0x3u, 0x3u, kLead},
-    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0x0u, 0xCu, kAllBars, kLead},
-    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::HalfTime, &kSoar, nullptr,
+    {&kAnswerTurn, 0, 32, Arp::Rise, 14, 0xF, Bass::HalfTime, 50, Drums::Hats, &kReply, nullptr, kApproach,
+     0, 38, Ending::Drop, true, false, kAllBars, kAllBars, kAllBars, kSoftLead},
+    {&kVerseDark, 0, 32, Arp::Pulse, 20, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr, kPlain,
+     12, 50, Ending::None, false, true},  // 21 credits
+    {&kAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kCreditsLine, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
+    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0xCu, kAllBars, kAllBars, kLead},
+    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::Groove, &kSoar, nullptr,
      kOrnament, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kAnswerSus, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 54, Drums::HalfTime, &kSoarReply, &kReplyTurn,
      kTurn | kApproach, 0, 50, Ending::Drop, true, false},
@@ -624,8 +628,17 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
                 // Four steps a bar: the bass, a chord tone, the next one, then a step of the
                 // scale towards the next bar's bass (a chromatic one would rub against the
                 // line's held tones); each step with a quiet repeat on the off-beat.
+                // Under a dominant the step up is its leading tone: the chord's own third, not
+                // the natural seventh that would clash with it.
                 const int target = following.bass;
-                const int approach = target > half.bass ? stepBelow(uint8_t(target)) : stepAbove(uint8_t(target));
+                auto holds = [&](int pitch) {
+                    for (uint8_t t : half.voicing)
+                        if ((int(t) - pitch) % 12 == 0) return true;
+                    return false;
+                };
+                const int approach = target > half.bass
+                                         ? (holds(target - 1) ? target - 1 : stepBelow(uint8_t(target)))
+                                         : stepAbove(uint8_t(target));
                 const uint8_t steps[4] = {first.bass, bassTone(first, 1), bassTone(half, 2),
                                           uint8_t(approach)};
                 for (int q = 0; q < 4; ++q) {
@@ -719,8 +732,23 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
             for (int k = n.length - 4; k < n.length; ++k)
                 s.volumeColumn(r + k, kLeadChannel, uint8_t(kVolSlideDown | 2));
         if (!legato && !last) s.release(end, kLeadChannel);
-        if (echo) {
+        // The echo leaves out the one-row grace notes, and falls silent where its repeat would
+        // sound a semitone from the line's own note at that moment.
+        auto leadAt = [&](int row) -> int {
+            for (size_t j = m.size(); j-- > 0;)
+                if (m[j].row <= row) return m[j].row + m[j].length > row ? int(m[j].pitch) : -1;
+            return -1;
+        };
+        int rub = -1;  // the first row of the repeat where the line sounds a semitone away
+        for (int k = 0; k < n.length && rub < 0; ++k) {
+            const int d = std::abs(leadAt(n.row + kEchoDelay + k) - int(n.pitch)) % 12;
+            if (leadAt(n.row + kEchoDelay + k) >= 0 && (d == 1 || d == 11)) rub = k;
+        }
+        if (echo && (rub == 0 || n.length == 1)) {
+            if (rub == 0) s.release(r + kEchoDelay, kEchoChannel);
+        } else if (echo) {
             s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume * 2 / 5);
+            if (rub > 0) s.release(r + kEchoDelay + rub, kEchoChannel);
             // The repeat of a held note fades under the line instead of holding beside it.
             if (n.length >= 6)
                 for (int k = 2; k < n.length; ++k) s.slide(r + kEchoDelay + k, kEchoChannel, 0x01);
