@@ -98,11 +98,9 @@ const Harmony kVerse{{0, kAm}, {16, kF}, {32, kC}, {48, kG}};
 // Passing bass notes and inversions: the bass walks down A G F E under the same colours.
 const Harmony kVerseWalk{{0, kAm}, {8, kAmOverG}, {16, kFmaj7}, {32, kCOverE},
                          {40, kC}, {48, kDm7},    {56, kG}};
-// The theme's returns under other colours: the last chorus comes in on the sixth (the
-// dominant before it resolves deceptively) and rises to G; the credits darken it to the
-// subdominant and turn on E7.
+// The theme's return under other colours: the last chorus comes in on the sixth (the
+// dominant before it resolves deceptively) and rises to G.
 const Harmony kVerseDeceptive{{0, kFmaj7}, {16, kDm7}, {32, kCOverE}, {48, kG}};
-const Harmony kVerseDark{{0, kAm}, {16, kDm7}, {32, kFmaj7}, {48, kE7}};
 const Harmony kVerseLift{{0, kAm}, {16, kF}, {24, kDmOverF}, {32, kC}, {40, kGOverB}, {48, kE7}};
 const Harmony kAnswer{{0, kDm}, {16, kAm}, {32, kF}, {48, kE}};
 // A7 is the dominant of D minor: the answer leans into its own first chord.
@@ -117,6 +115,10 @@ const Harmony kDriftCircle{{0, kFmaj7}, {16, kEm7},   {24, kA7}, {32, kDm7},
 // pattern.
 const Harmony kDriftHome{{0, kFmaj7}, {16, kEm7}, {32, kDm7}, {48, kE7}};
 const Harmony kHome{{0, kAm}};
+// The credits turn to the relative major: C through its mediant and subdominant to G, and an
+// answer round the fifths that comes to rest on C before the circle leads back to A minor.
+const Harmony kBright{{0, kC}, {16, kEm7}, {32, kFmaj7}, {48, kG}};
+const Harmony kBrightAnswer{{0, kAm7}, {16, kDm7}, {32, kG7}, {48, kCmaj7}};
 // The environment object's section, written in A minor and played a tone higher (B minor).
 const Harmony kAnthem{{0, kAm}, {16, kF}, {32, kDm}, {48, kE}};
 const Harmony kAnthemAnswer{{0, kF}, {16, kG}, {32, kEm7}, {40, kA7}, {48, kDm}, {56, kE}};
@@ -186,11 +188,19 @@ const Melody kSoarReply = {
     {38, 2, note(A, 4)}, {40, 4, note(D, 5)}, {44, 4, note(F, 5)}, {48, 8, note(E, 5)}, {56, 4, note(B, 4)},
     {60, 4, note(Gs, 4)},
 };
-// The credits' own song over the answer's chords: long notes, a sixth up and down again.
-const Melody kCreditsLine = {
-    {0, 6, note(D, 5)},  {6, 2, note(E, 5)},  {8, 8, note(F, 5)},  {16, 4, note(E, 5)}, {20, 4, note(C, 5)},
-    {24, 8, note(A, 4)}, {32, 6, note(C, 5)}, {38, 2, note(D, 5)}, {40, 8, note(F, 5)}, {48, 4, note(E, 5)},
-    {52, 4, note(D, 5)}, {56, 8, note(B, 4)},
+// The credits' tune in C major, high: a rising call of two short notes into a long one,
+// sequenced a step lower in each bar, and its answer, which falls where the call climbed.
+const Melody kBrightLine = {
+    {0, 2, note(E, 5)},  {2, 2, note(G, 5)},  {4, 8, note(C, 6)},  {12, 2, note(B, 5)}, {14, 2, note(A, 5)},
+    {16, 2, note(D, 5)}, {18, 2, note(G, 5)}, {20, 8, note(B, 5)}, {28, 2, note(A, 5)}, {30, 2, note(G, 5)},
+    {32, 2, note(C, 5)}, {34, 2, note(F, 5)}, {36, 8, note(A, 5)}, {44, 2, note(G, 5)}, {46, 2, note(E, 5)},
+    {48, 4, note(D, 5)}, {52, 4, note(F, 5)}, {56, 6, note(G, 5)}, {62, 2, note(E, 5)},
+};
+const Melody kBrightReply = {
+    {0, 2, note(C, 6)},  {2, 2, note(B, 5)},  {4, 8, note(A, 5)},  {12, 2, note(G, 5)}, {14, 2, note(E, 5)},
+    {16, 2, note(F, 5)}, {18, 2, note(E, 5)}, {20, 8, note(D, 5)}, {28, 2, note(C, 5)}, {30, 2, note(D, 5)},
+    {32, 2, note(F, 5)}, {34, 2, note(G, 5)}, {36, 8, note(B, 5)}, {44, 2, note(A, 5)}, {46, 2, note(G, 5)},
+    {48, 8, note(C, 6)}, {56, 4, note(B, 5)}, {60, 4, note(G, 5)},
 };
 // A descant over the last chorus: long notes an octave above the theme, moving against it.
 const Melody kDescant = {
@@ -395,8 +405,8 @@ struct Section {
 // from a lone pad to hats and a rolling snare; the crater brings the groove and the theme with
 // a walking bass; a stop and a riser lift into the particle scenes, the loudest stretch, where
 // the theme and its reply return varied over a driving bass; the greetings drift round the
-// circle of fifths on pads and tracker arpeggios; the credits go half time with the tunes an
-// octave down; the environment object's section changes key up a tone for a theme of its own
+// circle of fifths on pads and tracker arpeggios; the credits turn to the
+// relative major for a tune of their own; the environment object's section changes key up a tone for a theme of its own
 // over a broken beat, and turns on a dominant back to A minor for the ending, which thins out
 // to the home chord.
 const std::array<Section, kSongOrders> kSections = {{
@@ -439,12 +449,12 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},
     {&kDriftCircle, 0, 32, Arp::Wave, 14, 0xE, Bass::HalfTime, 50, Drums::Hats, nullptr, nullptr, kPlain, 0,
      0, Ending::None, false, false, kAllBars, 0xCu, kAllBars, kSoftLead},
-    {&kAnswerTurn, 0, 32, Arp::Rise, 14, 0xF, Bass::HalfTime, 50, Drums::Hats, &kReply, nullptr, kApproach,
+    {&kDrift, 0, 32, Arp::Rise, 14, 0xF, Bass::HalfTime, 50, Drums::Hats, &kDriftLine, nullptr, kApproach,
      0, 38, Ending::Drop, true, false, kAllBars, kAllBars, kAllBars, kSoftLead},
-    {&kVerseDark, 0, 32, Arp::Pulse, 20, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr, kPlain,
-     12, 50, Ending::None, false, true},  // 21 credits
-    {&kAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kCreditsLine, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
-    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0xCu, kAllBars, kAllBars, kLead},
+    {&kBright, 0, 32, Arp::Pulse, 20, 0xF, Bass::Driving, 58, Drums::Full, &kBrightLine, nullptr, kPlain,
+     0, 50, Ending::None, false, true},  // 21 credits
+    {&kBrightAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kBrightReply, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
+    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kLead},
     {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::Groove, &kSoar, nullptr,
      kOrnament, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kAnswerSus, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 54, Drums::HalfTime, &kSoarReply, &kReplyTurn,
