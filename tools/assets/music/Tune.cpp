@@ -220,7 +220,7 @@ const Melody kAnthemHomeTurn = {
 // it was, so the tune is recognised.
 enum Variation : unsigned {
     kPlain = 0,
-    kOrnament = 1,   // grace notes a scale step above before long notes
+    kOrnament = 1,   // a grace note a scale step above into the long notes on bars 2 and 4
     kPush = 2,       // notes on the half bar come a sixteenth early
     kTurn = 4,       // the last bar is the answer phrase
     kEchoOff = 8,    // no echo
@@ -285,7 +285,8 @@ Melody varied(const Melody& m, const Melody* turn, unsigned v) {
         Melody o;
         for (size_t i = 0; i < out.size(); ++i) {
             const MelodyNote& n = out[i];
-            if (n.row >= kBarRows && n.length >= 6 && i > 0) {
+            // Only into the long notes on the downbeat of a phrase's second or fourth bar.
+            if (n.row % 32 == kBarRows && n.length >= 6 && i > 0) {
                 o.push_back({n.row, 1, stepAbove(n.pitch)});
                 o.push_back({n.row + 1, n.length - 1, n.pitch});
             } else {
@@ -462,7 +463,7 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kAnthem, 2, 30, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kPlain, 0, 56,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kBrightLead},  // 26 object
     {&kAnthemAnswer, 2, 30, Arp::Rise, 20, 0xCu, Bass::Pump, 58, Drums::Break, &kAnthemReply, nullptr, kPlain, 0, 56, Ending::Stutter, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
-    {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
+    {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament | kPush, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
     {&kAnthemHome, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
      &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
     {&kVerseDeceptive, 0, 38, Arp::Wave, 22, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, &kThemeTurn, kTurn | kEchoOff,
@@ -742,23 +743,9 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
             for (int k = n.length - 4; k < n.length; ++k)
                 s.volumeColumn(r + k, kLeadChannel, uint8_t(kVolSlideDown | 2));
         if (!legato && !last) s.release(end, kLeadChannel);
-        // The echo leaves out the one-row grace notes, and falls silent where its repeat would
-        // sound a semitone from the line's own note at that moment.
-        auto leadAt = [&](int row) -> int {
-            for (size_t j = m.size(); j-- > 0;)
-                if (m[j].row <= row) return m[j].row + m[j].length > row ? int(m[j].pitch) : -1;
-            return -1;
-        };
-        int rub = -1;  // the first row of the repeat where the line sounds a semitone away
-        for (int k = 0; k < n.length && rub < 0; ++k) {
-            const int d = std::abs(leadAt(n.row + kEchoDelay + k) - int(n.pitch)) % 12;
-            if (leadAt(n.row + kEchoDelay + k) >= 0 && (d == 1 || d == 11)) rub = k;
-        }
-        if (echo && (rub == 0 || n.length == 1)) {
-            if (rub == 0) s.release(r + kEchoDelay, kEchoChannel);
-        } else if (echo) {
+        // The echo leaves out the one-row grace notes.
+        if (echo && n.length > 1) {
             s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume * 2 / 5);
-            if (rub > 0) s.release(r + kEchoDelay + rub, kEchoChannel);
             // The repeat of a held note fades under the line instead of holding beside it.
             if (n.length >= 6)
                 for (int k = 2; k < n.length; ++k) s.slide(r + kEchoDelay + k, kEchoChannel, 0x01);
@@ -1093,6 +1080,26 @@ void writeFinale(Score& s) {
         s.effect(r, kLeadChannel, kFxVibrato, uint8_t(0x40 | std::min(2 + (r - at - 6) / 8, 5)), true);
 }
 
+// The echo channel falls silent wherever it would sound a semitone from the line: a repeat
+// that lands on the line's next note, or one the hits left behind when they cleared a note.
+void silenceRubs(Score& s) {
+    int lead = -1, echo = -1;
+    for (int r = 0; r < kSongRows; ++r) {
+        auto follow = [&](int ch, int& pitch) {
+            const uint8_t n = s.at(r, ch).note;
+            if (n == kXmKeyOff) pitch = -1;
+            else if (n != kXmNoNote) pitch = n;
+        };
+        follow(kLeadChannel, lead);
+        follow(kEchoChannel, echo);
+        const int d = std::abs(lead - echo) % 12;
+        if (lead >= 0 && echo >= 0 && (d == 1 || d == 11)) {
+            s.release(r, kEchoChannel);
+            echo = -1;
+        }
+    }
+}
+
 // -3.3 dB: the show's renderer adds 3 dB, and the loudest hits must keep a decibel of room.
 constexpr uint8_t kGlobalVolume = 58;
 
@@ -1177,6 +1184,7 @@ XmModule composeTune() {
     }
     for (const HitPoint& h : hits)
         writeHit(s, h.row, kSections[size_t(h.row / kRowsPerPattern)], h.crash, h.biggest);
+    silenceRubs(s);
     writeFinale(s);
     placeInStereo(s, m.instruments);
     // The mix is made at full scale; the global volume brings it to the show's level.
