@@ -193,3 +193,30 @@ TEST_F(Tune, TheArpeggioStepsBackUnderTheLead) {
     }
     EXPECT_GE(patternsWithBoth, 8);
 }
+
+// The lead reads clean: its echo (or the descant on the echo's channel) never sounds a
+// semitone from the line's own note, and one-row grace notes stay an ornament, at most a
+// fifth of the line's notes in any pattern.
+TEST_F(Tune, TheEchoNeverRubsAgainstTheLine) {
+    int lead = -1, echo = -1;
+    for (size_t o = 0; o < module_->orders.size(); ++o) {
+        const XmPattern& p = module_->patterns[module_->orders[o]];
+        int notes = 0, graces = 0;
+        for (int r = 0; r < p.rows; ++r) {
+            for (auto [ch, pitch] : {std::pair{music::kLeadChannel, &lead}, std::pair{music::kEchoChannel, &echo}}) {
+                const XmCell& c = p.at(r, ch);
+                if (c.note == kXmKeyOff) *pitch = -1;
+                if (isNote(c)) *pitch = c.note;
+            }
+            if (lead >= 0 && echo >= 0) {
+                const int d = std::abs(lead - echo) % 12;
+                EXPECT_TRUE(d != 1 && d != 11) << "order " << o << " row " << r << ": lead " << lead
+                                               << " against " << echo;
+            }
+            if (!isNote(p.at(r, music::kLeadChannel))) continue;
+            ++notes;
+            graces += r + 1 < p.rows && p.at(r + 1, music::kLeadChannel).note != kXmNoNote;
+        }
+        if (notes >= 8) EXPECT_LE(graces * 5, notes) << "order " << o << ": " << graces << " grace notes";
+    }
+}

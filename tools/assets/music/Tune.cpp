@@ -98,11 +98,9 @@ const Harmony kVerse{{0, kAm}, {16, kF}, {32, kC}, {48, kG}};
 // Passing bass notes and inversions: the bass walks down A G F E under the same colours.
 const Harmony kVerseWalk{{0, kAm}, {8, kAmOverG}, {16, kFmaj7}, {32, kCOverE},
                          {40, kC}, {48, kDm7},    {56, kG}};
-// The theme's returns under other colours: the last chorus comes in on the sixth (the
-// dominant before it resolves deceptively) and rises to G; the credits darken it to the
-// subdominant and turn on E7.
+// The theme's return under other colours: the last chorus comes in on the sixth (the
+// dominant before it resolves deceptively) and rises to G.
 const Harmony kVerseDeceptive{{0, kFmaj7}, {16, kDm7}, {32, kCOverE}, {48, kG}};
-const Harmony kVerseDark{{0, kAm}, {16, kDm7}, {32, kFmaj7}, {48, kE7}};
 const Harmony kVerseLift{{0, kAm}, {16, kF}, {24, kDmOverF}, {32, kC}, {40, kGOverB}, {48, kE7}};
 const Harmony kAnswer{{0, kDm}, {16, kAm}, {32, kF}, {48, kE}};
 // A7 is the dominant of D minor: the answer leans into its own first chord.
@@ -117,6 +115,10 @@ const Harmony kDriftCircle{{0, kFmaj7}, {16, kEm7},   {24, kA7}, {32, kDm7},
 // pattern.
 const Harmony kDriftHome{{0, kFmaj7}, {16, kEm7}, {32, kDm7}, {48, kE7}};
 const Harmony kHome{{0, kAm}};
+// The credits turn to the relative major: C through its mediant and subdominant to G, and an
+// answer round the fifths that comes to rest on C before the circle leads back to A minor.
+const Harmony kBright{{0, kC}, {16, kEm7}, {32, kFmaj7}, {48, kG}};
+const Harmony kBrightAnswer{{0, kAm7}, {16, kDm7}, {32, kG7}, {48, kCmaj7}};
 // The environment object's section, written in A minor and played a tone higher (B minor).
 const Harmony kAnthem{{0, kAm}, {16, kF}, {32, kDm}, {48, kE}};
 const Harmony kAnthemAnswer{{0, kF}, {16, kG}, {32, kEm7}, {40, kA7}, {48, kDm}, {56, kE}};
@@ -186,11 +188,19 @@ const Melody kSoarReply = {
     {38, 2, note(A, 4)}, {40, 4, note(D, 5)}, {44, 4, note(F, 5)}, {48, 8, note(E, 5)}, {56, 4, note(B, 4)},
     {60, 4, note(Gs, 4)},
 };
-// The credits' own song over the answer's chords: long notes, a sixth up and down again.
-const Melody kCreditsLine = {
-    {0, 6, note(D, 5)},  {6, 2, note(E, 5)},  {8, 8, note(F, 5)},  {16, 4, note(E, 5)}, {20, 4, note(C, 5)},
-    {24, 8, note(A, 4)}, {32, 6, note(C, 5)}, {38, 2, note(D, 5)}, {40, 8, note(F, 5)}, {48, 4, note(E, 5)},
-    {52, 4, note(D, 5)}, {56, 8, note(B, 4)},
+// The credits' tune in C major, high: a rising call of two short notes into a long one,
+// sequenced a step lower in each bar, and its answer, which falls where the call climbed.
+const Melody kBrightLine = {
+    {0, 2, note(E, 5)},  {2, 2, note(G, 5)},  {4, 8, note(C, 6)},  {12, 2, note(B, 5)}, {14, 2, note(A, 5)},
+    {16, 2, note(D, 5)}, {18, 2, note(G, 5)}, {20, 8, note(B, 5)}, {28, 2, note(A, 5)}, {30, 2, note(G, 5)},
+    {32, 2, note(C, 5)}, {34, 2, note(F, 5)}, {36, 8, note(A, 5)}, {44, 2, note(G, 5)}, {46, 2, note(E, 5)},
+    {48, 4, note(D, 5)}, {52, 4, note(F, 5)}, {56, 6, note(G, 5)}, {62, 2, note(E, 5)},
+};
+const Melody kBrightReply = {
+    {0, 2, note(C, 6)},  {2, 2, note(B, 5)},  {4, 8, note(A, 5)},  {12, 2, note(G, 5)}, {14, 2, note(E, 5)},
+    {16, 2, note(F, 5)}, {18, 2, note(E, 5)}, {20, 8, note(D, 5)}, {28, 2, note(C, 5)}, {30, 2, note(D, 5)},
+    {32, 2, note(F, 5)}, {34, 2, note(G, 5)}, {36, 8, note(B, 5)}, {44, 2, note(A, 5)}, {46, 2, note(G, 5)},
+    {48, 8, note(C, 6)}, {56, 4, note(B, 5)}, {60, 4, note(G, 5)},
 };
 // A descant over the last chorus: long notes an octave above the theme, moving against it.
 const Melody kDescant = {
@@ -210,11 +220,11 @@ const Melody kAnthemHomeTurn = {
 // it was, so the tune is recognised.
 enum Variation : unsigned {
     kPlain = 0,
-    kOrnament = 1,   // grace notes a scale step above before long notes
+    kOrnament = 1,   // a grace note a scale step above into the long notes on bars 2 and 4
     kPush = 2,       // notes on the half bar come a sixteenth early
     kTurn = 4,       // the last bar is the answer phrase
     kEchoOff = 8,    // no echo
-    kApproach = 16,  // long notes end in a sixteenth a semitone from the next note
+    kApproach = 16,  // long notes end in a sixteenth a scale step from the next note
 };
 
 // The next tone of A natural minor above a pitch: a grace note that stays in the key.
@@ -257,10 +267,14 @@ Melody varied(const Melody& m, const Melody* turn, unsigned v) {
             const MelodyNote& n = out[i];
             const bool into = i + 1 < out.size() && out[i + 1].row == n.row + n.length &&
                               out[i + 1].pitch != n.pitch;
-            if (n.row >= kBarRows && n.length >= 4 && into) {
-                const int target = out[i + 1].pitch;
+            // Only the long notes, and only towards a tone of the key: the neighbour in the
+            // scale on the near side of it, so the line leans without going chromatic.
+            const int target = into ? out[i + 1].pitch : 0;
+            const bool diatonic = into && stepAbove(uint8_t(target - 1)) == target;
+            const int lean = !diatonic ? -1 : target > n.pitch ? stepBelow(uint8_t(target)) : stepAbove(uint8_t(target));
+            if (n.row >= kBarRows && n.length >= 8 && diatonic && lean != n.pitch) {
                 a.push_back({n.row, n.length - 1, n.pitch});
-                a.push_back({n.row + n.length - 1, 1, uint8_t(target > n.pitch ? target - 1 : target + 1)});
+                a.push_back({n.row + n.length - 1, 1, uint8_t(lean)});
             } else {
                 a.push_back(n);
             }
@@ -271,7 +285,8 @@ Melody varied(const Melody& m, const Melody* turn, unsigned v) {
         Melody o;
         for (size_t i = 0; i < out.size(); ++i) {
             const MelodyNote& n = out[i];
-            if (n.row >= kBarRows && n.length >= 6 && i > 0) {
+            // Only into the long notes on the downbeat of a phrase's second or fourth bar.
+            if (n.row % 32 == kBarRows && n.length >= 6 && i > 0) {
                 o.push_back({n.row, 1, stepAbove(n.pitch)});
                 o.push_back({n.row + 1, n.length - 1, n.pitch});
             } else {
@@ -391,8 +406,8 @@ struct Section {
 // from a lone pad to hats and a rolling snare; the crater brings the groove and the theme with
 // a walking bass; a stop and a riser lift into the particle scenes, the loudest stretch, where
 // the theme and its reply return varied over a driving bass; the greetings drift round the
-// circle of fifths on pads and tracker arpeggios; the credits go half time with the tunes an
-// octave down; the environment object's section changes key up a tone for a theme of its own
+// circle of fifths on pads and tracker arpeggios; the credits turn to the
+// relative major for a tune of their own; the environment object's section changes key up a tone for a theme of its own
 // over a broken beat, and turns on a dominant back to A minor for the ending, which thins out
 // to the home chord.
 const std::array<Section, kSongOrders> kSections = {{
@@ -429,26 +444,26 @@ const std::array<Section, kSongOrders> kSections = {{
      kOrnament | kPush, 12, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead},
     {&kAnswer, 0, 32, Arp::Rise, 18, 0x3, Bass::Driving, 58, Drums::Full, &kReply, &kReplyTurn, kTurn, 12, 50,
      Ending::Thin, false, false},
-    {&kDrift, 0, 40, Arp::None, 0, 0x0, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
+    {&kDrift, 0, 32, Arp::None, 0, 0x0, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},  // 17 greetings
-    {&kDrift, 0, 40, Arp::Chip, 18, 0xF, Bass::Held, 48, Drums::Hats, &kDriftLine, nullptr, kOrnament, 0, 42,
+    {&kDrift, 0, 32, Arp::Chip, 14, 0xF, Bass::Held, 48, Drums::Hats, &kDriftLine, nullptr, kOrnament, 0, 36,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},
-    {&kDriftCircle, 0, 40, Arp::Wave, 20, 0xE, Bass::HalfTime, 50, Drums::Hats, nullptr, nullptr, kPlain, 0,
+    {&kDriftCircle, 0, 32, Arp::Wave, 14, 0xE, Bass::HalfTime, 50, Drums::Hats, nullptr, nullptr, kPlain, 0,
      0, Ending::None, false, false, kAllBars, 0xCu, kAllBars, kSoftLead},
-    {&kAnswerTurn, 0, 38, Arp::Rise, 20, 0xF, Bass::HalfTime, 50, Drums::Hats, &kReply, nullptr, kApproach,
-     0, 44, Ending::Drop, true, false, kAllBars, kAllBars, kAllBars, kSoftLead},
-    {&kVerseDark, 0, 34, Arp::Pulse, 20, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kTheme, nullptr, kApproach,
+    {&kDrift, 0, 32, Arp::Rise, 14, 0xF, Bass::HalfTime, 50, Drums::Hats, &kDriftLine, nullptr, kApproach,
+     0, 38, Ending::Drop, true, false, kAllBars, kAllBars, kAllBars, kSoftLead},
+    {&kBright, 0, 32, Arp::Pulse, 20, 0xF, Bass::Driving, 58, Drums::Full, &kBrightLine, nullptr, kPlain,
      0, 50, Ending::None, false, true},  // 21 credits
-    {&kAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::HalfTime, 54, Drums::HalfTime, &kCreditsLine, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, 0x3u, 0x3u, kLead},
-    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0x0u, 0xCu, kAllBars, kLead},
-    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::HalfTime, &kSoar, nullptr,
+    {&kBrightAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kBrightReply, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
+    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kLead},
+    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::Groove, &kSoar, nullptr,
      kOrnament, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kAnswerSus, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 54, Drums::HalfTime, &kSoarReply, &kReplyTurn,
      kTurn | kApproach, 0, 50, Ending::Drop, true, false},
     {&kAnthem, 2, 30, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kPlain, 0, 56,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kBrightLead},  // 26 object
     {&kAnthemAnswer, 2, 30, Arp::Rise, 20, 0xCu, Bass::Pump, 58, Drums::Break, &kAnthemReply, nullptr, kPlain, 0, 56, Ending::Stutter, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
-    {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
+    {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament | kPush, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
     {&kAnthemHome, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
      &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
     {&kVerseDeceptive, 0, 38, Arp::Wave, 22, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, &kThemeTurn, kTurn | kEchoOff,
@@ -624,8 +639,17 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
                 // Four steps a bar: the bass, a chord tone, the next one, then a step of the
                 // scale towards the next bar's bass (a chromatic one would rub against the
                 // line's held tones); each step with a quiet repeat on the off-beat.
+                // Under a dominant the step up is its leading tone: the chord's own third, not
+                // the natural seventh that would clash with it.
                 const int target = following.bass;
-                const int approach = target > half.bass ? stepBelow(uint8_t(target)) : stepAbove(uint8_t(target));
+                auto holds = [&](int pitch) {
+                    for (uint8_t t : half.voicing)
+                        if ((int(t) - pitch) % 12 == 0) return true;
+                    return false;
+                };
+                const int approach = target > half.bass
+                                         ? (holds(target - 1) ? target - 1 : stepBelow(uint8_t(target)))
+                                         : stepAbove(uint8_t(target));
                 const uint8_t steps[4] = {first.bass, bassTone(first, 1), bassTone(half, 2),
                                           uint8_t(approach)};
                 for (int q = 0; q < 4; ++q) {
@@ -719,7 +743,8 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
             for (int k = n.length - 4; k < n.length; ++k)
                 s.volumeColumn(r + k, kLeadChannel, uint8_t(kVolSlideDown | 2));
         if (!legato && !last) s.release(end, kLeadChannel);
-        if (echo) {
+        // The echo leaves out the one-row grace notes.
+        if (echo && n.length > 1) {
             s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume * 2 / 5);
             // The repeat of a held note fades under the line instead of holding beside it.
             if (n.length >= 6)
@@ -1055,6 +1080,26 @@ void writeFinale(Score& s) {
         s.effect(r, kLeadChannel, kFxVibrato, uint8_t(0x40 | std::min(2 + (r - at - 6) / 8, 5)), true);
 }
 
+// The echo channel falls silent wherever it would sound a semitone from the line: a repeat
+// that lands on the line's next note, or one the hits left behind when they cleared a note.
+void silenceRubs(Score& s) {
+    int lead = -1, echo = -1;
+    for (int r = 0; r < kSongRows; ++r) {
+        auto follow = [&](int ch, int& pitch) {
+            const uint8_t n = s.at(r, ch).note;
+            if (n == kXmKeyOff) pitch = -1;
+            else if (n != kXmNoNote) pitch = n;
+        };
+        follow(kLeadChannel, lead);
+        follow(kEchoChannel, echo);
+        const int d = std::abs(lead - echo) % 12;
+        if (lead >= 0 && echo >= 0 && (d == 1 || d == 11)) {
+            s.release(r, kEchoChannel);
+            echo = -1;
+        }
+    }
+}
+
 // -3.3 dB: the show's renderer adds 3 dB, and the loudest hits must keep a decibel of room.
 constexpr uint8_t kGlobalVolume = 58;
 
@@ -1139,6 +1184,7 @@ XmModule composeTune() {
     }
     for (const HitPoint& h : hits)
         writeHit(s, h.row, kSections[size_t(h.row / kRowsPerPattern)], h.crash, h.biggest);
+    silenceRubs(s);
     writeFinale(s);
     placeInStereo(s, m.instruments);
     // The mix is made at full scale; the global volume brings it to the show's level.
