@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     dup2(null, STDOUT_FILENO);
     close(null);
     try {
-        Demo* demo = buildShow();  // lives until the process ends, as in the program
+        Demo* demo = buildShow();  // lives until the process ends
         FrameClock clock(fps);
         CaptureMusic music;
         HeadlessDisplay display;

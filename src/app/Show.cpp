@@ -1,5 +1,13 @@
 #include "app/Show.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/FrameCounter.h"
+#include "engine/Random.h"
+
 #include "parts/CraterPart.h"
 #include "parts/CreditsPart.h"
 #include "parts/EndingPart.h"
@@ -64,8 +72,35 @@ Transition* createTransition(int gap) {
 }  // namespace
 
 Demo* buildShow() {
+    resetRandom();
+    frameCounter = 0;
     Demo* demo = new Demo(kFrameWidth, kFrameHeight, kFrameBits, 0);  // windowed 0: the show runs full screen
     for (int i = 0; i < kShowParts; ++i) demo->addPart(createPart(i));
     for (int gap = 0; Transition* t = createTransition(gap); ++gap) demo->addTransition(t);
     return demo;
+}
+
+void destroyShow(Demo* demo) {
+    if (!demo) return;
+    for (int k = 0; k < demo->transitionCount; ++k) delete demo->transitions[k];
+    for (int i = 0; i < demo->partCount; ++i) delete demo->parts[i];
+    delete demo;
+}
+
+void destroyShowQuietly(Demo* demo) {
+    if (!demo) return;
+    std::fflush(stdout);
+    const int kept = ::dup(STDOUT_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (kept < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
+        // No way to set the lines aside: the show stays, as it would without a teardown.
+        if (kept >= 0) ::close(kept);
+        if (null >= 0) ::close(null);
+        return;
+    }
+    ::close(null);
+    destroyShow(demo);
+    std::fflush(stdout);
+    ::dup2(kept, STDOUT_FILENO);
+    ::close(kept);
 }

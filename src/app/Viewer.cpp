@@ -17,8 +17,6 @@
 #include "core/FatalError.h"
 #include "core/MonotonicTime.h"
 #include "core/StopRequest.h"
-#include "engine/Random.h"
-#include "engine/Scene.h"
 #include "image/PngWriter.h"
 #include "platform/DisplayDriver.h"
 #include "platform/ModuleRenderer.h"
@@ -40,13 +38,6 @@ constexpr int64_t kNoticeMs = 8000;
 // Started from a desktop menu (or by a service) nothing shows what goes to standard error.
 bool hasTerminal() { return ::isatty(0) || ::isatty(1) || ::isatty(2); }
 
-// Destroys a show that is no longer played (the viewer rebuilt it to go back in time).
-void destroyShow(Demo* demo) {
-    for (int k = 0; k < demo->transitionCount; ++k) delete demo->transitions[k];
-    for (int i = 0; i < demo->partCount; ++i) delete demo->parts[i];
-    delete demo;
-}
-
 }  // namespace
 
 const char* const Viewer::kHelp[kHelpLines] = {
@@ -57,7 +48,9 @@ const char* const Viewer::kHelp[kHelpLines] = {
 Viewer::Viewer(const ViewerOptions& options, DisplayDriver& display)
     : options_(options), display_(display), fullscreen_(!options.window) {}
 
-Viewer::~Viewer() = default;
+// The show goes with the viewer, without the trace lines of its teardown: the console output
+// ends where the show ends it.
+Viewer::~Viewer() { destroyShowQuietly(demo_.release()); }
 
 double Viewer::showEnd() const {
     double end = Demo::kIntroEnd;
@@ -85,15 +78,13 @@ double Viewer::patternStart(int order) {
 }
 
 void Viewer::restartShow() {
-    // A new show starts where the program's first one started: the random sequence and the
-    // scenes' shared depth counter from the beginning, so it draws the same frames.
-    Demo* old = demo_;
-    resetRandom();
-    frameCounter = 0;
-    demo_ = buildShow();
+    // A new show starts where the program's first one started (buildShow sees to the state the
+    // parts share), so it draws the same frames; the old one goes once the runner has let go.
+    OwnedShow old = std::move(demo_);
+    demo_.reset(buildShow());
     demo_->windowed = options_.window ? 1 : 0;
-    runner_->adopt(demo_, kTimeScriptPath);
-    destroyShow(old);
+    runner_->adopt(demo_.get(), kTimeScriptPath);
+    old.reset();
     demo_->useClock(&clock_);
 }
 
@@ -302,7 +293,7 @@ void Viewer::run() {
 }
 
 void Viewer::play() {
-    demo_ = buildShow();
+    demo_.reset(buildShow());
     demo_->windowed = options_.window ? 1 : 0;
     ptc::Console& console = display_.console();
     console.setWindowScale(options_.scale);
@@ -328,7 +319,7 @@ void Viewer::play() {
         music_ = muted_.get();
     }
     runner_ = std::make_unique<DemoRunner>(&display_, music_);
-    runner_->prepare(demo_, kTimeScriptPath, kMusicPath);
+    runner_->prepare(demo_.get(), kTimeScriptPath, kMusicPath);
     demo_->useClock(&clock_);
     if (mutedFallback_) {
         std::fprintf(stderr, "vellatrox: no sound device (%s)\n", noSound.c_str());

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Show.h"
 #include "app/ViewerClock.h"
 #include "app/ViewerOptions.h"
 
@@ -75,7 +76,7 @@ private:
     MusicPlayer* music_ = nullptr;
     std::unique_ptr<DemoRunner> runner_;
     std::unique_ptr<ModuleRenderer> song_;  // for the times of patterns
-    Demo* demo_ = nullptr;
+    OwnedShow demo_;
     bool fullscreen_ = true;
     bool fresh_ = true;  // the show has drawn nothing since it was built
     bool mutedFallback_ = false;  // no sound device and no terminal to say so on: muted

@@ -37,7 +37,7 @@ struct FrameTimes {
     std::vector<float> ms[kSlots];
     static int slot(int drawn) {
         if (drawn == WebRunner::kIntro) return 0;
-        if (drawn >= 100) return 1 + Demo::kMaxParts + (drawn - 100);
+        if (drawn >= WebRunner::kTransition) return 1 + Demo::kMaxParts + (drawn - WebRunner::kTransition);
         return 1 + drawn;
     }
 };
@@ -225,18 +225,18 @@ int start(Mode mode, double t) {
         show->mode = mode;
         show->target = t;
         show->stillFrame = int64_t(std::floor(t * ShowClock::kSteppedFps + 1e-6));
-        show->stepped.load(kMusicPath);
-        if (mode == Mode::Play) {
-            show->worklet.loadBytes(show->stepped.bytes());
-            show->worklet.setSongLength(show->stepped.songSeconds());
-        }
         show->display.setPresenting(mode == Mode::Bench);
         show->recent.reserve(120);
         show->sorted.reserve(120);
         if (mode == Mode::Bench)
             for (std::vector<float>& v : show->times.ms) v.reserve(4096);
         show->demo = buildShow();
-        show->runner.begin(show->demo, kTimeScriptPath, &show->clock);
+        // The stepped player reads the song; the live one plays the same bytes.
+        show->runner.begin(show->demo, kTimeScriptPath, kMusicPath, &show->clock);
+        if (mode == Mode::Play) {
+            show->worklet.loadBytes(show->stepped.bytes());
+            show->worklet.setSongLength(show->stepped.songSeconds());
+        }
     } catch (FatalError& e) {
         fail(e.what());
         return 1;

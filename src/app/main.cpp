@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "app/Show.h"
@@ -21,7 +22,19 @@
 
 namespace {
 const char* const kProgram = "vellatrox";
-}
+
+// A display still open when the program ends (a key quit the show, or an error came while it
+// was up) is left to the process, as the show leaves it; one closed (the natural end, a signal)
+// is deleted.
+DisplayDriver* leftToTheProcess = nullptr;
+
+struct DisplayOwner {
+    std::unique_ptr<DisplayDriver> display;
+    ~DisplayOwner() {
+        if (display && display->console().isOpen()) leftToTheProcess = display.release();
+    }
+};
+}  // namespace
 
 int main(int argc, char** argv) {
     ViewerOptions options = parseViewerOptions(argc, argv);
@@ -47,13 +60,12 @@ int main(int argc, char** argv) {
     }
 
     installStopHandlers();  // before SDL, which leaves handlers it finds in place
+    DisplayOwner owner;  // outlives the viewer, which draws on it and owns the show
     try {
-        // Released after a natural end (which closed it); otherwise the process ends with it.
-        DisplayDriver* display = new DisplayDriver;
-        Viewer viewer(options, *display);
+        owner.display = std::make_unique<DisplayDriver>();
+        Viewer viewer(options, *owner.display);
         viewer.setScreenshotFolder(startFolder);
         viewer.run();
-        if (!display->console().isOpen()) delete display;
     } catch (const StopRequested& stop) {
         std::fprintf(stderr, "vellatrox: stopped by %s\n", stop.name());
         return stop.exitStatus();

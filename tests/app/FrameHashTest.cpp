@@ -176,7 +176,7 @@ TEST(FrameHashes, TheShowDrawsTheFramesOfTheCommittedTable) {
             return a.time < b.time;
         })) << "the table's times must rise";
     }
-    Demo* demo = buildShow();  // lives until the process ends, as in the program
+    Demo* demo = buildShow();  // lives until the process ends
     std::vector<Moment> drawn = expected;
     renderMoments(demo, drawn, update);
     if (update) {

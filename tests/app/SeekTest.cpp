@@ -13,8 +13,6 @@
 
 #include "app/Show.h"
 #include "app/ShowReplay.h"
-#include "engine/FrameCounter.h"
-#include "engine/Random.h"
 #include "platform/HeadlessDisplay.h"
 #include "platform/OfflineMusicPlayer.h"
 #include "runtime/Demo.h"
@@ -50,19 +48,6 @@ struct Grab {
     int64_t shown = -1;
 };
 
-// Every show in this process starts as the program's only show would.
-Demo* freshShow() {
-    resetRandom();
-    frameCounter = 0;
-    return buildShow();
-}
-
-void destroy(Demo* demo) {
-    for (int k = 0; k < demo->transitionCount; ++k) delete demo->transitions[k];
-    for (int i = 0; i < demo->partCount; ++i) delete demo->parts[i];
-    delete demo;
-}
-
 bool haveData() {
     struct stat st;
     return ::stat(VT_DATA_TREE "/gurka.tsc", &st) == 0;
@@ -94,7 +79,9 @@ TEST(Seek, LandsOnTheCapturesFrameForThatTime) {
     ::testing::internal::CaptureStdout();  // the show's trace lines
     Grab grab(wanted);
     {
-        Demo* demo = freshShow();
+        // Every show built here starts as the program's only show would (buildShow sees to it).
+        OwnedShow show(buildShow());
+        Demo* demo = show.get();
         FrameClock clock(kReplayFps);
         OfflineMusicPlayer music;
         HeadlessDisplay capture;
@@ -104,10 +91,10 @@ TEST(Seek, LandsOnTheCapturesFrameForThatTime) {
         DemoRunner runner(&capture, &music);
         runner.consoleInput = -1;
         runner.run(demo, kTimeScriptPath, kMusicPath);
-        destroy(demo);
     }
     for (size_t k = 0; k < std::size(times); ++k) {
-        Demo* demo = freshShow();
+        OwnedShow show(buildShow());
+        Demo* demo = show.get();
         OfflineMusicPlayer music;
         HeadlessDisplay memory;
         DemoRunner runner(&memory, &music);
@@ -120,12 +107,12 @@ TEST(Seek, LandsOnTheCapturesFrameForThatTime) {
             for (size_t i = 0; i < replayed.size(); ++i) differ += replayed[i] != grab.frames[wanted[k]][i];
         }
         results.push_back({times[k], resume, runner.part(), differ});
-        destroy(demo);
     }
     size_t onDiffer = 0;
     double onResume = 0.0;
     {
-        Demo* demo = freshShow();
+        OwnedShow show(buildShow());
+        Demo* demo = show.get();
         OfflineMusicPlayer music;
         HeadlessDisplay memory;
         DemoRunner runner(&memory, &music);
@@ -134,7 +121,6 @@ TEST(Seek, LandsOnTheCapturesFrameForThatTime) {
         onResume = continueShow(runner, onTo);
         const uint32_t* p = runner.frame()->pixels;
         for (size_t i = 0; i < size_t(512 * 256); ++i) onDiffer += p[i] != grab.frames[onFrame][i];
-        destroy(demo);
     }
     ::testing::internal::GetCapturedStdout();
     EXPECT_DOUBLE_EQ(onResume, double(onFrame + 1) / kReplayFps);

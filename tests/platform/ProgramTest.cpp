@@ -63,11 +63,8 @@ TEST(Show, HoldsTheSevenPartsInShowOrderAndTheFiveTransitions) {
         EXPECT_EQ(demo->transitions[k]->duration, joins[k].duration) << "transition " << k;
     }
 
-    // The program never destroys its show; the test does, so leak checkers see only real leaks.
     ::testing::internal::CaptureStdout();  // destructors print their trace lines
-    for (int k = 0; k < demo->transitionCount; ++k) delete demo->transitions[k];
-    for (int i = 0; i < demo->partCount; ++i) delete demo->parts[i];
-    delete demo;
+    destroyShow(demo);
     ::testing::internal::GetCapturedStdout();
 }
 
@@ -179,18 +176,28 @@ TEST(Program, AnswersItsOptionsOnTheRightStreamWithTheRightStatus) {
 // SIGINT and SIGTERM end the program at its next load step or frame, with the shell's status
 // for the signal (not 0, which would pass for a natural end). Sent early (while the show
 // loads) and later (while it plays, or still loading on a slow machine): the same outcome.
+// Either way the program frees the show it built: under the sanitizers the leak checker runs
+// at its exit and finds nothing (a leak would also change the status).
 TEST(Program, ASignalEndsTheShowWithTheSignalsStatus) {
     const std::string data = VT_DATA_TREE;
     if (::access((data + "/gurka.tsc").c_str(), R_OK) != 0)
         GTEST_SKIP() << "no generated data tree at " << data;
+#if defined(__SANITIZE_ADDRESS__)
+    const int playingMs = 9000;  // the sanitizer tree loads the show ten times slower
+#else
+    const int playingMs = 2500;
+#endif
     const struct {
         int signal;
         int afterMs;
+        const char* option;  // null: none
         int status;
         const char* name;
     } cases[] = {
-        {SIGINT, 100, 130, "SIGINT"},
-        {SIGTERM, 2500, 143, "SIGTERM"},
+        {SIGINT, 100, nullptr, 130, "SIGINT"},
+        {SIGTERM, 2500, nullptr, 143, "SIGTERM"},
+        {SIGTERM, playingMs, "--mute", 143, "SIGTERM"},
+        {SIGINT, playingMs, "--mute", 130, "SIGINT"},
     };
     for (const auto& c : cases) {
         const std::string log = ::testing::TempDir() + "vt_program_signal.log";
@@ -203,8 +210,9 @@ TEST(Program, ASignalEndsTheShowWithTheSignalsStatus) {
             ::dup2(::fileno(stdout), 2);
             ::setenv("SDL_VIDEODRIVER", "dummy", 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            ::setenv("ASAN_OPTIONS", "detect_leaks=1", 1);  // whatever the tests run with
             const std::string program = std::string(VT_BUILD_DIR) + "/bin/vellatrox";
-            ::execl(program.c_str(), program.c_str(), (char*)nullptr);
+            ::execl(program.c_str(), program.c_str(), c.option, (char*)nullptr);
             ::_exit(98);
         }
         ::usleep(useconds_t(c.afterMs) * 1000);
@@ -214,9 +222,12 @@ TEST(Program, ASignalEndsTheShowWithTheSignalsStatus) {
         std::ifstream in(log);
         const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_TRUE(WIFEXITED(raw)) << c.name << " killed the program instead of stopping it";
-        EXPECT_EQ(WEXITSTATUS(raw), c.status) << output;
+        const std::string what = std::string(c.name) + " after " + std::to_string(c.afterMs) + " ms" +
+                                 (c.option ? std::string(" with ") + c.option : std::string());
+        EXPECT_EQ(WEXITSTATUS(raw), c.status) << what << "\n" << output;
         EXPECT_NE(output.find(std::string("vellatrox: stopped by ") + c.name + "\n"), std::string::npos)
-            << output;
+            << what << "\n" << output;
+        EXPECT_EQ(output.find("LeakSanitizer"), std::string::npos) << what << "\n" << output;
     }
 }
 

@@ -1,53 +1,46 @@
 #pragma once
 #include <cstdint>
 
-#include "core/Bitmap.h"
+#include "runtime/DemoRunner.h"
 
 class Clock;
 class Demo;
 class MusicPlayer;
 class OutputDriver;
 
-// Runs a Demo one frame per call, for a page whose browser calls back once per display frame:
-// the same timeline as the native runner's loop (the intro, then each part until its end time,
-// its outgoing transition once that has started, music events for the part on every other
-// frame), and the same end (a key stops the show; after the last part the music stops).
+// Runs a Demo one frame per call, for a page whose browser calls back once per display frame.
+// The timeline is the native runner's own (DemoRunner's prepare, frameDue and drawFrame): the
+// intro, each part until its end time, its outgoing transition once that has started, the
+// music events for the part; this adds only what the native loop does around those steps (no
+// key is read during the intro, a key stops the show, after the last part the music stops).
 class WebRunner {
 public:
     // What the last frame drew.
-    enum Drawn : int { kNothing = -2, kIntro = -1 };  // part i is i, transition i is 100 + i
+    enum Drawn : int { kNothing = -2, kIntro = -1 };  // part i is i, transition i is kTransition + i
+    static constexpr int kTransition = 100;
 
     WebRunner(OutputDriver* display, MusicPlayer* music);
 
-    // Reads the time script, opens the display, initialises the show, starts the music and
-    // the clock (clock is the show's time, not owned).
-    void begin(Demo* demo, const char* timeScriptPath, Clock* clock);
+    // Loads the music and the time script, opens the display and initialises the show (a file
+    // missing or damaged throws FatalError naming every one, as natively), then starts the
+    // music and the clock (clock is the show's time, not owned).
+    void begin(Demo* demo, const char* timeScriptPath, const char* musicPath, Clock* clock);
     // Draws and shows one frame; false, without drawing, once the show is over.
     bool frame();
 
     // Where the music position comes from from now on (the stepped player, then the live one).
-    void useMusic(MusicPlayer* music) { music_ = music; }
+    void useMusic(MusicPlayer* music) { runner_.music = music; }
 
     bool over() const { return over_; }
     bool stoppedByKey() const { return byKey_; }
     int drawn() const { return drawn_; }
-    float time() const { return t_; }
-    int32_t lastOrder = 0;
-    int32_t lastRow = 0;
+    float time() const { return runner_.time(); }
 
 private:
-    Bitmap* openDisplay();
-    void deliverEvents(int part);
     void end();
 
-    OutputDriver* display_;
-    MusicPlayer* music_;
-    Demo* demo_ = nullptr;
-    Bitmap* frame_ = nullptr;
-    Bitmap letterboxView_;
-    float t_ = 0.0f;
-    bool inIntro_ = false;
-    int part_ = 0;
+    DemoRunner runner_;
+    bool begun_ = false;
     int drawn_ = kNothing;
     bool over_ = false;
     bool byKey_ = false;

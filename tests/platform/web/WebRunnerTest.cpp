@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/Show.h"
+#include "core/FatalError.h"
 #include "platform/HeadlessDisplay.h"
 #include "platform/OfflineMusicPlayer.h"
 #include "platform/web/CanvasDisplay.h"
@@ -104,8 +107,7 @@ TEST(WebRunner, DrawsTheSameFramesAsTheNativeRunner) {
     SteppedMusicPlayer music;
     ShowClock clock;
     WebRunner runner(&display, &music);
-    music.load(kMusicPath);
-    runner.begin(buildShow(), kTimeScriptPath, &clock);
+    runner.begin(buildShow(), kTimeScriptPath, kMusicPath, &clock);
     int differing = 0;
     for (int64_t n = 0; n < kFrames; ++n) {
         ASSERT_TRUE(runner.frame()) << "the show ended at frame " << n;
@@ -132,8 +134,7 @@ TEST(WebRunner, AKeyEndsTheShowAfterTheIntro) {
     SteppedMusicPlayer music;
     ShowClock clock;
     WebRunner runner(&display, &music);
-    music.load(kMusicPath);
-    runner.begin(buildShow(), kTimeScriptPath, &clock);
+    runner.begin(buildShow(), kTimeScriptPath, kMusicPath, &clock);
     display.pressKey(37);
     // Keys are not looked at during the intro (3 s), as natively.
     int frames = 0;
@@ -147,6 +148,36 @@ TEST(WebRunner, AKeyEndsTheShowAfterTheIntro) {
     KeyState k = display.readKey();
     EXPECT_EQ(k.code, 37);
     EXPECT_EQ(k.left, 1);
+}
+
+// The shared prepare step refuses a show with damaged data as natively: every damaged file is
+// named in the one error, and no frame is drawn.
+TEST(WebRunner, RefusesDamagedDataNamingEveryFile) {
+    const std::string dir = ::testing::TempDir() + "vt_web_damaged";
+    if (access(VT_DATA_TREE "/gurka.tsc", R_OK) != 0) GTEST_SKIP() << "no data tree at " VT_DATA_TREE " (make data)";
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && cp -r '" VT_DATA_TREE "' '" + dir + "'").c_str()), 0);
+    const char* const damaged[] = {"part7/end.pcx", "part4/dunholt.jpg"};
+    for (const char* name : damaged) std::ofstream(dir + "/" + name, std::ios::binary) << "not a picture";
+    InDataTree here(dir.c_str());
+    ASSERT_TRUE(here.ok);
+    CanvasDisplay display;
+    SteppedMusicPlayer music;
+    ShowClock clock;
+    WebRunner runner(&display, &music);
+    Demo* demo = buildShow();
+    std::string error;
+    ::testing::internal::CaptureStdout();  // the parts' trace lines
+    try {
+        runner.begin(demo, kTimeScriptPath, kMusicPath, &clock);
+    } catch (const FatalError& e) {
+        error = e.what();
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(error.find("does not play"), std::string::npos) << error;
+    for (const char* name : damaged) EXPECT_NE(error.find(name), std::string::npos) << name << ": " << error;
+    EXPECT_FALSE(runner.frame());
+    EXPECT_EQ(runner.drawn(), WebRunner::kNothing);
+    destroyShow(demo);
 }
 
 }  // namespace
