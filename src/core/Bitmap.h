@@ -23,6 +23,7 @@ public:
 
     // Makes this bitmap a view onto memory owned elsewhere (never freed by this bitmap).
     void setView(uint32_t* memory, int32_t w, int32_t h);
+    // For tests: whether the pixels are this bitmap's own or a view.
     bool ownsPixels() const { return owned_; }
 
     // Draws this bitmap into dst with its top-left corner at (x, y), adding with per-byte

@@ -55,6 +55,7 @@ public:
         ++pos_;
         return true;
     }
+    // For tests; the PCX header is read at fixed offsets with le16At.
     bool readLe16(uint16_t& out) {
         if (!le16At(pos_, out)) return false;
         pos_ += 2;

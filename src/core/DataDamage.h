@@ -18,6 +18,7 @@ void reportDamagedData(const char* file, const char* format, ...) __attribute__(
 // True when a file was reported since the last clearDataDamage().
 bool dataDamaged();
 // The files reported since the last clear, each once, in the order of their first report.
+// (Read by the tests; the program names the files as they are reported.)
 const std::vector<std::string>& damagedDataFiles();
 // Forgets the files reported and the reports printed: a new load begins.
 void clearDataDamage();

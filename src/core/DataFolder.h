@@ -13,4 +13,5 @@
 bool findDataFolder(const char* given, const char* marker, std::string& folder, std::string& error);
 
 // The data folder of an installed package (set at build time from the install prefix).
+// (For tests: the lookup below uses the same build-time path directly.)
 const char* installedDataFolder();

@@ -85,6 +85,7 @@ RowPath activeRowPath();
 // Makes the row operations use this path (tests and benchmarks compare them); false, and no
 // change, when this CPU cannot run it.
 bool useRowPath(RowPath path);
+// For tests and benchmarks: the path's name in their messages.
 const char* rowPathName(RowPath path);
 
 // The texel under 16.16 (u, v) in a texture tile (core/TextureTile.h): bits 16..23 of each,
@@ -93,6 +94,8 @@ inline uint32_t tileTexel(const uint32_t* tile, uint32_t u, uint32_t v) {
     return tile[((v >> 8) & (uint32_t(kTextureMask) << 8)) | ((u >> 16) & uint32_t(kTextureMask))];
 }
 
+// The plain loops, one pixel a step: the reference every vector path must equal (the tests
+// and benchmarks compare them); the show runs them where no vector path is active.
 void addSaturateRowReference(uint32_t* dst, const uint32_t* src, size_t count);
 void addSaturateSteppedRowReference(uint32_t* dst, const uint32_t* src, size_t count, int64_t u, int64_t du);
 void addSaturateIndexedRowReference(uint32_t* dst, const uint32_t* src, const int32_t* columns, size_t count);

@@ -25,8 +25,8 @@ public:
     KeyframedObject* object(int32_t i) const;
 
     void setFramesPerSecond(int32_t n) { framesPerSecond = n; }
+    // Read back only by the tests; the particle part sets its first scene's rate.
     int32_t getFramesPerSecond() const { return framesPerSecond; }
-    int32_t currentCameraIndex() const { return currentCamera; }
     // The camera at i, or null when i is not a camera index.
     Camera* camera(int32_t i);
 

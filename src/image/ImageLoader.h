@@ -13,6 +13,7 @@ public:
     virtual int load(Bitmap* target, const char* path, int sourceWidth, int sourceHeight, bool resample) = 0;
     // Decodes the file into a new width x height Bitmap owned by the caller; null when the
     // format does not support it.
+    // Interface only: the show loads into bitmaps it has made; the tests call it.
     virtual Bitmap* loadNew(const char* path, int width, int height, bool resample) { return nullptr; }
     // True when this loader takes the file name.
     virtual bool canLoad(const char* path) { return false; }

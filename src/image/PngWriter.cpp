@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "core/OutputFile.h"
@@ -63,11 +62,6 @@ void wordRow(const void* pixels, int y, int width, png_byte* row) {
         row[3 * size_t(x) + 1] = png_byte(src[x] >> 8);
         row[3 * size_t(x) + 2] = png_byte(src[x]);
     }
-}
-
-void rgbRow(const void* pixels, int y, int width, png_byte* row) {
-    const uint8_t* src = static_cast<const uint8_t*>(pixels) + size_t(y) * size_t(width) * 3;
-    std::memcpy(row, src, size_t(width) * 3);
 }
 
 // Writes the rows; kept apart from writeImage so that no C++ object with a destructor lives in
@@ -128,8 +122,4 @@ bool writeImage(const char* path, const void* pixels, RowFiller fill, int width,
 
 bool writePng(const char* path, const uint32_t* pixels, int width, int height, std::string* error) {
     return writeImage(path, pixels, wordRow, width, height, error);
-}
-
-bool writePngRgb(const char* path, const uint8_t* rgb, int width, int height, std::string* error) {
-    return writeImage(path, rgb, rgbRow, width, height, error);
 }

@@ -6,6 +6,3 @@
 // PNG. The top byte is dropped: blends treat it as a fourth channel, so it holds no alpha.
 // Returns false and sets *error (when given) to a message naming the file and the reason.
 bool writePng(const char* path, const uint32_t* pixels, int width, int height, std::string* error);
-
-// The same for a picture of R, G, B bytes, row-major without padding.
-bool writePngRgb(const char* path, const uint8_t* rgb, int width, int height, std::string* error);

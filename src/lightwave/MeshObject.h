@@ -36,6 +36,7 @@ public:
     // All polygonCount() polygons in order, for loops that walk every one.
     SurfacePolygon* const* polygonList() const { return polygons_.get(); }
     bool isEnabled(int32_t i) const { return enabled_[i] != 0; }
+    // For tests; a mesh starts with every polygon enabled.
     void setEnabled(int32_t i, bool on) { enabled_[i] = on ? 255 : 0; }
 
     // Gives every polygon the surface s. The surfaces they had (those the object file brought)

@@ -20,6 +20,7 @@ public:
     // Appends a corner and returns 0, or -1 when the triangle has its three.
     int32_t addVertex(Vertex* v);
     Vertex* vertex(int32_t i) const { return (i >= 0 && i < vertexCount) ? vertices[i] : nullptr; }
+    // Read by the tests; the filler takes every polygon as a triangle.
     int32_t getVertexCount() const { return vertexCount; }
 
     // normalise(cross(v1 - v0, v2 - v1)) from the positions the corners hold now. A degenerate

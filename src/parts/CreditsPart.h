@@ -34,6 +34,7 @@ public:
     // in colour to target.
     void drawProjected(Bitmap* target, const Vector& offset, uint32_t colour);
 
+    // What the frame is made of, for inspection after a render: the grid's live segments.
     int32_t segmentCount() const { return int32_t(live_.size()); }
     const LineSegment& live(int32_t i) const { return live_[i]; }
     const LineSegment& rest(int32_t i) const { return rest_[i]; }

@@ -22,6 +22,7 @@ public:
     // Called just before a present.
     void wait();
 
+    // For tests: whether the limiter paces the frames itself, and at what period.
     bool limiting() const { return limiting_; }
     int64_t period() const { return period_; }
 

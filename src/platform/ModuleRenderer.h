@@ -42,6 +42,7 @@ public:
     // reads without a complaint.
     const std::string& loadLog() const { return loadLog_; }
 
+    // The tests and the inspector read these; the show plays the module without them.
     // The module as libopenmpt read it.
     std::string formatType() const;  // "xm", "mod", "it", ...
     int channels() const;

@@ -32,6 +32,7 @@ public:
     // Moves the song to show time seconds (from the start of the song): advanceTo goes on from
     // there, and nothing rendered before is kept.
     void seekSeconds(double seconds);
+    // For tests:
     // Frames rendered since play.
     int64_t renderedFrames() const { return rendered_; }
     // Appends the interleaved stereo int16 samples rendered since the last call to out.

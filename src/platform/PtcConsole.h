@@ -92,6 +92,7 @@ public:
     // Where the picture went on the last update (or open).
     const PictureLayout& pictureLayout() const { return layout_; }
     bool fit() const { return fit_; }
+    // For tests: whether full screen has hidden the mouse cursor.
     bool cursorHidden() const;
     // Empty when the scale asked for was honoured at open; otherwise why not and what was
     // taken instead, for the viewer to pass on.

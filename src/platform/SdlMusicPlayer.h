@@ -45,6 +45,7 @@ public:
     void setSilent(bool silent);
     bool silent() const { return silent_; }
 
+    // For tests:
     // The frames the callback has rendered so far, and the position of the last of them.
     int64_t renderedFrames();
     HeardPosition::Position renderedPosition();
