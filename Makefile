@@ -128,17 +128,30 @@ bench: build
 	@bench/run-bench $(BUILD)
 
 # The show in a web page (WebAssembly, emscripten) in $(WEB_BUILD)/site, with its data tree.
-web: data
+# Builds only the generator natively, and rewrites only the data files whose bytes changed, so
+# an unchanged tree leaves the data package and the WebAssembly link as they are.
+web: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vellatrox-assets -- --no-print-directory >$(BUILD)/web-generator.log 2>&1 || \
+	  { cat $(BUILD)/web-generator.log; exit 1; }
+	@rm -rf $(DATA).next && $(BIN)/vellatrox-assets $(DATA).next >/dev/null
+	@cd $(DATA).next && find . -type f | while IFS= read -r f; do \
+	  cmp -s "$$f" "../$(notdir $(DATA))/$$f" || { mkdir -p "../$(notdir $(DATA))/$$(dirname "$$f")" && cp "$$f" "../$(notdir $(DATA))/$$f"; }; done
+	@cd $(DATA) && find . -type f | while IFS= read -r f; do [ -f "../$(notdir $(DATA)).next/$$f" ] || rm -f "$$f"; done
+	@rm -rf $(DATA).next
 	@$(MAKE) --no-print-directory web-site
 
 # The page from an existing data tree WEB_DATA; installs emscripten, Node.js and Chromium
-# where missing, and the page's module player from web/package-lock.json.
+# where missing, and the page's module player from web/package-lock.json. The build's own
+# lines go to $(WEB_BUILD)/build.log, shown when it fails.
 web-site:
 	@bash scripts/install-deps --web
 	@if [ ! -f web/node_modules/.package-lock.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then \
-	  cd web && npm ci --no-audit --no-fund --loglevel=error; fi
-	@NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DVT_DATA=$(WEB_DATA) >/dev/null
-	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) -- --no-print-directory
+	  cd web && npm ci --no-audit --no-fund --silent; fi
+	@mkdir -p $(WEB_BUILD)
+	@{ NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DVT_DATA=$(WEB_DATA) && \
+	  NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) -- --no-print-directory; } >$(WEB_BUILD)/build.log 2>&1 || \
+	  { cat $(WEB_BUILD)/build.log; echo "the web build failed (the lines above are in $(WEB_BUILD)/build.log)"; exit 1; }
+	@cd $(WEB_BUILD)/site && echo "Wrote the page $(WEB_BUILD)/site/: $$(du -cbL --apparent-size * chiptune3/* | tail -1 | cut -f1) bytes (vellatrox.wasm $$(stat -c %s vellatrox.wasm), vellatrox.data $$(stat -c %s vellatrox.data))"
 
 serve-web: web
 	@echo "the show: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"

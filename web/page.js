@@ -61,6 +61,8 @@ const vtPage = {
   finishedHow: null,
   positions: [],      // [show time, order, row] of every live frame
   bench: [],          // the benchmark's lines
+  audio: null,        // for tests: the AudioContext, once started
+  lastReport: null,   // for tests: the player's last [song seconds, context time it arrived]
 
   present(ptr, width, height) {
     if (!image || image.width !== width || image.height !== height) {
@@ -204,6 +206,7 @@ function startShow(from) {
   }
   $('start').hidden = true
   audio = new AudioContext({ latencyHint: 'interactive' })
+  vtPage.audio = audio
   player = new ChiptuneJsPlayer({ context: audio, repeatCount: 0, stereoSeparation: 100, interpolationFilter: 0 })
   player.gain.connect(audio.destination)
   player.setVol(kMusicGain)
@@ -220,6 +223,7 @@ function startShow(from) {
     // smallest lead seen is the truest. A lead that grows by a tenth of a second means the
     // song fell behind (the audio thread stalled), and is taken as it is.
     const l = audio.currentTime - d.pos
+    vtPage.lastReport = [d.pos, audio.currentTime]
     if (lead === null || l < lead || l - lead > 0.1) lead = l
     Module._vt_music_progress(d.pos, d.order, d.row, audio.sampleRate)
   })
