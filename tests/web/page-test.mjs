@@ -87,9 +87,7 @@ try {
     const d = sized ? compare(Buffer.from(held.base64, 'base64'), native.rgba) : { max: 256, pixels: -1 }
     check(d.max <= jpegBound, `canvas at ${t} s: ${held.width} x ${held.height}, within ${jpegBound} of the native still (max ${d.max}, ${d.pixels} pixels differ)`)
     const s = await shownAgainst(page, held.rect, native)
-    // The compositor may filter the edges of a canvas placed on a half pixel: the screen is held
-    // to the still on average, the canvas above to the pixel.
-    check(s.max < 256 && s.mean <= 3, `on screen at ${t} s: ${s.what}, the native still on average (mean ${s.mean === undefined ? '-' : s.mean.toFixed(2)}, max ${s.max})`)
+    check(s.max <= jpegBound, `on screen at ${t} s: ${s.what}, within ${jpegBound} of the native still (max ${s.max}, ${s.pixels} pixels differ)`)
   }
   await page.close()
 
