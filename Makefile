@@ -151,7 +151,7 @@ web-site:
 	@{ NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DVT_DATA=$(WEB_DATA) && \
 	  NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) -- --no-print-directory; } >$(WEB_BUILD)/build.log 2>&1 || \
 	  { cat $(WEB_BUILD)/build.log; echo "the web build failed (the lines above are in $(WEB_BUILD)/build.log)"; exit 1; }
-	@cd $(WEB_BUILD)/site && echo "Wrote the page $(WEB_BUILD)/site/: $$(du -cbL --apparent-size * chiptune3/* | tail -1 | cut -f1) bytes (vellatrox.wasm $$(stat -c %s vellatrox.wasm), vellatrox.data $$(stat -c %s vellatrox.data))"
+	@cd $(WEB_BUILD)/site && echo "Wrote the page $(WEB_BUILD)/site/ ($$(find . -type f ! -name README.md -printf '%s\n' | awk '{ n += $$1 } END { print n }') bytes to serve)"
 
 serve-web: web
 	@echo "the show: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
