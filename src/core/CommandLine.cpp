@@ -25,12 +25,12 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 }  // namespace
 
 Parser& Parser::flag(const char* name, std::function<void()> seen) {
-    specs_.push_back({name, Takes::Nothing, nullptr, std::move(seen), nullptr, nullptr});
+    options_.push_back({name, Takes::Nothing, nullptr, std::move(seen), nullptr, nullptr});
     return *this;
 }
 
 Parser& Parser::value(const char* name, Check seen) {
-    specs_.push_back({name, Takes::Value, nullptr, nullptr, std::move(seen), nullptr});
+    options_.push_back({name, Takes::Value, nullptr, nullptr, std::move(seen), nullptr});
     return *this;
 }
 
@@ -42,7 +42,7 @@ Parser& Parser::value(const char* name, std::string& into) {
 }
 
 Parser& Parser::pair(const char* name, const char* what, CheckTwo seen) {
-    specs_.push_back({name, Takes::Two, what, nullptr, nullptr, std::move(seen)});
+    options_.push_back({name, Takes::Two, what, nullptr, nullptr, std::move(seen)});
     return *this;
 }
 
@@ -83,8 +83,8 @@ std::string Parser::unknown(char** argv, const std::vector<struct option>& table
 Parser::Outcome Parser::parse(int argc, char** argv) {
     mistake_.clear();
     std::vector<struct option> table;
-    for (size_t i = 0; i < specs_.size(); ++i)
-        table.push_back({specs_[i].name.c_str(), specs_[i].takes == Takes::Nothing ? no_argument : required_argument,
+    for (size_t i = 0; i < options_.size(); ++i)
+        table.push_back({options_[i].name.c_str(), options_[i].takes == Takes::Nothing ? no_argument : required_argument,
                          nullptr, kFirstCode + int(i)});
     table.push_back({"help", no_argument, nullptr, kHelp});
     table.push_back({"version", no_argument, nullptr, kVersion});
@@ -110,31 +110,31 @@ Parser::Outcome Parser::parse(int argc, char** argv) {
         if (c == ':') {
             std::string written = argv[optind - 1];
             written.resize(std::min(written.find('='), written.size()));
-            for (const Spec& s : specs_)
+            for (const Option& s : options_)
                 if (s.takes == Takes::Two && written == "--" + s.name)
                     return fail(written + " needs " + s.what);
             return fail(written + " needs a value");
         }
-        if (c < kFirstCode || c >= kFirstCode + int(specs_.size())) return fail(unknown(argv, table));
+        if (c < kFirstCode || c >= kFirstCode + int(options_.size())) return fail(unknown(argv, table));
 
-        const Spec& spec = specs_[size_t(c - kFirstCode)];
-        const std::string written = "--" + spec.name;
+        const Option& option = options_[size_t(c - kFirstCode)];
+        const std::string written = "--" + option.name;
         // "--" ends the options wherever it stands; a value that is meant to be "--" is joined
         // with "=".
-        if (spec.takes != Takes::Nothing && optarg == argv[optind - 1] && std::strcmp(optarg, "--") == 0)
-            return fail(written + (spec.takes == Takes::Two ? " needs " + std::string(spec.what) : " needs a value"));
+        if (option.takes != Takes::Nothing && optarg == argv[optind - 1] && std::strcmp(optarg, "--") == 0)
+            return fail(written + (option.takes == Takes::Two ? " needs " + std::string(option.what) : " needs a value"));
         std::string why;
-        switch (spec.takes) {
-            case Takes::Nothing: spec.flag(); break;
-            case Takes::Value: why = spec.value(optarg); break;
+        switch (option.takes) {
+            case Takes::Nothing: option.flag(); break;
+            case Takes::Value: why = option.value(optarg); break;
             case Takes::Two: {
                 const char* second = optind < argc ? argv[optind] : nullptr;
-                if (!second || std::strcmp(second, "--") == 0) return fail(written + " needs " + spec.what);
+                if (!second || std::strcmp(second, "--") == 0) return fail(written + " needs " + option.what);
                 if (std::strncmp(second, "--", 2) == 0)
-                    return fail(written + " needs " + spec.what + ", not the option " + quoted(second) +
+                    return fail(written + " needs " + option.what + ", not the option " + quoted(second) +
                                 " (a name that starts with \"--\" can be given as ./" + second + ")");
                 ++optind;
-                why = spec.two(optarg, second);
+                why = option.two(optarg, second);
                 break;
             }
         }

@@ -49,7 +49,7 @@ public:
 
 private:
     enum class Takes { Nothing, Value, Two };
-    struct Spec {
+    struct Option {
         std::string name;
         Takes takes;
         const char* what;
@@ -60,7 +60,7 @@ private:
     Outcome fail(std::string why);
     std::string unknown(char** argv, const std::vector<struct option>& table) const;
 
-    std::vector<Spec> specs_;
+    std::vector<Option> options_;
     Check operand_;
     std::string mistake_;
 };
