@@ -15,7 +15,7 @@ PACKAGE_BUILD ?= build-package
 # What is installed; make run, video and sheet build only the first three.
 PROGRAMS = vellatrox vellatrox-assets vellatrox-record vellatrox-inspect
 
-.PHONY: all deps configure build programs show-data data run video sheet install uninstall package test test-asan test-long asan fuzz bench music-preview web web-site serve-web golden stills clean
+.PHONY: all deps configure build programs show-data data run video sheet install uninstall package test test-asan test-long asan fuzz bench bench-pair music-preview web web-site serve-web golden stills clean
 
 all: build
 
@@ -126,6 +126,17 @@ stills: show-data
 # pinned to one core.
 bench: build
 	@bench/run-bench $(BUILD)
+
+# Each part's and transition's frame time against an earlier commit's: BASE's show benchmark is
+# built from history beside this tree (once per commit, in $(BUILD)/bench-base/), and the two run
+# in turn on one pinned core, both on this tree's data, three rounds each. MARKDOWN=1 prints the
+# table as the README's Performance section shows it.
+BASE ?= 8d50eac
+bench-pair: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vellatrox-bench-show vellatrox-assets -- --no-print-directory \
+	  >$(BUILD)/bench-pair-build.log 2>&1 || { cat $(BUILD)/bench-pair-build.log; exit 1; }
+	@$(BIN)/vellatrox-assets $(DATA) >/dev/null
+	@bench/pair --build $(BUILD) --base $(BASE) $(if $(MARKDOWN),--markdown)
 
 # The show in a web page (WebAssembly, emscripten) in $(WEB_BUILD)/site, with its data tree.
 # Builds only the generator natively, and rewrites only the data files whose bytes changed, so
