@@ -17,7 +17,6 @@ constexpr uint32_t kTickFires = 0x00E8E8E8u;
 constexpr uint32_t kTickSilent = 0x00505050u;
 constexpr uint32_t kLabelText = 0x00A0A0A0u;
 constexpr uint32_t kMusicEnd = 0x00804040u;
-constexpr uint32_t kCursor = 0x00FFD040u;
 
 // Writes text with the status line's letters into pixels (stride w) at (x, y), over what is
 // there; letters that do not fit inside [x, limit) are left out.
@@ -50,10 +49,10 @@ void fillBox(std::vector<uint32_t>& pixels, int w, int x0, int x1, int y0, int y
 
 }  // namespace
 
-void TimelineStrip::prepare(Timeline& timeline, int width, int margin) {
+void TimelineStrip::prepare(Timeline& timeline, int width) {
     timeline_ = &timeline;
     width_ = std::max(0, width);
-    timeline.layout(margin, std::max(0, width_ - 2 * margin), statusline::kAdvance);
+    timeline.layout(kMargin, std::max(0, width_ - 2 * kMargin), statusline::kAdvance);
     still_.assign(size_t(width_) * kRows, 0u);
     if (width_ == 0) return;
     const int w = width_;
@@ -98,8 +97,8 @@ void TimelineStrip::draw(Bitmap& target, int top, double seconds) const {
     const int x = timeline_->columnOf(seconds);
     for (int y = std::max(first, top + kSpanTop - 2); y < std::min(end, top + kLabelTop); ++y) {
         uint32_t* row = target.pixels + size_t(y) * size_t(width_);
-        row[x] = kCursor;
-        if (y < top + kSpanTop && x + 1 < width_) row[x + 1] = kCursor;  // a flag on top
-        if (y < top + kSpanTop && x > 0) row[x - 1] = kCursor;
+        row[x] = kCursorColour;
+        if (y < top + kSpanTop && x + 1 < width_) row[x + 1] = kCursorColour;  // a flag on top
+        if (y < top + kSpanTop && x > 0) row[x - 1] = kCursorColour;
     }
 }

@@ -17,10 +17,13 @@ public:
     static constexpr int kSpanTop = 2, kSpanRows = 11;
     static constexpr int kTickTop = kSpanTop + kSpanRows, kTickRows = 6;
     static constexpr int kLabelTop = kTickTop + kTickRows, kLabelRows = 9;
+    // The columns kept free on either side (the status line's text starts there too).
+    static constexpr int kMargin = 8;
+    static constexpr uint32_t kCursorColour = 0x00FFD040u;
 
-    // Lays the timeline out across a band `width` pixels wide (margin columns kept free on
-    // either side) and draws its still picture. Call again after the timeline is rebuilt.
-    void prepare(Timeline& timeline, int width, int margin);
+    // Lays the timeline out across a band `width` pixels wide and draws its still picture.
+    // Call again after the timeline is rebuilt.
+    void prepare(Timeline& timeline, int width);
     // Draws the band at rows [top, top + kRows) of target with the cursor at `seconds`.
     void draw(Bitmap& target, int top, double seconds) const;
     // Whether the display row y of a band drawn at top lies in it.

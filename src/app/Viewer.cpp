@@ -251,7 +251,7 @@ void Viewer::rebuildTimeline() {
     const double musicEnd = song ? song->durationSeconds() : 0.0;
     timeline_.rebuild(*demo_, positionTime, musicEnd);
     const Bitmap* surface = display_.frameBitmap();
-    strip_.prepare(timeline_, surface ? surface->width : demo_->width, kTextLeft);
+    strip_.prepare(timeline_, surface ? surface->width : demo_->width);
     if (timelineShown_) redrawBands();
 }
 
