@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Show.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
 #include "runtime/Transition.h"
@@ -16,7 +17,8 @@ void Timeline::rebuild(const Demo& demo, const PositionTime& positionTime, doubl
     for (int i = 0; i < demo.partCount; ++i) {
         const DemoPart* part = demo.parts[i];
         PartInput in;
-        in.name = part->label ? part->label : "";
+        // The names --part takes, which a maker types; a part beyond them goes by its own label.
+        in.name = i < kShowParts ? kShowPartNames[i] : part->label ? part->label : "";
         in.screen = screen;
         in.end = part->end;
         const Transition* out = demo.outgoing(i);

@@ -64,9 +64,14 @@ void TimelineStrip::prepare(Timeline& timeline, int width) {
         const int x1 = std::max(x0 + 1, timeline.columnOf(span.end));
         const uint32_t colour = span.transition ? kTransitionShade : kPartShades[shade++ & 1];
         fillBox(still_, w, x0, x1, kSpanTop, kSpanTop + kSpanRows, colour);
-        if (!span.transition && !span.label.empty())
-            putText(still_, w, kRows, x0 + 3, kSpanTop + (kSpanRows - statusline::kGlyphHeight) / 2, x1 - 2,
-                    span.label, kPartText);
+        // The part's name where it fits, else its number in show order (as --part counts).
+        if (!span.transition) {
+            std::string text = span.label;
+            if (text.empty() || 3 + int(text.size()) * statusline::kAdvance > x1 - x0)
+                text = std::to_string(span.part + 1);
+            putText(still_, w, kRows, x0 + 3, kSpanTop + (kSpanRows - statusline::kGlyphHeight) / 2, x1 - 1, text,
+                    kPartText);
+        }
     }
     // Past the end of the music nothing changes position any more: a mark where it stops.
     if (timeline.musicEnd() > 0.0 && timeline.musicEnd() < timeline.end()) {

@@ -297,6 +297,8 @@ void Console::load(const uint32_t* pixels, int width, int height, int stride) {
 bool Console::key() {
     requireOpen("console key");
     pumpKeyEvents();
+    // A viewer that asks only whether a key waits takes no clicks: they do not pile up.
+    SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
     return peekEvent(SDL_KEYDOWN) || peekEvent(SDL_QUIT);
 }
 
@@ -304,6 +306,7 @@ Key Console::read() {
     requireOpen("console read");
     for (;;) {
         pumpKeyEvents();
+        SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
         SDL_Event e;
         if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN) > 0) return keyOf(e);
         if (peekEvent(SDL_QUIT)) return Key{vk::Escape};
