@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Show.h"
@@ -150,7 +154,9 @@ TEST(TimelineViewer, TheStripSitsInTheLowerBarAndAClickSeeks) {
                     break;
                 case 1:  // at the first event
                     eventStrip = rows(screen, kStripTop, TimelineStrip::kRows);
-                    console.postClick(clickX, kStripTop + TimelineStrip::kSpanTop + 3);
+                    // In the window's pixels: the display is shown twice its size.
+                    // In the window's pixels: the display is shown twice its size.
+                    console.postClick(2 * clickX + 1, 2 * (kStripTop + TimelineStrip::kSpanTop + 3));
                     break;
                 case 2:  // at the click's time
                     clickStrip = rows(screen, kStripTop, TimelineStrip::kRows);
@@ -165,11 +171,27 @@ TEST(TimelineViewer, TheStripSitsInTheLowerBarAndAClickSeeks) {
         }
     };
     {
-        const char* argv[] = {"vellatrox", "--timeline", "--status", "--mute", "--window", "--scale", "1"};
+        const char* argv[] = {"vellatrox", "--timeline", "--status", "--mute", "--window", "--scale", "2"};
         ViewerOptions options = parseViewerOptions(int(std::size(argv)), const_cast<char**>(argv));
         ASSERT_TRUE(options.controls && options.timeline);
         Viewer viewer(options, display);
+        // A step that shows no frame (a click that did not seek while paused) would leave the
+        // viewer waiting: after a while it is told to quit, and the steps tell what was missed.
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(m);
+            if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; }))
+                display.console().postKey({ptc::vk::Escape});
+        });
         viewer.run();
+        {
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+        }
+        cv.notify_one();
+        watchdog.join();
     }
     display.close();
     const Pixels expected = capturedFrame(int64_t(clickTime * kReplayFps + 1e-6));
