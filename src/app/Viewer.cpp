@@ -241,6 +241,7 @@ void Viewer::drawTimeline() {
 }
 
 void Viewer::rebuildTimeline() {
+    song_.reset();  // the music may have changed with the rest of the data
     patternStart(0);  // loads the song for its times
     ModuleRenderer* song = song_.get();
     auto positionTime = [song](int order, int row) -> double {

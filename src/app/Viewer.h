@@ -39,8 +39,8 @@ public:
     // empty: the home folder).
     void setScreenshotFolder(const std::string& folder) { shotFolder_ = folder; }
 
-    // Reads the timeline's spans and events again out of the show as it stands (after the show
-    // was rebuilt from changed data) and redraws its strip.
+    // Reads the timeline's spans and events again out of the show as it stands and the music
+    // file (after the show was rebuilt from changed data) and redraws its strip.
     void rebuildTimeline();
 
     // The lines the help key shows above the frame.
