@@ -41,12 +41,12 @@ bool hasTerminal() { return ::isatty(0) || ::isatty(1) || ::isatty(2); }
 }  // namespace
 
 const char* const Viewer::kHelp[kHelpLines] = {
-    "SPACE PAUSE   LEFT/RIGHT PATTERN   PGUP/PGDN PART   F FULL SCREEN",
-    "M MUTE   S SCREENSHOT   H HELP   ESC/Q QUIT",
+    "SPACE PAUSE   LEFT/RIGHT PATTERN   SHIFT+LEFT/RIGHT EVENT   PGUP/PGDN PART",
+    "F FULL SCREEN   M MUTE   T TIMELINE   S SCREENSHOT   H HELP   ESC/Q QUIT",
 };
 
 Viewer::Viewer(const ViewerOptions& options, DisplayDriver& display)
-    : options_(options), display_(display), fullscreen_(!options.window) {}
+    : options_(options), display_(display), fullscreen_(!options.window), timelineShown_(options.timeline) {}
 
 // The show goes with the viewer, without the trace lines of its teardown: the console output
 // ends where the show ends it.
@@ -118,6 +118,7 @@ void Viewer::seekTo(double seconds, bool forwardFromHere) {
     if (drawn) {
         drawTopBand();
         if (options_.status) drawStatus();
+        drawTimeline();
         display_.show();
     }
     if (!wasPaused && sound_) sound_->resume();
@@ -134,10 +135,9 @@ void Viewer::togglePause() {
         clock_.pause();
         if (sound_) sound_->pause();
     }
-    if (options_.status) {
-        drawStatus();
-        display_.show();
-    }
+    if (options_.status) drawStatus();
+    drawTimeline();
+    display_.show();
 }
 
 bool Viewer::handleKeys() {
@@ -145,6 +145,8 @@ bool Viewer::handleKeys() {
         // Any key ends the show, but keys are not read while the intro draws.
         return !(runner_->part() >= 0 && display_.keyPressed());
     }
+    ptc::Click click;
+    while (display_.console().nextClick(click)) handleClick(click.x, click.y);
     ptc::Key key;
     while (display_.console().nextKey(key)) {
         int part = std::max(runner_->part(), 0);
@@ -154,6 +156,10 @@ bool Viewer::handleKeys() {
             case ptc::vk::Space: togglePause(); break;
             case ptc::vk::Left:
             case ptc::vk::Right: {
+                if (key.shift) {
+                    seekToEvent(key.code == ptc::vk::Right);
+                    break;
+                }
                 int order = music_->currentOrder() + (key.code == ptc::vk::Left ? -1 : 1);
                 double t = patternStart(order);
                 // Past the song's last pattern there is nothing to go to (libopenmpt answers 0).
@@ -179,6 +185,10 @@ bool Viewer::handleKeys() {
                 redrawBands();
                 break;
             case 'S': saveScreenshot(); break;
+            case 'T':
+                timelineShown_ = !timelineShown_;
+                redrawBands();
+                break;
             default: break;
         }
     }
@@ -209,6 +219,56 @@ void Viewer::drawStatus() {
                      kTextColour);
 }
 
+int Viewer::timelineTop() const {
+    const Bitmap* surface = display_.frameBitmap();
+    const int band = surface ? (surface->height - demo_->height) / 2 : 0;
+    return band + demo_->height + kTextBandRows;
+}
+
+void Viewer::drawTimeline() {
+    Bitmap* surface = display_.frameBitmap();
+    if (!surface || surface->height <= demo_->height) return;
+    const int top = timelineTop();
+    const int rows = std::min(TimelineStrip::kRows, surface->height - top);
+    if (rows <= 0) return;
+    if (timelineShown_) {
+        strip_.draw(*surface, top, std::max(0.0, clock_.seconds()));
+        timelineDirty_ = true;
+    } else if (timelineDirty_) {
+        statusline::draw(*surface, top, rows, kTextLeft, "", kTextColour);
+        timelineDirty_ = false;
+    }
+}
+
+void Viewer::rebuildTimeline() {
+    song_.reset();  // the music may have changed with the rest of the data
+    patternStart(0);  // loads the song for its times
+    ModuleRenderer* song = song_.get();
+    auto positionTime = [song](int order, int row) -> double {
+        const int pattern = song ? song->orderPattern(order) : -1;
+        if (pattern < 0 || row >= song->patternRows(pattern)) return -1.0;
+        return song->secondsOf(order, row);
+    };
+    const double musicEnd = song ? song->durationSeconds() : 0.0;
+    timeline_.rebuild(*demo_, positionTime, musicEnd);
+    const Bitmap* surface = display_.frameBitmap();
+    strip_.prepare(timeline_, surface ? surface->width : demo_->width);
+    if (timelineShown_) redrawBands();
+}
+
+void Viewer::handleClick(int x, int y) {
+    if (!timelineShown_ || !TimelineStrip::contains(timelineTop(), y)) return;
+    const double t = timeline_.timeAt(x);
+    seekTo(t, true);
+}
+
+void Viewer::seekToEvent(bool next) {
+    const double now = std::max(0.0, clock_.seconds());
+    const double t = next ? timeline_.nextEvent(now) : timeline_.previousEvent(now);
+    if (t < 0.0) return;
+    seekTo(t, next);
+}
+
 void Viewer::drawTopBand() {
     Bitmap* surface = display_.frameBitmap();
     if (!surface || surface->height <= demo_->height) return;
@@ -236,6 +296,7 @@ void Viewer::drawTopBand() {
 void Viewer::redrawBands() {
     drawTopBand();
     if (options_.status) drawStatus();
+    drawTimeline();
     if (clock_.paused()) display_.show();
 }
 
@@ -300,7 +361,7 @@ void Viewer::play() {
     console.setFit(options_.fit);
     // The frame and a band of text rows above and below it stay on screen; the rest of the
     // black bars may be cut to enlarge the frame further.
-    console.setKeepRows(demo_->height + 2 * kTextBandRows);
+    console.setKeepRows(demo_->height + 2 * (kTextBandRows + (options_.timeline ? TimelineStrip::kRows : 0)));
 
     std::string noSound;
     if (!options_.mute) {
@@ -326,6 +387,7 @@ void Viewer::play() {
         notify("no sound device - playing muted");
     }
     if (!console.scaleNote().empty()) std::fprintf(stderr, "vellatrox: %s\n", console.scaleNote().c_str());
+    if (options_.controls) rebuildTimeline();
 
     double start = options_.part ? aloneStart(options_.part - 1) : options_.from;
     music_->play();
@@ -357,6 +419,7 @@ void Viewer::play() {
         fresh_ = false;
         drawTopBand();
         if (options_.status) drawStatus();
+        drawTimeline();
         display_.show();
 
         ++framesSince_;

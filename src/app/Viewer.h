@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/Show.h"
+#include "app/Timeline.h"
+#include "app/TimelineStrip.h"
 #include "app/ViewerClock.h"
 #include "app/ViewerOptions.h"
 
@@ -37,6 +39,10 @@ public:
     // empty: the home folder).
     void setScreenshotFolder(const std::string& folder) { shotFolder_ = folder; }
 
+    // Reads the timeline's spans and events again out of the show as it stands and the music
+    // file (after the show was rebuilt from changed data) and redraws its strip.
+    void rebuildTimeline();
+
     // The lines the help key shows above the frame.
     static constexpr int kHelpLines = 2;
     static const char* const kHelp[kHelpLines];
@@ -56,6 +62,14 @@ private:
     bool handleKeys();
     void togglePause();
     void drawStatus();
+    // The timeline strip under the status line, while it is shown; clears its rows otherwise.
+    void drawTimeline();
+    // The first display row of the strip.
+    int timelineTop() const;
+    // A click on the strip seeks to the time under it.
+    void handleClick(int x, int y);
+    // Shift+Left/Right: to the previous or next sync event.
+    void seekToEvent(bool next);
     // The band above the frame: a notice until its time is up, else the key help while it is
     // asked for, else black.
     void drawTopBand();
@@ -85,6 +99,10 @@ private:
     int64_t noticeUntilMs_ = 0;
     bool topBandDirty_ = false;  // the band holds text that must be cleared
     std::string shotFolder_;
+    Timeline timeline_;
+    TimelineStrip strip_;
+    bool timelineShown_ = false;
+    bool timelineDirty_ = false;  // the strip's rows hold a strip that must be cleared
 
     // Frames per second over the last second, for the status line.
     int64_t fpsStartMs_ = 0;

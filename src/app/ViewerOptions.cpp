@@ -60,7 +60,11 @@ const char* viewerUsage() {
            "  --loop            start again after the end instead of waiting for a key\n"
            "  --status          show time, part, music position and frame rate below the picture\n"
            "  --controls        keys steer: Space pause, Left/Right one pattern, Page Up/Down\n"
-           "                    previous/next part, F full screen, M mute, Escape or Q quit\n"
+           "                    previous/next part, F full screen, M mute, T timeline,\n"
+           "                    Escape or Q quit\n"
+           "  --timeline        start with the timeline in the lower bar: parts, transitions,\n"
+           "                    sync events and the time; a click there or Shift+Left/Right\n"
+           "                    (previous/next event) seeks (implies --controls)\n"
            "  --data DIR        the show's data folder (else VELLATROX_DATA, the current\n"
            "                    folder, or the installed data)\n"
            "  -h, --help        this text\n"
@@ -105,6 +109,10 @@ ViewerOptions parseViewerOptions(int argc, char** argv) {
         .flag("loop", [&] { o.loop = true; })
         .flag("status", [&] { o.status = true; })
         .flag("controls", [&] { o.controls = true; })
+        .flag("timeline", [&] {
+            o.timeline = true;
+            o.controls = true;
+        })
         .value("data", [&](const char* v) -> std::string {
             if (!*v) return "--data wants a folder, got \"\"";
             o.data = v;

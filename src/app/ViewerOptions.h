@@ -16,6 +16,7 @@ struct ViewerOptions {
     bool loop = false;
     bool status = false;
     bool controls = false;
+    bool timeline = false;  // the timeline strip in the lower bar from the start (implies controls)
     std::string data;  // --data DIR; empty: the usual search
 };
 

@@ -18,14 +18,19 @@ bool peekEvent(SDL_EventType type) {
     return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, type, type) > 0;
 }
 
-// Pumps SDL's events and keeps only key presses and close requests. Nothing else reads the
-// queue, and a full queue (mouse motion, text input, key releases over a long show) would
-// drop the key press that should end the show.
+// Pumps SDL's events and keeps only key presses, mouse button presses and close requests.
+// Nothing else reads the queue, and a full queue (mouse motion, text input, key releases over
+// a long show) would drop the key press that should end the show.
 void pumpKeyEvents() {
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_QUIT - 1);
     SDL_FlushEvents(SDL_QUIT + 1, SDL_KEYDOWN - 1);
-    SDL_FlushEvents(SDL_KEYDOWN + 1, SDL_LASTEVENT);
+    SDL_FlushEvents(SDL_KEYDOWN + 1, SDL_MOUSEBUTTONDOWN - 1);
+    SDL_FlushEvents(SDL_MOUSEBUTTONDOWN + 1, SDL_LASTEVENT);
+}
+
+Key keyOf(const SDL_Event& e) {
+    return Key{virtualKeyFromSdl(e.key.keysym.sym), (e.key.keysym.mod & KMOD_SHIFT) != 0};
 }
 
 }  // namespace
@@ -292,6 +297,8 @@ void Console::load(const uint32_t* pixels, int width, int height, int stride) {
 bool Console::key() {
     requireOpen("console key");
     pumpKeyEvents();
+    // A viewer that asks only whether a key waits takes no clicks: they do not pile up.
+    SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
     return peekEvent(SDL_KEYDOWN) || peekEvent(SDL_QUIT);
 }
 
@@ -299,9 +306,9 @@ Key Console::read() {
     requireOpen("console read");
     for (;;) {
         pumpKeyEvents();
+        SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
         SDL_Event e;
-        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN) > 0)
-            return Key{virtualKeyFromSdl(e.key.keysym.sym)};
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN) > 0) return keyOf(e);
         if (peekEvent(SDL_QUIT)) return Key{vk::Escape};
         SDL_Delay(10);
     }
@@ -312,7 +319,7 @@ bool Console::nextKey(Key& key) {
     pumpKeyEvents();
     SDL_Event e;
     if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN) > 0) {
-        key = Key{virtualKeyFromSdl(e.key.keysym.sym)};
+        key = keyOf(e);
         return true;
     }
     if (peekEvent(SDL_QUIT)) {
@@ -320,6 +327,52 @@ bool Console::nextKey(Key& key) {
         return true;
     }
     return false;
+}
+
+bool Console::nextClick(Click& click) {
+    requireOpen("console click");
+    pumpKeyEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN) > 0) {
+        if (e.button.button != SDL_BUTTON_LEFT) continue;
+        // Window coordinates to the output's pixels (they differ on a high-density screen),
+        // then through the layout to the display's pixels.
+        int windowW = 0, windowH = 0;
+        const int outW = outputW_, outH = outputH_;  // what the layout was planned for
+        SDL_GetWindowSize(window_, &windowW, &windowH);
+        const double ox = windowW > 0 && outW > 0 ? double(e.button.x) * outW / windowW : e.button.x;
+        const double oy = windowH > 0 && outH > 0 ? double(e.button.y) * outH / windowH : e.button.y;
+        const PictureLayout& l = layout_;
+        if (l.w <= 0 || l.h <= 0 || ox < l.x || oy < l.y || ox >= l.x + l.w || oy >= l.y + l.h) continue;
+        click.x = std::min(width_ - 1, int((ox - l.x) * width_ / l.w));
+        click.y = std::min(height_ - 1, l.firstRow + int((oy - l.y) * l.rows / l.h));
+        return true;
+    }
+    return false;
+}
+
+void Console::postClick(int x, int y) {
+    requireOpen("console post click");
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(window_);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+void Console::postKey(const Key& key) {
+    requireOpen("console post key");
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window_);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sdlKeyFromVirtual(key.code);
+    e.key.keysym.mod = key.shift ? KMOD_LSHIFT : KMOD_NONE;
+    SDL_PushEvent(&e);
 }
 
 void Console::waitEvent(int milliseconds) {

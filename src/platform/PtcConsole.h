@@ -70,6 +70,13 @@ public:
     // Takes the next key press when there is one; a request to close the window reads as
     // escape and stays queued, as in read.
     bool nextKey(Key& key);
+    // Takes the next press of the left mouse button on the picture, in the display's pixels
+    // (a press on the black around the picture is dropped).
+    bool nextClick(Click& click);
+    // Puts a click (in window coordinates) or a key press on the queue as the window system
+    // would: for runs that nobody watches, such as the tests under SDL's dummy driver.
+    void postClick(int x, int y);
+    void postKey(const Key& key);
     // Sleeps until an event arrives or milliseconds have passed (on drivers that cannot wait on
     // their queue, simply sleeps that long).
     void waitEvent(int milliseconds);

@@ -73,4 +73,14 @@ int virtualKeyFromSdl(int32_t sdlKey) {
     return 0;
 }
 
+int32_t sdlKeyFromVirtual(int virtualKey) {
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return SDLK_a + (virtualKey - 'A');
+    if (virtualKey >= '0' && virtualKey <= '9') return SDLK_0 + (virtualKey - '0');
+    if (virtualKey >= vk::F1 && virtualKey < vk::F1 + 12) return SDLK_F1 + (virtualKey - vk::F1);
+    if (virtualKey >= vk::Numpad0 && virtualKey < vk::Numpad0 + 10) return kKeypadDigits[virtualKey - vk::Numpad0];
+    for (const KeyPair& k : kNamedKeys)
+        if (k.virtualKey == virtualKey) return k.sdl;
+    return 0;
+}
+
 }  // namespace ptc

@@ -7,6 +7,13 @@ namespace ptc {
 // 'A'-'Z' 65-90, space 32, escape 27, enter 13).
 struct Key {
     int code = 0;
+    bool shift = false;  // a Shift key was held
+};
+
+// A press of the left mouse button on the picture, in the picture's pixels (0..width-1 from
+// the left, 0..height-1 from the top of the whole display, bars included).
+struct Click {
+    int x = 0, y = 0;
 };
 
 namespace vk {
@@ -19,5 +26,7 @@ constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 1
 
 // The virtual-key code of an SDL key code (SDL_Keycode); 0 for keys without one.
 int virtualKeyFromSdl(int32_t sdlKey);
+// The SDL key code that gives this virtual-key code (0 when none does).
+int32_t sdlKeyFromVirtual(int virtualKey);
 
 }  // namespace ptc

@@ -22,6 +22,8 @@ public:
     void setAction(int order, int row, int action);
     // The action at (order, row), or -1 for none or for a position outside the table.
     int lookup(int order, int row) const;
+    // The name registered for an action, or null for an index without one.
+    const char* actionName(int index) const { return index >= 0 && index < kMaxActions ? names_[index] : nullptr; }
 
     // Reads a sync script through the data path. Names are resolved while loading, so every
     // action name must be registered first. A file that cannot be read or has a wrong first

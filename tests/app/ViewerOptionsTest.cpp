@@ -22,7 +22,7 @@ TEST(ViewerOptions, ReadsEachOptionAndKeepsTheDefaultsOtherwise) {
     EXPECT_EQ(none.action, Action::Play);
     EXPECT_FALSE(none.window);
     EXPECT_EQ(none.scale, 0);
-    EXPECT_FALSE(none.fit || none.mute || none.loop || none.status || none.controls);
+    EXPECT_FALSE(none.fit || none.mute || none.loop || none.status || none.controls || none.timeline);
     EXPECT_EQ(none.from, 0.0);
     EXPECT_EQ(none.part, 0);
 
@@ -34,6 +34,12 @@ TEST(ViewerOptions, ReadsEachOptionAndKeepsTheDefaultsOtherwise) {
     EXPECT_FALSE(all.fit);
     EXPECT_EQ(all.from, 12.5);
     EXPECT_EQ(all.data, "some/dir");
+    EXPECT_FALSE(all.timeline);
+
+    // The timeline is steered by keys and clicks: it brings the controls along.
+    ViewerOptions timeline = parse({"--timeline"});
+    ASSERT_EQ(timeline.action, Action::Play) << timeline.error;
+    EXPECT_TRUE(timeline.timeline && timeline.controls);
 
     // The last of --window / --fullscreen counts; "fit" is a scale; = joins a value too.
     ViewerOptions later = parse({"--window", "--fullscreen", "--scale=fit", "--part", "7"});
