@@ -1100,6 +1100,104 @@ void silenceRubs(Score& s) {
     }
 }
 
+// Held notes that would sound sour are mended where they meet: a lead note a minor ninth (or a
+// semitone) over a pad or bass note, or a bass a semitone over a pad tone without the major
+// third that would make the two a major-seventh chord. A pad tone under the line glides (a tone
+// portamento fast enough to land within a tick) to the line's own pitch class and back when the
+// line moves on; a bass note gives way to the nearest pad tone that sits well with the line.
+// Rubs of a single row are passing notes and stay.
+bool rubsAbove(int hi, int lo) {
+    const int d = hi - lo;
+    return (d % 12 + 12) % 12 == 1 || std::abs(d) == 1;
+}
+
+void resolveRubs(Score& s) {
+    struct Held {
+        int pitch = -1, onset = -1;
+    };
+    constexpr int kUnder[4] = {kBassChannel, kPadChannel, kPadChannel + 1, kPadChannel + 2};
+    Held lead, voice[4];
+    auto follow = [&](int r, int ch, Held& h) {
+        const XmCell& c = s.at(r, ch);
+        if (c.note == kXmKeyOff) h = Held{};
+        else if (c.note != kXmNoNote) {
+            // A glide keeps the note's onset: it is the same note, moved.
+            if (!(c.effect == kFxTonePorta && c.instrument == 0) || h.pitch < 0) h.onset = r;
+            h.pitch = c.note;
+        }
+    };
+    // Whether both channels still hold their notes on the next row.
+    auto continues = [&](int r, int ch) { return s.inside(r + 1) && s.at(r + 1, ch).note == kXmNoNote; };
+    auto padHolds = [&](int pc) {
+        for (int v = 1; v < 4; ++v)
+            if (voice[v].pitch >= 0 && ((voice[v].pitch - pc) % 12 + 12) % 12 == 0) return true;
+        return false;
+    };
+    auto bassRubs = [&](int bass) {
+        if (lead.pitch >= 0 && rubsAbove(lead.pitch, bass)) return true;
+        bool third = false;
+        for (int v = 1; v < 4; ++v) third = third || (voice[v].pitch >= 0 && ((voice[v].pitch - bass) % 12 + 12) % 12 == 4);
+        for (int v = 1; v < 4; ++v) {
+            if (voice[v].pitch < 0) continue;
+            const int d = ((voice[v].pitch - bass) % 12 + 12) % 12;
+            if (d == 1 || (d == 11 && !third)) return true;
+        }
+        return false;
+    };
+    for (int r = 0; r < kSongRows; ++r) {
+        follow(r, kLeadChannel, lead);
+        for (int v = 0; v < 4; ++v) follow(r, kUnder[v], voice[v]);
+        // The pad gives way to the line.
+        for (int v = 1; v < 4; ++v) {
+            Held& p = voice[v];
+            if (lead.pitch < 0 || p.pitch < 0 || !rubsAbove(lead.pitch, p.pitch)) continue;
+            if (!continues(r, kLeadChannel) || !continues(r, kUnder[v])) continue;
+            const int original = p.pitch;
+            int moved = original - 2;
+            while (((lead.pitch - moved) % 12 + 12) % 12 != 0) ++moved;
+            XmCell& c = s.at(r, kUnder[v]);
+            const bool struck = c.note != kXmNoNote && c.instrument != 0;
+            c.note = uint8_t(moved);
+            if (!struck) {
+                c.effect = kFxTonePorta;
+                c.param = 0xFF;
+            }
+            p.pitch = moved;
+            // Back to the chord's own tone where the line moves on, if the pad still holds.
+            int end = r + 1;
+            while (s.inside(end) && s.at(end, kLeadChannel).note == kXmNoNote && s.at(end, kUnder[v]).note == kXmNoNote) ++end;
+            if (s.inside(end) && s.at(end, kUnder[v]).note == kXmNoNote) {
+                XmCell& back = s.at(end, kUnder[v]);
+                back.note = uint8_t(original);
+                back.effect = kFxTonePorta;
+                back.param = 0xFF;
+            }
+        }
+        // The bass gives way to the pad and the line.
+        Held& b = voice[0];
+        if (b.pitch < 0 || !bassRubs(b.pitch) || !continues(r, kBassChannel)) continue;
+        if (lead.pitch >= 0 && rubsAbove(lead.pitch, b.pitch) && !continues(r, kLeadChannel)) continue;
+        int best = -1;
+        for (int d = 0; d <= 6 && best < 0; ++d)
+            for (int cand : {b.pitch - d, b.pitch + d})
+                if (best < 0 && cand > 0 && padHolds(cand) && !bassRubs(cand)) best = cand;
+        if (best < 0) {
+            s.release(r, kBassChannel);
+            b = Held{};
+            continue;
+        }
+        const XmCell onset = s.at(b.onset, kBassChannel);
+        XmCell& c = s.at(r, kBassChannel);
+        if (c.note == kXmNoNote) {
+            c = onset;
+            c.effect = 0;
+            c.param = 0;
+        }
+        c.note = uint8_t(best);
+        b.pitch = best;
+    }
+}
+
 // -3.3 dB: the show's renderer adds 3 dB, and the loudest hits must keep a decibel of room.
 constexpr uint8_t kGlobalVolume = 58;
 
@@ -1185,6 +1283,7 @@ XmModule composeTune() {
     for (const HitPoint& h : hits)
         writeHit(s, h.row, kSections[size_t(h.row / kRowsPerPattern)], h.crash, h.biggest);
     silenceRubs(s);
+    resolveRubs(s);
     writeFinale(s);
     placeInStereo(s, m.instruments);
     // The mix is made at full scale; the global volume brings it to the show's level.
