@@ -270,3 +270,36 @@ TEST_F(Tune, HeldNotesNeverRub) {
     }
     EXPECT_EQ(rubs, 0) << found;
 }
+
+// The middle of the mix is left to the line: the arpeggio plays above every pad tone sounding
+// with it, never in the pad's octave, and while the lead holds a note the bass stays at G-2 or
+// under.
+TEST_F(Tune, TheMiddleIsLeftToTheLine) {
+    int lead = -1, pad[3] = {-1, -1, -1};
+    int checkedArp = 0, checkedBass = 0;
+    for (size_t o = 0; o < module_->orders.size(); ++o) {
+        const XmPattern& p = module_->patterns[module_->orders[o]];
+        for (int r = 0; r < p.rows; ++r) {
+            auto follow = [&](int ch, int& pitch) {
+                const XmCell& c = p.at(r, ch);
+                if (c.note == kXmKeyOff) pitch = -1;
+                else if (isNote(c)) pitch = c.note;
+            };
+            follow(music::kLeadChannel, lead);
+            for (int v = 0; v < 3; ++v) follow(music::kPadChannel + v, pad[v]);
+            const XmCell& arp = p.at(r, music::kArpChannel);
+            if (isNote(arp)) {
+                ++checkedArp;
+                for (int v : pad)
+                    EXPECT_GT(int(arp.note), v) << "order " << o << " row " << r << ": arpeggio under the pad";
+            }
+            const XmCell& bass = p.at(r, music::kBassChannel);
+            if (isNote(bass) && lead >= 0) {
+                ++checkedBass;
+                EXPECT_LE(bass.note, 12 * 2 + 7 + 1) << "order " << o << " row " << r << ": bass above G-2";
+            }
+        }
+    }
+    EXPECT_GT(checkedArp, 500);
+    EXPECT_GT(checkedBass, 500);
+}

@@ -71,10 +71,11 @@ XmSample kick() {
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
         // The pitch drops fast from a knock to a low boom: that sweep is the kick.
-        const double hz = 56.0 + 95.0 * std::exp(-t / 0.028) + 260.0 * std::exp(-t / 0.0035);
+        // The sweep is over within 30 ms and comes to rest at 52 Hz, between the bass's roots.
+        const double hz = 52.0 + 80.0 * std::exp(-t / 0.011) + 240.0 * std::exp(-t / 0.003);
         phase += 2.0 * kPi * hz / kSampleRate;
         // The boom holds for a moment, then dies away within a quarter of a second.
-        const double env = std::min(1.0, t / 0.001) * (t < 0.03 ? 1.0 : std::exp(-(t - 0.03) / 0.065));
+        const double env = std::min(1.0, t / 0.001) * (t < 0.02 ? 1.0 : std::exp(-(t - 0.02) / 0.05));
         const double body = std::sin(phase) * env;
         // The beater: a knock falling from 3 kHz to 1.2 kHz and a short band of noise around
         // 2 kHz, kept under the boom's peak so the boom keeps its level.
@@ -82,7 +83,7 @@ XmSample kick() {
         const double click = (0.7 * std::sin(clickPhase) + 0.9 * clickBand.process(noise.next())) *
                              std::exp(-t / 0.015);
         // Driven: the boom's second and third harmonics give it weight above 80 Hz.
-        s[i] = 3.0 * softClip(1.3 * body, 3.0) + click;
+        s[i] = 3.0 * softClip(1.8 * body, 3.0) + click;
     }
     fadeTail(s, 0.04);
     return oneShot("kick", s, 0.95);
@@ -281,7 +282,7 @@ std::vector<XmInstrument> makeInstruments() {
     // opens and closes once a loop.
     XmInstrument bass = instrument(
         "bass", pitchedVoice({"bass", 110.0, 0.5, 0.05, 8000.0, 0.7, 0.4, 0.3, 0.15, 0.0, 900.0, 0.35, 1,
-                              1800.0, 0.4, 1, 0.3, 3.5, 0.6, 0, 0.0}));
+                              1800.0, 0.4, 1, 0.3, 5.0, 0.3, 0, 0.0}));
     bass.volumeEnvelope = envelope({{0, 64}, {4, 58}, {16, 50}}, 2);
     bass.fadeout = 0x0C00;
     bank.push_back(placed(bass, 0x80));
@@ -289,7 +290,7 @@ std::vector<XmInstrument> makeInstruments() {
     // The pad: three saws beating slowly, its filter breathing, drifting a little in the
     // stereo picture.
     XmInstrument padIns = instrument(
-        "pad", pitchedVoice({"pad", 262.0, 1.5, 0.1, 9000.0, 1.0, 0.0, 0.5, 0.0, 0.0, 1200.0, 0.3, 1, 0.0,
+        "pad", pitchedVoice({"pad", 262.0, 1.5, 0.1, 9000.0, 1.0, 0.0, 0.5, 0.0, 0.0, 800.0, 0.3, 1, 0.0,
                              0.3, 2, 0.9, 1.0, 0.0, 2, 0.08}));
     padIns.volumeEnvelope = envelope({{0, 0}, {30, 64}}, 1);
     padIns.panningEnvelope = loopedEnvelope({{0, 26}, {100, 38}, {200, 26}});

@@ -525,7 +525,7 @@ void writePad(Score& s, int base, const Section& sec, const Section* previous) {
             int r = base + ch.row;
             if (!swell && !afresh[i] && ch.row % 32 == 16 && (hash(uint32_t(base), uint32_t(ch.row)) & 1)) r -= 2;
             // The table's volumes are the pad's shape; it sits 1.5 dB under them, behind the bass.
-            const int volume = (swell ? sec.padVolume - 14 : sec.padVolume) * 5 / 6;
+            const int volume = (swell ? sec.padVolume - 14 : sec.padVolume) * 2 / 3;
             s.play(r, kPadChannel + v, pitch, kPad, volume);
             if (swell)
                 for (int k = 1; k <= 3; ++k) s.volumeColumn(r + k, kPadChannel + v, uint8_t(kVolSlideUp | 1));
@@ -538,10 +538,11 @@ void writeArp(Score& s, int base, const Section& sec) {
     for (int row = 0; row < kRowsPerPattern; ++row) {
         if (!(sec.arpBars & (1u << (row / kBarRows)))) continue;
         const Chord& chord = chordAt(*sec.harmony, row);
-        // In the pad's octave with the root on top, under the lead's register.
+        // An octave above the pad, with the root on top, so the two do not double each other
+        // in the middle of the mix.
         const std::array<uint8_t, 4> tones = {
-            up(chord.voicing[0], sec.key), up(chord.voicing[1], sec.key),
-            up(chord.voicing[2], sec.key), up(chord.voicing[0], sec.key + 12)};
+            up(chord.voicing[0], sec.key + 12), up(chord.voicing[1], sec.key + 12),
+            up(chord.voicing[2], sec.key + 12), up(chord.voicing[0], sec.key + 24)};
         const int r = base + row;
         const int accent = row % 4 == 0 ? 8 : row % 2 == 0 ? 3 : 0;
         // Under a tune the figure steps back: eighths at most, a rest at the end of every
@@ -611,8 +612,13 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
         const int b = bar * kBarRows;
         const int r = base + b;
         // The table's volumes are the line's shape; the bass sits 2 dB above them.
+        // Under a tune the line stays low, so the middle of the mix is left to the lead: a jump
+        // above F-2 lands a fourth lower (an octave's jump becomes the fifth), or an octave lower
+        // where that would still be above G-2.
         auto at = [&](int row, uint8_t pitch, int volume) {
-            s.play(base + row, kBassChannel, up(pitch, sec.key), kBass, volume * 5 / 4);
+            uint8_t p = up(pitch, sec.key);
+            if (sec.melody && p > note(F, 2)) p = uint8_t(p - 5 > note(G, 2) ? p - 12 : p - 5);
+            s.play(base + row, kBassChannel, p, kBass, volume * 5 / 4);
         };
         const Chord first = chordOf(b), half = chordOf(b + 8), following = chordOf(b + kBarRows);
         if (!((sec.bassBars >> bar) & 1u)) {
@@ -745,7 +751,7 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
         if (!legato && !last) s.release(end, kLeadChannel);
         // The echo leaves out the one-row grace notes.
         if (echo && n.length > 1) {
-            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume * 2 / 5);
+            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume / 3);
             // The repeat of a held note fades under the line instead of holding beside it.
             if (n.length >= 6)
                 for (int k = 2; k < n.length; ++k) s.slide(r + kEchoDelay + k, kEchoChannel, 0x01);
@@ -1018,8 +1024,8 @@ std::vector<HitPoint> hitPoints() {
 
 // A drum accent for the knot's swell: tom and snare together, open hat over them.
 void writeAccent(Score& s, int row) {
-    s.play(row, kPercChannel, note(D, 4), kTom, 44);
-    s.hit(row, kSnareChannel, kSnare, 56);
+    s.play(row, kPercChannel, note(D, 4), kTom, 40);
+    s.hit(row, kSnareChannel, kSnare, 48);
     s.hit(row, kHatChannel, kOpenHat, 40);
 }
 
@@ -1198,8 +1204,8 @@ void resolveRubs(Score& s) {
     }
 }
 
-// -3.3 dB: the show's renderer adds 3 dB, and the loudest hits must keep a decibel of room.
-constexpr uint8_t kGlobalVolume = 58;
+// The show's renderer adds 3 dB, and the loudest hits must keep a decibel of room.
+constexpr uint8_t kGlobalVolume = 60;
 
 // Where each channel sits in the stereo picture (0 left .. 255 right).
 constexpr std::array<uint8_t, kChannels> kPan = {0x80, 0x78, 0xA0, 0x64, 0x80, 0x50,
