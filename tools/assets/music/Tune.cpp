@@ -101,6 +101,9 @@ const Harmony kVerseWalk{{0, kAm}, {8, kAmOverG}, {16, kFmaj7}, {32, kCOverE},
 // The theme's return under other colours: the last chorus comes in on the sixth (the
 // dominant before it resolves deceptively) and rises to G.
 const Harmony kVerseDeceptive{{0, kFmaj7}, {16, kDm7}, {32, kCOverE}, {48, kG}};
+// The theme's return in the particle scenes: its third bar over the tonic's seventh chord, not
+// the relative major.
+const Harmony kVerseTonic{{0, kAm}, {16, kF}, {32, kAm7}, {48, kG}};
 const Harmony kVerseLift{{0, kAm}, {16, kF}, {24, kDmOverF}, {32, kC}, {40, kGOverB}, {48, kE7}};
 const Harmony kAnswer{{0, kDm}, {16, kAm}, {32, kF}, {48, kE}};
 // A7 is the dominant of D minor: the answer leans into its own first chord.
@@ -206,6 +209,18 @@ const Melody kBrightReply = {
 const Melody kDescant = {
     {0, 16, note(A, 5)}, {16, 8, note(C, 6)}, {24, 8, note(A, 5)}, {32, 12, note(G, 5)}, {44, 4, note(C, 6)},
     {48, 8, note(B, 5)}, {56, 8, note(D, 6)},
+};
+// The theme's first bar heard early, over the title's second half, and left hanging on the
+// leading tone's neighbour.
+const Melody kMotif = {
+    {32, 6, note(E, 5)}, {38, 2, note(D, 5)}, {40, 4, note(C, 5)}, {44, 2, note(B, 4)},
+    {46, 2, note(C, 5)}, {48, 8, note(D, 5)}, {56, 6, note(B, 4)},
+};
+// A second voice under the theme's octave-high return, in long notes moving against it:
+// written an octave under the line's own register, as the line is raised an octave there.
+const Melody kTenor = {
+    {0, 8, note(A, 3)},  {8, 8, note(E, 4)},  {16, 8, note(F, 4)},  {24, 8, note(D, 4)},
+    {32, 8, note(G, 4)}, {40, 8, note(G, 4)}, {48, 8, note(Gs, 4)}, {56, 8, note(E, 4)},
 };
 // Answer phrases: other last bars for a melody's return.
 const Melody kThemeTurn = {
@@ -367,7 +382,7 @@ private:
 
 // ---- Arrangement ---------------------------------------------------------------------------
 
-enum class Drums { None, Hats, Groove, Full, HalfTime, Break };
+enum class Drums { None, Hats, Groove, Full, HalfTime, Break, Offbeat };
 enum class Bass { None, Held, Eighths, Walking, Driving, HalfTime, Pump };
 enum class Arp { None, Wave, Rise, Fall, Broken, Chip, Pulse };
 enum class Ending { None, TomRun, SnareRoll, Stutter, Flams, Roll, Build, Thin, Drop };
@@ -418,8 +433,8 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::None, false, false},
     {&kAnswer, 0, 36, Arp::Rise, 20, 0xF, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, false},
-    {&kVerse, 0, 36, Arp::Broken, 22, 0xF, Bass::Eighths, 50, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
-     Ending::None, false, false},  // letters land
+    {&kVerse, 0, 36, Arp::Broken, 22, 0xF, Bass::Eighths, 50, Drums::Hats, &kMotif, nullptr, kPlain, 0, 40,
+     Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},  // letters land
     {&kAnswerTurn, 0, 38, Arp::Rise, 24, 0x7, Bass::Eighths, 50, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
      Ending::Roll, true, false},
     {&kVerse, 0, 32, Arp::Fall, 20, 0xC, Bass::Eighths, 54, Drums::Groove, nullptr, nullptr, kPlain, 0, 0,
@@ -427,21 +442,21 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kVerseWalk, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kTheme, nullptr, kPlain, 0, 52, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kLead},
     {&kAnswerTurn, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPlain, 0,
      52, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
-    {&kVerseLift, 0, 30, Arp::Broken, 18, 0xF, Bass::Eighths, 54, Drums::Groove, &kTheme, nullptr, kOrnament,
+    {&kVerseLift, 0, 30, Arp::Broken, 18, 0xF, Bass::Eighths, 54, Drums::Offbeat, &kTheme, nullptr, kOrnament,
      0, 52, Ending::Flams, false, false},
     {&kAnswer, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPush, 0, 52,
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 32, Arp::Wave, 20, 0x7, Bass::Eighths, 54, Drums::Groove, &kDriftLine, nullptr, kPlain,
      0, 48, Ending::Build, true, false},
-    {&kVerse, 0, 30, Arp::Rise, 20, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr, kPush, 0, 56,
+    {&kVerseTonic, 0, 30, Arp::Rise, 20, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr, kPush, 0, 56,
      Ending::None, false, true},  // 11 particles
     {&kAnswerTurn, 0, 30, Arp::Fall, 20, 0xF, Bass::Driving, 58, Drums::Full, &kReply, nullptr, kOrnament, 0,
      56, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead},
     {&kVerseWalk, 0, 30, Arp::Broken, 20, 0xEu, Bass::Driving, 58, Drums::Full, &kSoar, nullptr, kPlain, 0, 56, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kLead},
     {&kAnswerSus, 0, 30, Arp::Rise, 20, 0xF, Bass::Walking, 58, Drums::Full, &kSoarReply, nullptr,
      kPush, 0, 56, Ending::TomRun, false, false, kAllBars, kAllBars, 0x3u, kLead},
-    {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr,
-     kOrnament | kPush, 12, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead},
+    {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Pump, 58, Drums::Offbeat, &kTheme, nullptr,
+     kOrnament | kPush | kEchoOff, 12, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead, &kTenor},
     {&kAnswer, 0, 32, Arp::Rise, 18, 0x3, Bass::Driving, 58, Drums::Full, &kReply, &kReplyTurn, kTurn, 12, 50,
      Ending::Thin, false, false},
     {&kDrift, 0, 32, Arp::None, 0, 0x0, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
@@ -466,7 +481,7 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament | kPush, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
     {&kAnthemHome, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
      &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
-    {&kVerseDeceptive, 0, 38, Arp::Wave, 22, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, &kThemeTurn, kTurn | kEchoOff,
+    {&kVerseDeceptive, 0, 38, Arp::Wave, 22, 0xF, Bass::Walking, 58, Drums::Full, &kTheme, &kThemeTurn, kTurn | kEchoOff,
      0, 54, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kDescant},  // 30 ending
     {&kDriftHome, 0, 38, Arp::Wave, 16, 0x3, Bass::Held, 48, Drums::None, &kDriftLine, &kDriftHomeTurn,
      kApproach | kEchoOff | kTurn, 0, 42, Ending::None, false, false},
@@ -811,6 +826,8 @@ void writeDrums(Score& s, int base, const Section& sec, int order) {
                 }
                 if (bar % 2 == 0) s.hit(b + 15, kSnareChannel, kSnare, 14 + jitter(b, kSnareChannel, 4));
                 for (int r = 0; r < 16; ++r) {
+                    // The sixteenths between the eighths only in every other bar, and not all of them.
+                    if (r % 2 == 1 && (bar % 2 == 0 || (r > 8 && (pick & 64)))) continue;
                     if (r % 2 == 1) {
                         s.hit(b + r, kHatChannel, kClosedHat, 14 + jitter(b + r, kHatChannel, 5));
                         if (r % 4 == 3) s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
@@ -833,6 +850,17 @@ void writeDrums(Score& s, int base, const Section& sec, int order) {
                         s.hit(b + r, kHatChannel, kClosedHat, 10);
                         s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 2);
                     }
+                break;
+            case Drums::Offbeat:
+                // Four on the floor under open hats on the off-beats, a closed one only on the
+                // first beat of a bar: the hats breathe with the kick.
+                for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 62);
+                s.hit(b + 4, kSnareChannel, kSnare, 58);
+                s.hit(b + 12, kSnareChannel, kSnare, 58);
+                if (pick & 4) s.hit(b + 14, kSnareChannel, kSnare, 12);
+                for (int r = 2; r < 16; r += 4) s.hit(b + r, kHatChannel, kOpenHat, 22 + jitter(b + r, kHatChannel, 3));
+                s.hit(b, kHatChannel, kClosedHat, 16);
+                if (bar == 3 && (pick & 8)) s.play(b + 13, kPercChannel, note(A, 3), kTom, 30);
                 break;
             case Drums::Break: {
                 // A broken beat: the kick skips past the half bar, ghost snares around the backbeat.
