@@ -75,15 +75,17 @@ XmSample kick() {
         const double hz = 52.0 + 80.0 * std::exp(-t / 0.011) + 240.0 * std::exp(-t / 0.003);
         phase += 2.0 * kPi * hz / kSampleRate;
         // The boom holds for a moment, then dies away within a quarter of a second.
-        const double env = std::min(1.0, t / 0.001) * (t < 0.02 ? 1.0 : std::exp(-(t - 0.02) / 0.05));
+        const double env = std::min(1.0, t / 0.001) * (t < 0.02 ? 1.0 : std::exp(-(t - 0.02) / 0.06));
         const double body = std::sin(phase) * env;
         // The beater: a knock falling from 3 kHz to 1.2 kHz and a short band of noise around
         // 2 kHz, kept under the boom's peak so the boom keeps its level.
         clickPhase += 2.0 * kPi * (1200.0 + 1800.0 * std::exp(-t / 0.004)) / kSampleRate;
-        const double click = (0.7 * std::sin(clickPhase) + 0.9 * clickBand.process(noise.next())) *
+        const double click = (0.9 * std::sin(clickPhase) + 1.1 * clickBand.process(noise.next())) *
                              std::exp(-t / 0.015);
-        // Driven: the boom's second and third harmonics give it weight above 80 Hz.
-        s[i] = 3.0 * softClip(1.8 * body, 3.0) + click;
+        // Driven, and lopsided (a bias before the clip, taken off after it, while the boom
+        // sounds), so its second harmonic as well as its third gives it weight above 80 Hz.
+        const double bias = 0.15 * env;
+        s[i] = 3.0 * (softClip(2.5 * body + bias, 3.0) - softClip(bias, 3.0)) + click;
     }
     fadeTail(s, 0.04);
     return oneShot("kick", s, 0.95);
@@ -175,6 +177,7 @@ struct VoiceRecipe {
     double fundamental;   // added to the fundamental
     int tremoloCycles;
     double tremolo;
+    double lowest = 1.0;  // a further gain on harmonics 2 and 3
 };
 
 XmSample pitchedVoice(const VoiceRecipe& r) {
@@ -209,6 +212,7 @@ XmSample pitchedVoice(const VoiceRecipe& r) {
                 double tone = r.saw * sawHarmonic(k) + r.pulse * pulseHarmonic(k, duty);
                 if (k % 2 == 1) tone += r.triangle * ((k / 2) % 2 ? -1.0 : 1.0) / double(k * k);
                 if (k >= 2 && k <= 4) tone *= r.lowHarmonics;
+                if (k == 2 || k == 3) tone *= r.lowest;
                 if (k == 1) tone += r.fundamental;
                 gains[size_t(k)] = tone * lowpassGain(k * f0, cutoff, r.resonance);
             }
@@ -282,7 +286,7 @@ std::vector<XmInstrument> makeInstruments() {
     // opens and closes once a loop.
     XmInstrument bass = instrument(
         "bass", pitchedVoice({"bass", 110.0, 0.5, 0.05, 8000.0, 0.7, 0.4, 0.3, 0.15, 0.0, 900.0, 0.35, 1,
-                              1800.0, 0.4, 1, 0.3, 5.0, 0.3, 0, 0.0}));
+                              1800.0, 0.4, 1, 0.3, 5.0, 0.3, 0, 0.0, 1.6}));
     bass.volumeEnvelope = envelope({{0, 64}, {4, 58}, {16, 50}}, 2);
     bass.fadeout = 0x0C00;
     bank.push_back(placed(bass, 0x80));

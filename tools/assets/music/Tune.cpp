@@ -1233,7 +1233,7 @@ void resolveRubs(Score& s) {
 }
 
 // The show's renderer adds 3 dB, and the loudest hits must keep a decibel of room.
-constexpr uint8_t kGlobalVolume = 60;
+constexpr uint8_t kGlobalVolume = 64;
 
 // Where each channel sits in the stereo picture (0 left .. 255 right).
 constexpr std::array<uint8_t, kChannels> kPan = {0x80, 0x78, 0xA0, 0x64, 0x80, 0x50,
