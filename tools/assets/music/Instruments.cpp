@@ -75,7 +75,7 @@ XmSample kick() {
         const double hz = 52.0 + 80.0 * std::exp(-t / 0.011) + 240.0 * std::exp(-t / 0.003);
         phase += 2.0 * kPi * hz / kSampleRate;
         // The boom holds for a moment, then dies away within a quarter of a second.
-        const double env = std::min(1.0, t / 0.001) * (t < 0.02 ? 1.0 : std::exp(-(t - 0.02) / 0.06));
+        const double env = std::min(1.0, t / 0.001) * (t < 0.03 ? 1.0 : std::exp(-(t - 0.03) / 0.065));
         const double body = std::sin(phase) * env;
         // The beater: a knock falling from 3 kHz to 1.2 kHz and a short band of noise around
         // 2 kHz, kept under the boom's peak so the boom keeps its level.
@@ -286,7 +286,7 @@ std::vector<XmInstrument> makeInstruments() {
     // opens and closes once a loop.
     XmInstrument bass = instrument(
         "bass", pitchedVoice({"bass", 110.0, 0.5, 0.05, 8000.0, 0.7, 0.4, 0.3, 0.15, 0.0, 900.0, 0.35, 1,
-                              1800.0, 0.4, 1, 0.3, 5.0, 0.3, 0, 0.0, 1.6}));
+                              1800.0, 0.4, 1, 0.3, 3.8, 0.6, 0, 0.0, 1.1}));
     bass.volumeEnvelope = envelope({{0, 64}, {4, 58}, {16, 50}}, 2);
     bass.fadeout = 0x0C00;
     bank.push_back(placed(bass, 0x80));

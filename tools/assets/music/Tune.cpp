@@ -746,9 +746,10 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
         const bool legato = i + 1 < m.size() && m[i + 1].row == n.row + n.length;
         const bool last = i + 1 == m.size();
         const int accent = n.row % 16 == 0 ? 4 : n.length == 1 ? -10 : 0;
-        // The table's volumes are the line's shape, and the lead plays them as they are: it is
-        // the loudest melodic voice, well above the arpeggio under it.
-        const int volume = sec.leadVolume + accent;
+        // The table's volumes are the line's shape; the lead plays them 1 dB down, so the
+        // middle of the mix does not outweigh the bass, and is still the loudest melodic voice,
+        // well above the arpeggio under it.
+        const int volume = (sec.leadVolume + accent) * 9 / 10;
         s.play(r, kLeadChannel, pitch, sec.lead, volume);
         // Long notes reached by a small step glide in from the note before.
         if (i > 0 && n.length >= 6 && m[i - 1].row + m[i - 1].length == n.row) {
@@ -766,7 +767,7 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
         if (!legato && !last) s.release(end, kLeadChannel);
         // The echo leaves out the one-row grace notes.
         if (echo && n.length > 1) {
-            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume / 3);
+            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume / 4);
             // The repeat of a held note fades under the line instead of holding beside it.
             if (n.length >= 6)
                 for (int k = 2; k < n.length; ++k) s.slide(r + kEchoDelay + k, kEchoChannel, 0x01);
