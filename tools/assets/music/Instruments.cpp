@@ -356,6 +356,10 @@ std::vector<XmInstrument> makeInstruments() {
     soft.vibratoDepth = 3;
     soft.vibratoRate = 8;
     bank.push_back(placed(soft, 0x74));
+    // The ride: the hats' voice, lower and longer, so it washes under the beat instead of
+    // ticking on it.
+    bank.push_back(placed(
+        instrument("ride", oneShot("ride", cymbal(0x51DE, 1.2, 0.35, 3000.0, 8500.0), 0.7)), 0xA0));
     return bank;
 }
 

@@ -382,7 +382,7 @@ private:
 
 // ---- Arrangement ---------------------------------------------------------------------------
 
-enum class Drums { None, Hats, Groove, Full, HalfTime, Break, Offbeat };
+enum class Drums { None, Hats, Groove, Full, HalfTime, Break, Offbeat, Ride };
 enum class Bass { None, Held, Eighths, Walking, Driving, HalfTime, Pump };
 enum class Arp { None, Wave, Rise, Fall, Broken, Chip, Pulse };
 enum class Ending { None, TomRun, SnareRoll, Stutter, Flams, Roll, Build, Thin, Drop };
@@ -452,7 +452,7 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::None, false, true},  // 11 particles
     {&kAnswerTurn, 0, 30, Arp::Fall, 20, 0xF, Bass::Driving, 58, Drums::Full, &kReply, nullptr, kOrnament, 0,
      56, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead},
-    {&kVerseWalk, 0, 30, Arp::Broken, 20, 0xEu, Bass::Driving, 58, Drums::Full, &kSoar, nullptr, kPlain, 0, 56, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kLead},
+    {&kVerseWalk, 0, 30, Arp::Broken, 20, 0xEu, Bass::Driving, 58, Drums::Ride, &kSoar, nullptr, kPlain, 0, 56, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kLead},
     {&kAnswerSus, 0, 30, Arp::Rise, 20, 0xF, Bass::Walking, 58, Drums::Full, &kSoarReply, nullptr,
      kPush, 0, 56, Ending::TomRun, false, false, kAllBars, kAllBars, 0x3u, kLead},
     {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Pump, 58, Drums::Offbeat, &kTheme, nullptr,
@@ -469,9 +469,9 @@ const std::array<Section, kSongOrders> kSections = {{
      0, 38, Ending::Drop, true, false, kAllBars, kAllBars, kAllBars, kSoftLead},
     {&kBright, 0, 32, Arp::Pulse, 20, 0xF, Bass::Driving, 58, Drums::Full, &kBrightLine, nullptr, kPlain,
      0, 50, Ending::None, false, true},  // 21 credits
-    {&kBrightAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kBrightReply, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
+    {&kBrightAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 54, Drums::Ride, &kBrightReply, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
     {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kLead},
-    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::Groove, &kSoar, nullptr,
+    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::Ride, &kSoar, nullptr,
      kOrnament, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kAnswerSus, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 54, Drums::HalfTime, &kSoarReply, &kReplyTurn,
      kTurn | kApproach, 0, 50, Ending::Drop, true, false},
@@ -791,9 +791,11 @@ void writeDrums(Score& s, int base, const Section& sec, int order) {
         switch (sec.drums) {
             case Drums::None: break;
             case Drums::Hats:
+                // The last bar of an answering phrase keeps only the off-beats.
                 for (int r = 0; r < 16; r += 2)
-                    s.hit(b + r, kHatChannel, kClosedHat,
-                          (r % 4 == 2 ? 22 : 12) + jitter(b + r, kHatChannel, 3));
+                    if (!(answering && bar == 3 && r % 4 == 0))
+                        s.hit(b + r, kHatChannel, kClosedHat,
+                              (r % 4 == 2 ? 22 : 12) + jitter(b + r, kHatChannel, 3));
                 if (bar % 2 == 1 && (pick & 1)) s.hit(b + 15, kHatChannel, kClosedHat, 10);
                 break;
             case Drums::Groove:
@@ -803,7 +805,9 @@ void writeDrums(Score& s, int base, const Section& sec, int order) {
                 s.hit(b + 4, kSnareChannel, kSnare, 56);
                 s.hit(b + 12, kSnareChannel, kSnare, 56);
                 if (answering || (pick & 4)) s.hit(b + 7, kSnareChannel, kSnare, 12);
-                for (int r = 0; r < 16; r += 2) hat(r, r % 4 == 2 ? 36 : 20);
+                // Now and then a bar keeps only the off-beat hats, and the beat opens up.
+                for (int r = 0; r < 16; r += 2)
+                    if (!(bar == 2 && r % 4 == 0 && (pick & 0x40))) hat(r, r % 4 == 2 ? 36 : 20);
                 // Now and then a tom answers the snare at the end of the phrase.
                 if (bar == 3 && (pick & 8))
                     s.play(b + 13, kPercChannel, (pick & 32) ? note(F, 3) : note(A, 3), kTom, 30);
@@ -852,6 +856,22 @@ void writeDrums(Score& s, int base, const Section& sec, int order) {
                         s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 2);
                     }
                 break;
+            case Drums::Ride: {
+                // The groove's kick and snare under a ride: quarters with a skip before the
+                // backbeats, and no hats but a closed one with the snare.
+                for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 60);
+                if (pick & 2) s.hit(b + 14, kKickChannel, kKick, 42);
+                if (answering && bar == 1) s.hit(b + 10, kKickChannel, kKick, 44);
+                s.hit(b + 4, kSnareChannel, kSnare, 56);
+                s.hit(b + 12, kSnareChannel, kSnare, 56);
+                if (pick & 4) s.hit(b + 7, kSnareChannel, kSnare, 12);
+                static const int kRideRows[] = {0, 4, 6, 8, 12, 14};
+                for (int r : kRideRows)
+                    s.hit(b + r, kHatChannel, kRide, (r % 4 == 0 ? 30 : 20) + jitter(b + r, kHatChannel, 3));
+                if (bar == 3 && (pick & 8))
+                    s.play(b + 13, kPercChannel, (pick & 32) ? note(F, 3) : note(A, 3), kTom, 30);
+                break;
+            }
             case Drums::Offbeat:
                 // Four on the floor under open hats on the off-beats, a closed one only on the
                 // first beat of a bar: the hats breathe with the kick.
