@@ -418,13 +418,15 @@ struct Section {
 };
 
 // One row per song position. The parts of the show are noted on the right. The title builds
-// from a lone pad to hats and a rolling snare; the crater brings the groove and the theme with
-// a walking bass; a stop and a riser lift into the particle scenes, the loudest stretch, where
-// the theme and its reply return varied over a driving bass; the greetings drift round the
-// circle of fifths on pads and tracker arpeggios; the credits turn to the
-// relative major for a tune of their own; the environment object's section changes key up a tone for a theme of its own
-// over a broken beat, and turns on a dominant back to A minor for the ending, which thins out
-// to the home chord.
+// from a lone pad to hats and a rolling snare, and the theme's first bar is heard over it as
+// the letters land; the crater brings the groove and the theme with a walking bass; a stop and
+// a riser lift into the particle scenes, the loudest stretch, where the theme and its reply
+// return varied (other chords, a ride, a tenor voice and the pumping bass under the last
+// return); the greetings drift round the circle of fifths on pads and tracker arpeggios; the
+// credits turn to the relative major for a tune of their own, and their third pattern gives a
+// first taste of the broken beat and the bright lead to come; the environment object's
+// section changes key up a tone for a theme of its own over that broken beat, and turns on a
+// dominant back to A minor for the ending, which thins out to the home chord.
 const std::array<Section, kSongOrders> kSections = {{
     // harmony        key pad arp          vol bars  bass            vol drums           melody         turn              variation           shift lead ending            riser  crash
     {&kVerse, 0, 30, Arp::Wave, 16, 0xE, Bass::None, 0, Drums::None, nullptr, nullptr, kPlain, 0, 0,
@@ -470,7 +472,7 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kBright, 0, 32, Arp::Pulse, 20, 0xF, Bass::Driving, 58, Drums::Full, &kBrightLine, nullptr, kPlain,
      0, 50, Ending::None, false, true},  // 21 credits
     {&kBrightAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 54, Drums::Ride, &kBrightReply, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
-    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kLead},
+    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::Break, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
     {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::Ride, &kSoar, nullptr,
      kOrnament, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kAnswerSus, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 54, Drums::HalfTime, &kSoarReply, &kReplyTurn,
