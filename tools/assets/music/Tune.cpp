@@ -630,11 +630,11 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
         const int r = base + b;
         // The table's volumes are the line's shape; the bass sits 2 dB above them.
         // Under a tune the line stays low, so the middle of the mix is left to the lead: a jump
-        // above F-2 lands a fourth lower (an octave's jump becomes the fifth), or an octave lower
+        // above G-2 lands a fourth lower (an octave's jump becomes the fifth), or an octave lower
         // where that would still be above G-2.
         auto at = [&](int row, uint8_t pitch, int volume) {
             uint8_t p = up(pitch, sec.key);
-            if (sec.melody && p > note(F, 2)) p = uint8_t(p - 5 > note(G, 2) ? p - 12 : p - 5);
+            if (sec.melody && p > note(G, 2)) p = uint8_t(p - 5 > note(G, 2) ? p - 12 : p - 5);
             s.play(base + row, kBassChannel, p, kBass, volume * 5 / 4);
         };
         const Chord first = chordOf(b), half = chordOf(b + 8), following = chordOf(b + kBarRows);
@@ -1237,7 +1237,9 @@ void resolveRubs(Score& s) {
         int best = -1;
         for (int d = 0; d <= 6 && best < 0; ++d)
             for (int cand : {b.pitch - d, b.pitch + d})
-                if (best < 0 && cand > 0 && padHolds(cand) && !bassRubs(cand)) best = cand;
+                if (best < 0 && cand > 0 && cand <= std::max<int>(b.pitch, note(G, 2)) && padHolds(cand) &&
+                    !bassRubs(cand))
+                    best = cand;
         if (best < 0) {
             s.release(r, kBassChannel);
             b = Held{};
