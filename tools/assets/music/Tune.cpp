@@ -222,6 +222,11 @@ const Melody kTenor = {
     {0, 8, note(A, 3)},  {8, 8, note(E, 4)},  {16, 8, note(F, 4)},  {24, 8, note(D, 4)},
     {32, 8, note(G, 4)}, {40, 8, note(G, 4)}, {48, 8, note(Gs, 4)}, {56, 8, note(E, 4)},
 };
+// Answers in the theme's long notes, high and quick: down the chord while the line holds.
+const Melody kFills = {
+    {18, 2, note(C, 6)}, {20, 2, note(A, 5)}, {22, 2, note(F, 5)},
+    {50, 2, note(B, 5)}, {52, 2, note(Gs, 5)}, {54, 2, note(E, 5)}, {56, 6, note(Gs, 5)},
+};
 // Answer phrases: other last bars for a melody's return.
 const Melody kThemeTurn = {
     {48, 4, note(D, 5)}, {52, 2, note(E, 5)}, {54, 2, note(D, 5)}, {56, 8, note(B, 4)}};
@@ -444,8 +449,8 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kVerseWalk, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kTheme, nullptr, kPlain, 0, 52, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kLead},
     {&kAnswerTurn, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPlain, 0,
      52, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
-    {&kVerseLift, 0, 30, Arp::Broken, 18, 0xF, Bass::Eighths, 54, Drums::Offbeat, &kTheme, nullptr, kOrnament,
-     0, 52, Ending::Flams, false, false},
+    {&kVerseLift, 0, 30, Arp::Broken, 18, 0xF, Bass::Eighths, 54, Drums::Offbeat, &kTheme, nullptr,
+     kOrnament | kEchoOff, 0, 52, Ending::Flams, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
     {&kAnswer, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPush, 0, 52,
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 32, Arp::Wave, 20, 0x7, Bass::Eighths, 54, Drums::Groove, &kDriftLine, nullptr, kPlain,
