@@ -153,6 +153,9 @@ Programme measureProgramme(const std::vector<int16_t>& stereo) {
     p.band80Db = s.bandDb(80, 160);
     p.band160Db = s.bandDb(160, 320);
     p.band10kDb = s.bandDb(10000, 20000);
+    p.under80Db = s.bandDb(20, 80);
+    p.low80to250Db = s.bandDb(80, 250);
+    p.mid250to1kDb = s.bandDb(250, 1000);
 
     const std::vector<double> st = shortTermLoudness(stereo);
     std::vector<double> spreads;
@@ -258,6 +261,8 @@ std::string report(const Programme& p) {
     out += "\n";
     out += line("80-160 Hz %.1f dB, 160-320 Hz %.1f dB, 10-20 kHz %.1f dB", p.band80Db, p.band160Db,
                 p.band10kDb);
+    out += line("under 80 Hz %.1f dB, 80-250 Hz %.1f dB, 250-1000 Hz %.1f dB", p.under80Db, p.low80to250Db,
+                p.mid250to1kDb);
     for (const Programme::Section& s : p.sections)
         out += line("section %-18s %6.2f-%6.2f s: short-term loudness spread %.2f LU", s.name.c_str(),
                     s.fromSeconds, s.toSeconds, s.spread);

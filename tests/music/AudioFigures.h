@@ -41,6 +41,7 @@ struct Programme {
     double integratedLufs = 0, truePeakDbtp = 0;
     std::vector<double> octaveDb;  // 20-40, 40-80, ... 10240-20480 Hz, in dB of the total
     double band80Db = 0, band160Db = 0, band10kDb = 0;
+    double under80Db = 0, low80to250Db = 0, mid250to1kDb = 0;  // the mix's weight: low, body, middle
     struct Section {
         std::string name;
         double fromSeconds, toSeconds, spread;

@@ -220,3 +220,86 @@ TEST_F(Tune, TheEchoNeverRubsAgainstTheLine) {
         if (notes >= 8) EXPECT_LE(graces * 5, notes) << "order " << o << ": " << graces << " grace notes";
     }
 }
+
+// No sour held notes: wherever the lead holds a note for more than a row, it never sits a
+// minor ninth (or a semitone) above a pad or bass note sounding with it, nor a semitone beside
+// one; and the bass never sits a semitone above a pad tone (a major seventh under it) unless
+// the pad also holds the bass's major third, which makes the seventh a chord of its own.
+TEST_F(Tune, HeldNotesNeverRub) {
+    struct Voice {
+        int ch, pitch = -1;
+    };
+    std::vector<Voice> under = {{music::kBassChannel}};
+    for (int v = 0; v < 3; ++v) under.push_back({music::kPadChannel + v});
+    Voice lead{music::kLeadChannel};
+    auto follow = [](const XmCell& c, int& pitch) {
+        if (c.note == kXmKeyOff) pitch = -1;
+        else if (isNote(c)) pitch = c.note;
+    };
+    // A rub must last two rows in a row to count: a passing note against a chord change is heard
+    // as one.
+    std::map<std::pair<int, int>, int> run;  // (channel, channel) -> rows rubbing so far
+    std::string found;
+    int rubs = 0;
+    for (size_t o = 0; o < module_->orders.size(); ++o) {
+        const XmPattern& p = module_->patterns[module_->orders[o]];
+        for (int r = 0; r < p.rows; ++r) {
+            follow(p.at(r, lead.ch), lead.pitch);
+            for (Voice& v : under) follow(p.at(r, v.ch), v.pitch);
+            auto check = [&](int hi, int hiPitch, int lo, int loPitch, bool rub) {
+                int& n = run[{hi, lo}];
+                n = hiPitch >= 0 && loPitch >= 0 && rub ? n + 1 : 0;
+                if (n == 2 && rubs++ < 60)
+                    found += " order " + std::to_string(o) + " row " + std::to_string(r - 1) + ": " +
+                             std::to_string(hiPitch) + " on ch " + std::to_string(hi) + " against " +
+                             std::to_string(loPitch) + " on ch " + std::to_string(lo) + ";";
+            };
+            for (const Voice& v : under) {
+                const int d = lead.pitch - v.pitch;
+                check(lead.ch, lead.pitch, v.ch, v.pitch, ((d % 12) + 12) % 12 == 1 || std::abs(d) == 1);
+            }
+            const int bass = under[0].pitch;
+            bool majorThird = false;
+            for (size_t i = 1; i < under.size(); ++i)
+                majorThird = majorThird || (under[i].pitch >= 0 && ((under[i].pitch - bass) % 12 + 12) % 12 == 4);
+            for (size_t i = 1; i < under.size(); ++i) {
+                const int d = ((under[i].pitch - bass) % 12 + 12) % 12;
+                check(under[0].ch, bass, under[i].ch, under[i].pitch, d == 1 || (d == 11 && !majorThird));
+            }
+        }
+    }
+    EXPECT_EQ(rubs, 0) << found;
+}
+
+// The middle of the mix is left to the line: the arpeggio plays above every pad tone sounding
+// with it, never in the pad's octave, and while the lead holds a note the bass stays at G-2 or
+// under.
+TEST_F(Tune, TheMiddleIsLeftToTheLine) {
+    int lead = -1, pad[3] = {-1, -1, -1};
+    int checkedArp = 0, checkedBass = 0;
+    for (size_t o = 0; o < module_->orders.size(); ++o) {
+        const XmPattern& p = module_->patterns[module_->orders[o]];
+        for (int r = 0; r < p.rows; ++r) {
+            auto follow = [&](int ch, int& pitch) {
+                const XmCell& c = p.at(r, ch);
+                if (c.note == kXmKeyOff) pitch = -1;
+                else if (isNote(c)) pitch = c.note;
+            };
+            follow(music::kLeadChannel, lead);
+            for (int v = 0; v < 3; ++v) follow(music::kPadChannel + v, pad[v]);
+            const XmCell& arp = p.at(r, music::kArpChannel);
+            if (isNote(arp)) {
+                ++checkedArp;
+                for (int v : pad)
+                    EXPECT_GT(int(arp.note), v) << "order " << o << " row " << r << ": arpeggio under the pad";
+            }
+            const XmCell& bass = p.at(r, music::kBassChannel);
+            if (isNote(bass) && lead >= 0) {
+                ++checkedBass;
+                EXPECT_LE(bass.note, 12 * 2 + 7 + 1) << "order " << o << " row " << r << ": bass above G-2";
+            }
+        }
+    }
+    EXPECT_GT(checkedArp, 500);
+    EXPECT_GT(checkedBass, 500);
+}

@@ -71,7 +71,8 @@ XmSample kick() {
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
         // The pitch drops fast from a knock to a low boom: that sweep is the kick.
-        const double hz = 56.0 + 95.0 * std::exp(-t / 0.028) + 260.0 * std::exp(-t / 0.0035);
+        // The sweep is over within 30 ms and comes to rest at 52 Hz, between the bass's roots.
+        const double hz = 52.0 + 80.0 * std::exp(-t / 0.011) + 240.0 * std::exp(-t / 0.003);
         phase += 2.0 * kPi * hz / kSampleRate;
         // The boom holds for a moment, then dies away within a quarter of a second.
         const double env = std::min(1.0, t / 0.001) * (t < 0.03 ? 1.0 : std::exp(-(t - 0.03) / 0.065));
@@ -79,10 +80,12 @@ XmSample kick() {
         // The beater: a knock falling from 3 kHz to 1.2 kHz and a short band of noise around
         // 2 kHz, kept under the boom's peak so the boom keeps its level.
         clickPhase += 2.0 * kPi * (1200.0 + 1800.0 * std::exp(-t / 0.004)) / kSampleRate;
-        const double click = (0.7 * std::sin(clickPhase) + 0.9 * clickBand.process(noise.next())) *
+        const double click = (0.9 * std::sin(clickPhase) + 1.1 * clickBand.process(noise.next())) *
                              std::exp(-t / 0.015);
-        // Driven: the boom's second and third harmonics give it weight above 80 Hz.
-        s[i] = 3.0 * softClip(1.3 * body, 3.0) + click;
+        // Driven, and lopsided (a bias before the clip, taken off after it, while the boom
+        // sounds), so its second harmonic as well as its third gives it weight above 80 Hz.
+        const double bias = 0.15 * env;
+        s[i] = 3.0 * (softClip(2.5 * body + bias, 3.0) - softClip(bias, 3.0)) + click;
     }
     fadeTail(s, 0.04);
     return oneShot("kick", s, 0.95);
@@ -174,6 +177,7 @@ struct VoiceRecipe {
     double fundamental;   // added to the fundamental
     int tremoloCycles;
     double tremolo;
+    double lowest = 1.0;  // a further gain on harmonics 2 and 3
 };
 
 XmSample pitchedVoice(const VoiceRecipe& r) {
@@ -208,6 +212,7 @@ XmSample pitchedVoice(const VoiceRecipe& r) {
                 double tone = r.saw * sawHarmonic(k) + r.pulse * pulseHarmonic(k, duty);
                 if (k % 2 == 1) tone += r.triangle * ((k / 2) % 2 ? -1.0 : 1.0) / double(k * k);
                 if (k >= 2 && k <= 4) tone *= r.lowHarmonics;
+                if (k == 2 || k == 3) tone *= r.lowest;
                 if (k == 1) tone += r.fundamental;
                 gains[size_t(k)] = tone * lowpassGain(k * f0, cutoff, r.resonance);
             }
@@ -281,7 +286,7 @@ std::vector<XmInstrument> makeInstruments() {
     // opens and closes once a loop.
     XmInstrument bass = instrument(
         "bass", pitchedVoice({"bass", 110.0, 0.5, 0.05, 8000.0, 0.7, 0.4, 0.3, 0.15, 0.0, 900.0, 0.35, 1,
-                              1800.0, 0.4, 1, 0.3, 3.5, 0.6, 0, 0.0}));
+                              1800.0, 0.4, 1, 0.3, 3.8, 0.6, 0, 0.0, 1.1}));
     bass.volumeEnvelope = envelope({{0, 64}, {4, 58}, {16, 50}}, 2);
     bass.fadeout = 0x0C00;
     bank.push_back(placed(bass, 0x80));
@@ -289,7 +294,7 @@ std::vector<XmInstrument> makeInstruments() {
     // The pad: three saws beating slowly, its filter breathing, drifting a little in the
     // stereo picture.
     XmInstrument padIns = instrument(
-        "pad", pitchedVoice({"pad", 262.0, 1.5, 0.1, 9000.0, 1.0, 0.0, 0.5, 0.0, 0.0, 1200.0, 0.3, 1, 0.0,
+        "pad", pitchedVoice({"pad", 262.0, 1.5, 0.1, 9000.0, 1.0, 0.0, 0.5, 0.0, 0.0, 800.0, 0.3, 1, 0.0,
                              0.3, 2, 0.9, 1.0, 0.0, 2, 0.08}));
     padIns.volumeEnvelope = envelope({{0, 0}, {30, 64}}, 1);
     padIns.panningEnvelope = loopedEnvelope({{0, 26}, {100, 38}, {200, 26}});
@@ -351,6 +356,10 @@ std::vector<XmInstrument> makeInstruments() {
     soft.vibratoDepth = 3;
     soft.vibratoRate = 8;
     bank.push_back(placed(soft, 0x74));
+    // The ride: the hats' voice, lower and longer, so it washes under the beat instead of
+    // ticking on it.
+    bank.push_back(placed(
+        instrument("ride", oneShot("ride", cymbal(0x51DE, 1.2, 0.35, 3000.0, 8500.0), 0.7)), 0xA0));
     return bank;
 }
 

@@ -23,7 +23,8 @@ enum Instrument : uint8_t {
     kEcho,        // the lead's darker double, for the echo channel
     kBrightLead,  // the environment object's lead: wider, with a moving pulse
     kSoftLead,    // the greetings' lead: round and breathing
-    kInstrumentCount = kSoftLead
+    kRide,        // a ride cymbal: a longer, darker wash with a ping
+    kInstrumentCount = kRide
 };
 
 // Tracker note that plays a drum or effect sample at the rate it was made at.

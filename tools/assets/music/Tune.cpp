@@ -101,6 +101,9 @@ const Harmony kVerseWalk{{0, kAm}, {8, kAmOverG}, {16, kFmaj7}, {32, kCOverE},
 // The theme's return under other colours: the last chorus comes in on the sixth (the
 // dominant before it resolves deceptively) and rises to G.
 const Harmony kVerseDeceptive{{0, kFmaj7}, {16, kDm7}, {32, kCOverE}, {48, kG}};
+// The theme's return in the particle scenes: its third bar over the tonic's seventh chord, not
+// the relative major.
+const Harmony kVerseTonic{{0, kAm}, {16, kF}, {32, kAm7}, {48, kG}};
 const Harmony kVerseLift{{0, kAm}, {16, kF}, {24, kDmOverF}, {32, kC}, {40, kGOverB}, {48, kE7}};
 const Harmony kAnswer{{0, kDm}, {16, kAm}, {32, kF}, {48, kE}};
 // A7 is the dominant of D minor: the answer leans into its own first chord.
@@ -206,6 +209,23 @@ const Melody kBrightReply = {
 const Melody kDescant = {
     {0, 16, note(A, 5)}, {16, 8, note(C, 6)}, {24, 8, note(A, 5)}, {32, 12, note(G, 5)}, {44, 4, note(C, 6)},
     {48, 8, note(B, 5)}, {56, 8, note(D, 6)},
+};
+// The theme's first bar heard early, over the title's second half, and left hanging on the
+// leading tone's neighbour.
+const Melody kMotif = {
+    {32, 6, note(E, 5)}, {38, 2, note(D, 5)}, {40, 4, note(C, 5)}, {44, 2, note(B, 4)},
+    {46, 2, note(C, 5)}, {48, 8, note(D, 5)}, {56, 6, note(B, 4)},
+};
+// A second voice under the theme's octave-high return, in long notes moving against it:
+// written an octave under the line's own register, as the line is raised an octave there.
+const Melody kTenor = {
+    {0, 8, note(A, 3)},  {8, 8, note(E, 4)},  {16, 8, note(F, 4)},  {24, 8, note(D, 4)},
+    {32, 8, note(G, 4)}, {40, 8, note(G, 4)}, {48, 8, note(Gs, 4)}, {56, 8, note(E, 4)},
+};
+// Answers in the theme's long notes, high and quick: down the chord while the line holds.
+const Melody kFills = {
+    {18, 2, note(C, 6)}, {20, 2, note(A, 5)}, {22, 2, note(F, 5)},
+    {50, 2, note(B, 5)}, {52, 2, note(Gs, 5)}, {54, 2, note(E, 5)}, {56, 6, note(Gs, 5)},
 };
 // Answer phrases: other last bars for a melody's return.
 const Melody kThemeTurn = {
@@ -367,7 +387,7 @@ private:
 
 // ---- Arrangement ---------------------------------------------------------------------------
 
-enum class Drums { None, Hats, Groove, Full, HalfTime, Break };
+enum class Drums { None, Hats, Groove, Full, HalfTime, Break, Offbeat, Ride };
 enum class Bass { None, Held, Eighths, Walking, Driving, HalfTime, Pump };
 enum class Arp { None, Wave, Rise, Fall, Broken, Chip, Pulse };
 enum class Ending { None, TomRun, SnareRoll, Stutter, Flams, Roll, Build, Thin, Drop };
@@ -403,13 +423,15 @@ struct Section {
 };
 
 // One row per song position. The parts of the show are noted on the right. The title builds
-// from a lone pad to hats and a rolling snare; the crater brings the groove and the theme with
-// a walking bass; a stop and a riser lift into the particle scenes, the loudest stretch, where
-// the theme and its reply return varied over a driving bass; the greetings drift round the
-// circle of fifths on pads and tracker arpeggios; the credits turn to the
-// relative major for a tune of their own; the environment object's section changes key up a tone for a theme of its own
-// over a broken beat, and turns on a dominant back to A minor for the ending, which thins out
-// to the home chord.
+// from a lone pad to hats and a rolling snare, and the theme's first bar is heard over it as
+// the letters land; the crater brings the groove and the theme with a walking bass; a stop and
+// a riser lift into the particle scenes, the loudest stretch, where the theme and its reply
+// return varied (other chords, a ride, a tenor voice and the pumping bass under the last
+// return); the greetings drift round the circle of fifths on pads and tracker arpeggios; the
+// credits turn to the relative major for a tune of their own, and their third pattern gives a
+// first taste of the broken beat and the bright lead to come; the environment object's
+// section changes key up a tone for a theme of its own over that broken beat, and turns on a
+// dominant back to A minor for the ending, which thins out to the home chord.
 const std::array<Section, kSongOrders> kSections = {{
     // harmony        key pad arp          vol bars  bass            vol drums           melody         turn              variation           shift lead ending            riser  crash
     {&kVerse, 0, 30, Arp::Wave, 16, 0xE, Bass::None, 0, Drums::None, nullptr, nullptr, kPlain, 0, 0,
@@ -418,8 +440,8 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::None, false, false},
     {&kAnswer, 0, 36, Arp::Rise, 20, 0xF, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, false},
-    {&kVerse, 0, 36, Arp::Broken, 22, 0xF, Bass::Eighths, 50, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
-     Ending::None, false, false},  // letters land
+    {&kVerse, 0, 36, Arp::Broken, 22, 0xF, Bass::Eighths, 50, Drums::Hats, &kMotif, nullptr, kPlain, 0, 40,
+     Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},  // letters land
     {&kAnswerTurn, 0, 38, Arp::Rise, 24, 0x7, Bass::Eighths, 50, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
      Ending::Roll, true, false},
     {&kVerse, 0, 32, Arp::Fall, 20, 0xC, Bass::Eighths, 54, Drums::Groove, nullptr, nullptr, kPlain, 0, 0,
@@ -427,21 +449,21 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kVerseWalk, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kTheme, nullptr, kPlain, 0, 52, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kLead},
     {&kAnswerTurn, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPlain, 0,
      52, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
-    {&kVerseLift, 0, 30, Arp::Broken, 18, 0xF, Bass::Eighths, 54, Drums::Groove, &kTheme, nullptr, kOrnament,
-     0, 52, Ending::Flams, false, false},
+    {&kVerseLift, 0, 30, Arp::Broken, 18, 0xF, Bass::Eighths, 54, Drums::Offbeat, &kTheme, nullptr,
+     kOrnament | kEchoOff, 0, 52, Ending::Flams, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
     {&kAnswer, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPush, 0, 52,
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 32, Arp::Wave, 20, 0x7, Bass::Eighths, 54, Drums::Groove, &kDriftLine, nullptr, kPlain,
      0, 48, Ending::Build, true, false},
-    {&kVerse, 0, 30, Arp::Rise, 20, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr, kPush, 0, 56,
+    {&kVerseTonic, 0, 30, Arp::Rise, 20, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr, kPush, 0, 56,
      Ending::None, false, true},  // 11 particles
     {&kAnswerTurn, 0, 30, Arp::Fall, 20, 0xF, Bass::Driving, 58, Drums::Full, &kReply, nullptr, kOrnament, 0,
      56, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead},
-    {&kVerseWalk, 0, 30, Arp::Broken, 20, 0xEu, Bass::Driving, 58, Drums::Full, &kSoar, nullptr, kPlain, 0, 56, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kLead},
+    {&kVerseWalk, 0, 30, Arp::Broken, 20, 0xEu, Bass::Driving, 58, Drums::Ride, &kSoar, nullptr, kPlain, 0, 56, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kLead},
     {&kAnswerSus, 0, 30, Arp::Rise, 20, 0xF, Bass::Walking, 58, Drums::Full, &kSoarReply, nullptr,
      kPush, 0, 56, Ending::TomRun, false, false, kAllBars, kAllBars, 0x3u, kLead},
-    {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr,
-     kOrnament | kPush, 12, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead},
+    {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Pump, 58, Drums::Offbeat, &kTheme, nullptr,
+     kOrnament | kPush | kEchoOff, 12, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead, &kTenor},
     {&kAnswer, 0, 32, Arp::Rise, 18, 0x3, Bass::Driving, 58, Drums::Full, &kReply, &kReplyTurn, kTurn, 12, 50,
      Ending::Thin, false, false},
     {&kDrift, 0, 32, Arp::None, 0, 0x0, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
@@ -454,9 +476,9 @@ const std::array<Section, kSongOrders> kSections = {{
      0, 38, Ending::Drop, true, false, kAllBars, kAllBars, kAllBars, kSoftLead},
     {&kBright, 0, 32, Arp::Pulse, 20, 0xF, Bass::Driving, 58, Drums::Full, &kBrightLine, nullptr, kPlain,
      0, 50, Ending::None, false, true},  // 21 credits
-    {&kBrightAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kBrightReply, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
-    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kLead},
-    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::Groove, &kSoar, nullptr,
+    {&kBrightAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 54, Drums::Ride, &kBrightReply, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
+    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::Break, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
+    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::Ride, &kSoar, nullptr,
      kOrnament, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kAnswerSus, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 54, Drums::HalfTime, &kSoarReply, &kReplyTurn,
      kTurn | kApproach, 0, 50, Ending::Drop, true, false},
@@ -466,7 +488,7 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament | kPush, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
     {&kAnthemHome, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
      &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
-    {&kVerseDeceptive, 0, 38, Arp::Wave, 22, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, &kThemeTurn, kTurn | kEchoOff,
+    {&kVerseDeceptive, 0, 38, Arp::Wave, 22, 0xF, Bass::Walking, 58, Drums::Full, &kTheme, &kThemeTurn, kTurn | kEchoOff,
      0, 54, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kDescant},  // 30 ending
     {&kDriftHome, 0, 38, Arp::Wave, 16, 0x3, Bass::Held, 48, Drums::None, &kDriftLine, &kDriftHomeTurn,
      kApproach | kEchoOff | kTurn, 0, 42, Ending::None, false, false},
@@ -525,7 +547,7 @@ void writePad(Score& s, int base, const Section& sec, const Section* previous) {
             int r = base + ch.row;
             if (!swell && !afresh[i] && ch.row % 32 == 16 && (hash(uint32_t(base), uint32_t(ch.row)) & 1)) r -= 2;
             // The table's volumes are the pad's shape; it sits 1.5 dB under them, behind the bass.
-            const int volume = (swell ? sec.padVolume - 14 : sec.padVolume) * 5 / 6;
+            const int volume = (swell ? sec.padVolume - 14 : sec.padVolume) * 2 / 3;
             s.play(r, kPadChannel + v, pitch, kPad, volume);
             if (swell)
                 for (int k = 1; k <= 3; ++k) s.volumeColumn(r + k, kPadChannel + v, uint8_t(kVolSlideUp | 1));
@@ -538,10 +560,11 @@ void writeArp(Score& s, int base, const Section& sec) {
     for (int row = 0; row < kRowsPerPattern; ++row) {
         if (!(sec.arpBars & (1u << (row / kBarRows)))) continue;
         const Chord& chord = chordAt(*sec.harmony, row);
-        // In the pad's octave with the root on top, under the lead's register.
+        // An octave above the pad, with the root on top, so the two do not double each other
+        // in the middle of the mix.
         const std::array<uint8_t, 4> tones = {
-            up(chord.voicing[0], sec.key), up(chord.voicing[1], sec.key),
-            up(chord.voicing[2], sec.key), up(chord.voicing[0], sec.key + 12)};
+            up(chord.voicing[0], sec.key + 12), up(chord.voicing[1], sec.key + 12),
+            up(chord.voicing[2], sec.key + 12), up(chord.voicing[0], sec.key + 24)};
         const int r = base + row;
         const int accent = row % 4 == 0 ? 8 : row % 2 == 0 ? 3 : 0;
         // Under a tune the figure steps back: eighths at most, a rest at the end of every
@@ -611,8 +634,13 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
         const int b = bar * kBarRows;
         const int r = base + b;
         // The table's volumes are the line's shape; the bass sits 2 dB above them.
+        // Under a tune the line stays low, so the middle of the mix is left to the lead: a jump
+        // above G-2 lands a fourth lower (an octave's jump becomes the fifth), or an octave lower
+        // where that would still be above G-2.
         auto at = [&](int row, uint8_t pitch, int volume) {
-            s.play(base + row, kBassChannel, up(pitch, sec.key), kBass, volume * 5 / 4);
+            uint8_t p = up(pitch, sec.key);
+            if (sec.melody && p > note(G, 2)) p = uint8_t(p - 5 > note(G, 2) ? p - 12 : p - 5);
+            s.play(base + row, kBassChannel, p, kBass, volume * 5 / 4);
         };
         const Chord first = chordOf(b), half = chordOf(b + 8), following = chordOf(b + kBarRows);
         if (!((sec.bassBars >> bar) & 1u)) {
@@ -725,9 +753,10 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
         const bool legato = i + 1 < m.size() && m[i + 1].row == n.row + n.length;
         const bool last = i + 1 == m.size();
         const int accent = n.row % 16 == 0 ? 4 : n.length == 1 ? -10 : 0;
-        // The table's volumes are the line's shape, and the lead plays them as they are: it is
-        // the loudest melodic voice, well above the arpeggio under it.
-        const int volume = sec.leadVolume + accent;
+        // The table's volumes are the line's shape; the lead plays them 1 dB down, so the
+        // middle of the mix does not outweigh the bass, and is still the loudest melodic voice,
+        // well above the arpeggio under it.
+        const int volume = (sec.leadVolume + accent) * 9 / 10;
         s.play(r, kLeadChannel, pitch, sec.lead, volume);
         // Long notes reached by a small step glide in from the note before.
         if (i > 0 && n.length >= 6 && m[i - 1].row + m[i - 1].length == n.row) {
@@ -745,7 +774,7 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
         if (!legato && !last) s.release(end, kLeadChannel);
         // The echo leaves out the one-row grace notes.
         if (echo && n.length > 1) {
-            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume * 2 / 5);
+            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume / 4);
             // The repeat of a held note fades under the line instead of holding beside it.
             if (n.length >= 6)
                 for (int k = 2; k < n.length; ++k) s.slide(r + kEchoDelay + k, kEchoChannel, 0x01);
@@ -769,9 +798,11 @@ void writeDrums(Score& s, int base, const Section& sec, int order) {
         switch (sec.drums) {
             case Drums::None: break;
             case Drums::Hats:
+                // The last bar of an answering phrase keeps only the off-beats.
                 for (int r = 0; r < 16; r += 2)
-                    s.hit(b + r, kHatChannel, kClosedHat,
-                          (r % 4 == 2 ? 22 : 12) + jitter(b + r, kHatChannel, 3));
+                    if (!(answering && bar == 3 && r % 4 == 0))
+                        s.hit(b + r, kHatChannel, kClosedHat,
+                              (r % 4 == 2 ? 22 : 12) + jitter(b + r, kHatChannel, 3));
                 if (bar % 2 == 1 && (pick & 1)) s.hit(b + 15, kHatChannel, kClosedHat, 10);
                 break;
             case Drums::Groove:
@@ -781,7 +812,9 @@ void writeDrums(Score& s, int base, const Section& sec, int order) {
                 s.hit(b + 4, kSnareChannel, kSnare, 56);
                 s.hit(b + 12, kSnareChannel, kSnare, 56);
                 if (answering || (pick & 4)) s.hit(b + 7, kSnareChannel, kSnare, 12);
-                for (int r = 0; r < 16; r += 2) hat(r, r % 4 == 2 ? 36 : 20);
+                // Now and then a bar keeps only the off-beat hats, and the beat opens up.
+                for (int r = 0; r < 16; r += 2)
+                    if (!(bar == 2 && r % 4 == 0 && (pick & 0x40))) hat(r, r % 4 == 2 ? 36 : 20);
                 // Now and then a tom answers the snare at the end of the phrase.
                 if (bar == 3 && (pick & 8))
                     s.play(b + 13, kPercChannel, (pick & 32) ? note(F, 3) : note(A, 3), kTom, 30);
@@ -805,6 +838,8 @@ void writeDrums(Score& s, int base, const Section& sec, int order) {
                 }
                 if (bar % 2 == 0) s.hit(b + 15, kSnareChannel, kSnare, 14 + jitter(b, kSnareChannel, 4));
                 for (int r = 0; r < 16; ++r) {
+                    // The sixteenths between the eighths only in every other bar, and not all of them.
+                    if (r % 2 == 1 && (bar % 2 == 0 || (r > 8 && (pick & 64)))) continue;
                     if (r % 2 == 1) {
                         s.hit(b + r, kHatChannel, kClosedHat, 14 + jitter(b + r, kHatChannel, 5));
                         if (r % 4 == 3) s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
@@ -827,6 +862,33 @@ void writeDrums(Score& s, int base, const Section& sec, int order) {
                         s.hit(b + r, kHatChannel, kClosedHat, 10);
                         s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 2);
                     }
+                break;
+            case Drums::Ride: {
+                // The groove's kick and snare under a ride: quarters with a skip before the
+                // backbeats, and no hats but a closed one with the snare.
+                for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 60);
+                if (pick & 2) s.hit(b + 14, kKickChannel, kKick, 42);
+                if (answering && bar == 1) s.hit(b + 10, kKickChannel, kKick, 44);
+                s.hit(b + 4, kSnareChannel, kSnare, 56);
+                s.hit(b + 12, kSnareChannel, kSnare, 56);
+                if (pick & 4) s.hit(b + 7, kSnareChannel, kSnare, 12);
+                static const int kRideRows[] = {0, 4, 6, 8, 12, 14};
+                for (int r : kRideRows)
+                    s.hit(b + r, kHatChannel, kRide, (r % 4 == 0 ? 30 : 20) + jitter(b + r, kHatChannel, 3));
+                if (bar == 3 && (pick & 8))
+                    s.play(b + 13, kPercChannel, (pick & 32) ? note(F, 3) : note(A, 3), kTom, 30);
+                break;
+            }
+            case Drums::Offbeat:
+                // Four on the floor under open hats on the off-beats, a closed one only on the
+                // first beat of a bar: the hats breathe with the kick.
+                for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 62);
+                s.hit(b + 4, kSnareChannel, kSnare, 58);
+                s.hit(b + 12, kSnareChannel, kSnare, 58);
+                if (pick & 4) s.hit(b + 14, kSnareChannel, kSnare, 12);
+                for (int r = 2; r < 16; r += 4) s.hit(b + r, kHatChannel, kOpenHat, 22 + jitter(b + r, kHatChannel, 3));
+                s.hit(b, kHatChannel, kClosedHat, 16);
+                if (bar == 3 && (pick & 8)) s.play(b + 13, kPercChannel, note(A, 3), kTom, 30);
                 break;
             case Drums::Break: {
                 // A broken beat: the kick skips past the half bar, ghost snares around the backbeat.
@@ -1018,8 +1080,8 @@ std::vector<HitPoint> hitPoints() {
 
 // A drum accent for the knot's swell: tom and snare together, open hat over them.
 void writeAccent(Score& s, int row) {
-    s.play(row, kPercChannel, note(D, 4), kTom, 44);
-    s.hit(row, kSnareChannel, kSnare, 56);
+    s.play(row, kPercChannel, note(D, 4), kTom, 40);
+    s.hit(row, kSnareChannel, kSnare, 48);
     s.hit(row, kHatChannel, kOpenHat, 40);
 }
 
@@ -1100,8 +1162,108 @@ void silenceRubs(Score& s) {
     }
 }
 
-// -3.3 dB: the show's renderer adds 3 dB, and the loudest hits must keep a decibel of room.
-constexpr uint8_t kGlobalVolume = 58;
+// Held notes that would sound sour are mended where they meet: a lead note a minor ninth (or a
+// semitone) over a pad or bass note, or a bass a semitone over a pad tone without the major
+// third that would make the two a major-seventh chord. A pad tone under the line glides (a tone
+// portamento fast enough to land within a tick) to the line's own pitch class and back when the
+// line moves on; a bass note gives way to the nearest pad tone that sits well with the line.
+// Rubs of a single row are passing notes and stay.
+bool rubsAbove(int hi, int lo) {
+    const int d = hi - lo;
+    return (d % 12 + 12) % 12 == 1 || std::abs(d) == 1;
+}
+
+void resolveRubs(Score& s) {
+    struct Held {
+        int pitch = -1, onset = -1;
+    };
+    constexpr int kUnder[4] = {kBassChannel, kPadChannel, kPadChannel + 1, kPadChannel + 2};
+    Held lead, voice[4];
+    auto follow = [&](int r, int ch, Held& h) {
+        const XmCell& c = s.at(r, ch);
+        if (c.note == kXmKeyOff) h = Held{};
+        else if (c.note != kXmNoNote) {
+            // A glide keeps the note's onset: it is the same note, moved.
+            if (!(c.effect == kFxTonePorta && c.instrument == 0) || h.pitch < 0) h.onset = r;
+            h.pitch = c.note;
+        }
+    };
+    // Whether both channels still hold their notes on the next row.
+    auto continues = [&](int r, int ch) { return s.inside(r + 1) && s.at(r + 1, ch).note == kXmNoNote; };
+    auto padHolds = [&](int pc) {
+        for (int v = 1; v < 4; ++v)
+            if (voice[v].pitch >= 0 && ((voice[v].pitch - pc) % 12 + 12) % 12 == 0) return true;
+        return false;
+    };
+    auto bassRubs = [&](int bass) {
+        if (lead.pitch >= 0 && rubsAbove(lead.pitch, bass)) return true;
+        bool third = false;
+        for (int v = 1; v < 4; ++v) third = third || (voice[v].pitch >= 0 && ((voice[v].pitch - bass) % 12 + 12) % 12 == 4);
+        for (int v = 1; v < 4; ++v) {
+            if (voice[v].pitch < 0) continue;
+            const int d = ((voice[v].pitch - bass) % 12 + 12) % 12;
+            if (d == 1 || (d == 11 && !third)) return true;
+        }
+        return false;
+    };
+    for (int r = 0; r < kSongRows; ++r) {
+        follow(r, kLeadChannel, lead);
+        for (int v = 0; v < 4; ++v) follow(r, kUnder[v], voice[v]);
+        // The pad gives way to the line.
+        for (int v = 1; v < 4; ++v) {
+            Held& p = voice[v];
+            if (lead.pitch < 0 || p.pitch < 0 || !rubsAbove(lead.pitch, p.pitch)) continue;
+            if (!continues(r, kLeadChannel) || !continues(r, kUnder[v])) continue;
+            const int original = p.pitch;
+            int moved = original - 2;
+            while (((lead.pitch - moved) % 12 + 12) % 12 != 0) ++moved;
+            XmCell& c = s.at(r, kUnder[v]);
+            const bool struck = c.note != kXmNoNote && c.instrument != 0;
+            c.note = uint8_t(moved);
+            if (!struck) {
+                c.effect = kFxTonePorta;
+                c.param = 0xFF;
+            }
+            p.pitch = moved;
+            // Back to the chord's own tone where the line moves on, if the pad still holds.
+            int end = r + 1;
+            while (s.inside(end) && s.at(end, kLeadChannel).note == kXmNoNote && s.at(end, kUnder[v]).note == kXmNoNote) ++end;
+            if (s.inside(end) && s.at(end, kUnder[v]).note == kXmNoNote) {
+                XmCell& back = s.at(end, kUnder[v]);
+                back.note = uint8_t(original);
+                back.effect = kFxTonePorta;
+                back.param = 0xFF;
+            }
+        }
+        // The bass gives way to the pad and the line.
+        Held& b = voice[0];
+        if (b.pitch < 0 || !bassRubs(b.pitch) || !continues(r, kBassChannel)) continue;
+        if (lead.pitch >= 0 && rubsAbove(lead.pitch, b.pitch) && !continues(r, kLeadChannel)) continue;
+        int best = -1;
+        for (int d = 0; d <= 6 && best < 0; ++d)
+            for (int cand : {b.pitch - d, b.pitch + d})
+                if (best < 0 && cand > 0 && cand <= std::max<int>(b.pitch, note(G, 2)) && padHolds(cand) &&
+                    !bassRubs(cand))
+                    best = cand;
+        if (best < 0) {
+            s.release(r, kBassChannel);
+            b = Held{};
+            continue;
+        }
+        const XmCell onset = s.at(b.onset, kBassChannel);
+        XmCell& c = s.at(r, kBassChannel);
+        if (c.note == kXmNoNote) {
+            c = onset;
+            c.effect = 0;
+            c.param = 0;
+        }
+        c.note = uint8_t(best);
+        b.pitch = best;
+    }
+}
+
+// The show's renderer adds 3 dB, and the loudest hits must keep a decibel of room.
+constexpr uint8_t kGlobalVolume = 64;
 
 // Where each channel sits in the stereo picture (0 left .. 255 right).
 constexpr std::array<uint8_t, kChannels> kPan = {0x80, 0x78, 0xA0, 0x64, 0x80, 0x50,
@@ -1185,6 +1347,7 @@ XmModule composeTune() {
     for (const HitPoint& h : hits)
         writeHit(s, h.row, kSections[size_t(h.row / kRowsPerPattern)], h.crash, h.biggest);
     silenceRubs(s);
+    resolveRubs(s);
     writeFinale(s);
     placeInStereo(s, m.instruments);
     // The mix is made at full scale; the global volume brings it to the show's level.
