@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,10 +26,15 @@ std::string slurp(const std::string& path) {
     return text;
 }
 
+// Scratch files carry the process id: two checkouts' test runs share the temporary folder.
+std::string scratch(const char* suffix) {
+    return std::string(::testing::TempDir()) + "vt-stats-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
+}
+
 // Two frames a second keep the whole show to a second or so.
 StatsRun stats(const std::string& options, const std::string& outFile = "") {
-    const std::string base = std::string(::testing::TempDir()) + "vt-stats-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string base = scratch("");
     const std::string out = outFile.empty() ? base + ".out" : outFile;
     std::remove((base + ".log").c_str());
     const std::string command = std::string(VT_STATS_TOOL) + " --data " + VT_DATA_TREE + " --fps 2 " + options +
@@ -43,8 +49,7 @@ StatsRun stats(const std::string& options, const std::string& outFile = "") {
 }
 
 TEST(StatsTool, FiguresOnStandardOutputTraceLinesInTheLogOrOnStandardError) {
-    const std::string log = std::string(::testing::TempDir()) + "vt-stats-" +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+    const std::string log = scratch(".log");
     StatsRun logged = stats("--log " + log);
     ASSERT_EQ(logged.status, 0) << logged.err;
     EXPECT_EQ(logged.out.rfind("2 fps, outside the intro fade", 0), 0u) << logged.out;
