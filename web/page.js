@@ -179,18 +179,6 @@ function layout() {
   canvas.style.height = outH / dpr + 'px'
   canvas.classList.toggle('smooth', fit)
   vtPage.scaling = fit ? 'fit' : whole
-  snapToDevicePixels()
-}
-
-// A box of a whole number of device pixels keeps its size only where it starts on a device
-// pixel: the canvas is moved by the fraction it is off.
-function snapToDevicePixels() {
-  const dpr = window.devicePixelRatio || 1
-  canvas.style.transform = ''
-  const r = canvas.getBoundingClientRect()
-  const dx = (Math.round(r.left * dpr) - r.left * dpr) / dpr
-  const dy = (Math.round(r.top * dpr) - r.top * dpr) / dpr
-  if (dx || dy) canvas.style.transform = `translate(${dx}px, ${dy}px)`
 }
 window.addEventListener('resize', layout)
 document.addEventListener('fullscreenchange', layout)

@@ -319,14 +319,14 @@ int start(Mode mode, double t) {
         if (mode == Mode::Bench)
             for (std::vector<float>& v : show->times.ms) v.reserve(4096);
         show->demo = buildShow();
+        // The stepped player reads the song; the live one plays the same bytes.
+        show->runner.begin(show->demo, kTimeScriptPath, kMusicPath, &show->clock);
         if (mode == Mode::Play && t >= showEnd(*show->demo)) {
             char text[96];
             std::snprintf(text, sizeof text, "the show ends at %.2f s: it cannot start at %.2f s",
                           showEnd(*show->demo), t);
             throw FatalError(text);
         }
-        // The stepped player reads the song; the live one plays the same bytes.
-        show->runner.begin(show->demo, kTimeScriptPath, kMusicPath, &show->clock);
         if (mode == Mode::Play) {
             show->worklet.loadBytes(show->stepped.bytes());
             show->worklet.setSongLength(show->stepped.songSeconds());
