@@ -217,7 +217,10 @@ const keyActions = {
   ArrowRight: () => Module._vt_seek_pattern(1),
   PageUp: () => Module._vt_seek_part(-1),
   PageDown: () => Module._vt_seek_part(1),
-  Escape: () => Module._vt_stop(),
+  Escape: () => {
+    if (paused) togglePause()
+    Module._vt_stop()
+  },
   f: toggleFullscreen,
   m: toggleMute,
 }

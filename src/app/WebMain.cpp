@@ -370,7 +370,9 @@ EMSCRIPTEN_KEEPALIVE void vt_set_paused(int paused) {
     if (show) show->paused = paused != 0;
 }
 EMSCRIPTEN_KEEPALIVE void vt_stop() {
-    if (show) show->runner.stop();
+    if (!show) return;
+    show->paused = false;  // the next frame ends the show
+    show->runner.stop();
 }
 // One pattern back or on from the one playing, to its first row.
 EMSCRIPTEN_KEEPALIVE void vt_seek_pattern(int direction) {
