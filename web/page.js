@@ -178,6 +178,8 @@ function layout() {
   canvas.style.width = outW / dpr + 'px'
   canvas.style.height = outH / dpr + 'px'
   canvas.classList.toggle('smooth', fit)
+  // The controls line up under the canvas.
+  $('controls').style.maxWidth = Math.max(outW / dpr, 360) + 'px'
   vtPage.scaling = fit ? 'fit' : whole
 }
 window.addEventListener('resize', layout)
