@@ -1,22 +1,28 @@
 // vellatrox in a web page: the show compiled to WebAssembly. The page (web/page.js) decodes
 // the data tree's JPEG pictures, then calls one of the entry points below; from there the
-// browser's animation frames drive the show one frame at a time.
+// browser's animation frames drive the show one frame at a time. While it plays, the page
+// hands on the keys of the native viewer's controls: pause, seek a pattern or a part, stop.
 //
 //   vt_play(from)   the show with its music, from show time `from` (the frames before it are
-//                   stepped through silently, so every part carries the same state)
+//                   stepped through silently, so every part carries the same state); once
+//                   there it tells the page it is ready, and goes live at vt_go()
 //   vt_still(t)     the frame on screen at show time t on the stepped clock, without sound
 //   vt_bench()      every frame of the show on the stepped clock as fast as it will go, with
 //                   the time each one took
 #include <emscripten.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <vector>
 
 #include "app/Show.h"
+#include "runtime/DemoPart.h"
+#include "runtime/FrameClock.h"
 #include "core/FatalError.h"
 #include "platform/web/CanvasDisplay.h"
 #include "platform/web/DecodedPictures.h"
@@ -57,6 +63,9 @@ struct WebShow {
     std::vector<float> sorted;  // room to sort them in, so no live frame allocates
     size_t recentNext = 0;
     int64_t liveFrames = 0;
+    bool go = false;         // the page has let the show go live (its Start)
+    bool readySent = false;  // the page has been told the show waits at its start time
+    bool paused = false;
     bool done = false;
 };
 
@@ -77,6 +86,69 @@ bool steppedFrame() {
     show->clock.stepped().step();
     show->stepped.advanceTo(show->clock.seconds());
     return true;
+}
+
+// The show's last part's end (or the intro's, without parts).
+double showEnd(const Demo& demo) {
+    double end = Demo::kIntroEnd;
+    for (int i = 0; i < demo.partCount; ++i) end = std::max(end, double(demo.parts[i]->end));
+    return end;
+}
+
+// Where part `part` takes the screen, two frames in (its first frames belong to the cut or the
+// transition into it), as the native viewer's part keys go.
+double partAloneStart(const Demo& demo, int part) {
+    if (part <= 0 || demo.partCount == 0) return 0.0;
+    part = std::min(part, demo.partCount - 1);
+    return double(demo.parts[part - 1]->end) + 2.0 / ShowClock::kSteppedFps;
+}
+
+// Takes the live show to show time `seconds` as the native viewer seeks: going on from the
+// frame on screen when asked forward from here, otherwise a new show replayed from its start.
+// The replay steps at 60 fps without showing anything, drawing only the parts on screen at
+// `seconds`; the frame there goes to the canvas (also while paused), the song restarts there.
+void seekTo(double seconds, bool forwardFromHere) {
+    WebShow& s = *show;
+    if (s.done || !s.clock.live()) return;
+    DemoRunner& runner = s.runner.core();
+    seconds = std::max(0.0, std::min(seconds, showEnd(*s.demo)));
+    forwardFromHere = forwardFromHere && seconds > double(runner.time());
+    SteppedMusicPlayer positions;
+    positions.load(kMusicPath);
+    positions.play();
+    std::function<void(double)> follow = [&](double t) { positions.advanceTo(t); };
+    FrameClock steps{double(ShowClock::kSteppedFps)};
+    if (forwardFromHere) {
+        s.demo->useClock(&steps);
+        steps.setFrame(int64_t(std::floor(double(runner.time()) * ShowClock::kSteppedFps)) + 1);
+        s.demo->createTimer();
+        follow(steps.seconds());
+    } else {
+        Demo* old = s.demo;
+            s.demo = buildShow();
+            runner.adopt(s.demo, kTimeScriptPath);
+            destroyShowQuietly(old);
+            s.demo->useClock(&steps);
+        runner.startClock();
+    }
+    int64_t frames = runner.replay(steps, positions, follow, seconds);
+    double resume = frames > 0 ? steps.seconds() : forwardFromHere ? double(runner.time()) : 0.0;
+    s.demo->useClock(&s.clock);
+    s.demo->createTimer();
+    s.clock.seekLive(resume);
+    s.worklet.playAt(resume, positions.currentOrder(), positions.currentRow());
+    if (frames > 0) s.display.show();
+}
+
+void guardedSeek(double seconds, bool forwardFromHere) {
+    if (!show) return;
+    try {
+        seekTo(seconds, forwardFromHere);
+    } catch (FatalError& e) {
+        fail(e.what());
+    } catch (std::exception& e) {
+        fail(e.what());
+    }
 }
 
 void goLive() {
@@ -175,6 +247,14 @@ void tick() {
                     }
                 } else {
                     if (s.clock.seconds() >= s.target) {
+                        if (!s.go) {
+                            if (!s.readySent) {
+                                s.readySent = true;
+                                page::status("");
+                                page::ready();
+                            }
+                            return;
+                        }
                         goLive();
                         break;
                     }
@@ -191,6 +271,7 @@ void tick() {
                 return;
             }
         }
+        if (s.paused) return;
         double heard = page::heardSeconds();
         s.clock.hear(heard);
         s.worklet.hear(s.clock.seconds());
@@ -221,6 +302,13 @@ int start(Mode mode, double t) {
     if (!std::isfinite(t) || t < 0.0) t = 0.0;
     try {
         if (chdir("/data") != 0) throw FatalError("the page holds no data tree (/data)");
+        // A page has no console: nothing waits for a key on standard input (the browser would
+        // put up a prompt for it).
+        int none = open("/dev/null", O_RDONLY);
+        if (none >= 0 && none != 0) {
+            dup2(none, 0);
+            close(none);
+        }
         show = new WebShow;
         show->mode = mode;
         show->target = t;
@@ -233,6 +321,12 @@ int start(Mode mode, double t) {
         show->demo = buildShow();
         // The stepped player reads the song; the live one plays the same bytes.
         show->runner.begin(show->demo, kTimeScriptPath, kMusicPath, &show->clock);
+        if (mode == Mode::Play && t >= showEnd(*show->demo)) {
+            char text[96];
+            std::snprintf(text, sizeof text, "the show ends at %.2f s: it cannot start at %.2f s",
+                          showEnd(*show->demo), t);
+            throw FatalError(text);
+        }
         if (mode == Mode::Play) {
             show->worklet.loadBytes(show->stepped.bytes());
             show->worklet.setSongLength(show->stepped.songSeconds());
@@ -265,6 +359,41 @@ EMSCRIPTEN_KEEPALIVE void vt_add_picture(const char* name, int width, int height
 EMSCRIPTEN_KEEPALIVE void vt_key(int code) {
     if (show) show->display.pressKey(code);
 }
+
+// The show, prepared at its start time, goes live (the page's Start).
+EMSCRIPTEN_KEEPALIVE void vt_go() {
+    if (show) show->go = true;
+}
+
+// The native viewer's controls. Pausing holds the picture; the page holds the sound.
+EMSCRIPTEN_KEEPALIVE void vt_set_paused(int paused) {
+    if (show) show->paused = paused != 0;
+}
+EMSCRIPTEN_KEEPALIVE void vt_stop() {
+    if (!show) return;
+    show->paused = false;  // the next frame ends the show
+    show->runner.stop();
+}
+// One pattern back or on from the one playing, to its first row.
+EMSCRIPTEN_KEEPALIVE void vt_seek_pattern(int direction) {
+    if (!show || show->mode != Mode::Play) return;
+    int order = show->worklet.currentOrder() + (direction < 0 ? -1 : 1);
+    double t = order < 0 ? 0.0 : show->stepped.orderSeconds(order);
+    // Past the song's last pattern there is nothing to go to.
+    if (t < 0.0) return;
+    guardedSeek(t, direction > 0);
+}
+// The part before or after the one on screen, from where it is alone on screen.
+EMSCRIPTEN_KEEPALIVE void vt_seek_part(int direction) {
+    if (!show || show->mode != Mode::Play) return;
+    int part = std::max(show->runner.core().part(), 0);
+    if (direction < 0) guardedSeek(partAloneStart(*show->demo, part - 1), false);
+    else if (part + 1 < show->demo->partCount) guardedSeek(partAloneStart(*show->demo, part + 1), false);
+}
+// The show time of the frame last drawn.
+EMSCRIPTEN_KEEPALIVE double vt_show_time() { return show ? double(show->runner.time()) : -1.0; }
+// The picture's height inside the display (the rows between its black bands).
+EMSCRIPTEN_KEEPALIVE int vt_picture_height() { return show && show->demo ? show->demo->height : 0; }
 
 EMSCRIPTEN_KEEPALIVE void vt_music_progress(double seconds, int order, int row, int rate) {
     if (show) show->worklet.progress(seconds, order, row, rate);

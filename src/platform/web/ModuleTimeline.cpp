@@ -172,3 +172,9 @@ ModuleTimeline::Position ModuleTimeline::afterFrames(int64_t frames) const {
                                [](int64_t f, const Row& r) { return f < r.start; });
     return std::prev(it)->position;
 }
+
+int64_t ModuleTimeline::orderStart(int order) const {
+    for (const Row& r : rows_)
+        if (r.position.order == order) return r.start;
+    return -1;
+}

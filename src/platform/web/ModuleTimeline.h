@@ -26,6 +26,9 @@ public:
     // The position after rendering `frames` sample frames: (0, 0) before anything is
     // rendered, the last row once the song has ended.
     Position afterFrames(int64_t frames) const;
+    // The first sample frame of the song's order `order` (where a player seeking to the
+    // pattern starts), or -1 when the song never plays that order.
+    int64_t orderStart(int order) const;
     // Frames in the whole song.
     int64_t length() const { return length_; }
     // Rows played in the song (a delayed row counts once).

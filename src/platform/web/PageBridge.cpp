@@ -16,6 +16,7 @@ EM_JS(double, vt_js_heard_seconds, (), { return vtPage.heardSeconds(); });
 EM_JS(void, vt_js_status, (const char* text), { vtPage.status(UTF8ToString(text)); });
 EM_JS(void, vt_js_position, (double t, int order, int row), { vtPage.position(t, order, row); });
 EM_JS(void, vt_js_finished, (int how), { vtPage.finished(how); });
+EM_JS(void, vt_js_ready, (), { vtPage.ready(); });
 // clang-format on
 
 namespace page {
@@ -27,6 +28,7 @@ double heardSeconds() { return vt_js_heard_seconds(); }
 void status(const char* text) { vt_js_status(text); }
 void position(double t, int order, int row) { vt_js_position(t, order, row); }
 void finished(int how) { vt_js_finished(how); }
+void ready() { vt_js_ready(); }
 }  // namespace page
 
 #else
@@ -40,6 +42,7 @@ double heardSeconds() { return -1.0; }
 void status(const char*) {}
 void position(double, int, int) {}
 void finished(int) {}
+void ready() {}
 }  // namespace page
 
 #endif

@@ -20,6 +20,8 @@ double heardSeconds();
 void status(const char* text);
 // The position the show saw on a frame at show time t.
 void position(double t, int order, int row);
+// The show is ready at its start time and waits for the page to let it go live.
+void ready();
 // The show has finished: 0 played to its end, 1 stopped by a key, 2 failed, 3 a still or a
 // benchmark is ready.
 void finished(int how);

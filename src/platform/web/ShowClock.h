@@ -20,6 +20,11 @@ public:
         liveTime_ = stepped_.seconds();
         live_ = true;
     }
+    // Live from show time seconds on, earlier or later than now (a seek).
+    void seekLive(double seconds) {
+        liveTime_ = seconds;
+        live_ = true;
+    }
     // Called once per live frame with the heard song time (negative: nothing heard yet).
     void hear(double seconds) {
         if (live_ && seconds > liveTime_) liveTime_ = seconds;

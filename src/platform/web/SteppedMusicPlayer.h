@@ -25,6 +25,11 @@ public:
     // Moves the song to show time seconds (counted from play); earlier times change nothing.
     void advanceTo(double seconds);
     const std::vector<unsigned char>& bytes() const { return bytes_; }
+    // Where the song's order `order` starts in seconds, or -1 when the song never plays it.
+    double orderSeconds(int order) const {
+        int64_t f = timeline_.orderStart(order);
+        return f < 0 ? -1.0 : double(f) / kRate;
+    }
     // The song's length in seconds, as the timeline has it.
     double songSeconds() const { return double(timeline_.length()) / kRate; }
 

@@ -31,6 +31,15 @@ public:
     // Where the music position comes from from now on (the stepped player, then the live one).
     void useMusic(MusicPlayer* music) { runner_.music = music; }
 
+    // Ends the show now, as a key does (the intro included).
+    void stop() {
+        if (over_ || !begun_) return;
+        byKey_ = true;
+        end();
+    }
+    // The native runner underneath, for a seek: adopt a new show, replay to a time.
+    DemoRunner& core() { return runner_; }
+
     bool over() const { return over_; }
     bool stoppedByKey() const { return byKey_; }
     int drawn() const { return drawn_; }
