@@ -19,3 +19,12 @@ double replayShow(DemoRunner& runner, double seconds);
 double continueShow(DemoRunner& runner, double seconds);
 
 constexpr double kReplayFps = 60.0;
+
+// The same as replayShow at a fraction of the cost, for a show rebuilt while it plays (the
+// data changed): up to kQuickReplayFineSeconds before the time the show steps at
+// kQuickReplayFps, then at the capture's rate. Every music row is still seen (the song's rows
+// last longer than two coarse steps), so every event fires; what a part carries from frame to
+// frame (a blur, a count) can differ a little from a capture's frame at that time.
+double replayShowQuickly(DemoRunner& runner, double seconds);
+constexpr double kQuickReplayFps = 15.0;
+constexpr double kQuickReplayFineSeconds = 1.0;

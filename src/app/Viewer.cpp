@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameLog.h"
+#include "app/LiveReload.h"
 #include "app/MutedMusic.h"
 #include "app/Show.h"
 #include "app/ShowReplay.h"
@@ -93,7 +95,7 @@ double Viewer::aloneStart(int part) const {
     return start > 0.0 ? start + 2.0 / kReplayFps : 0.0;
 }
 
-void Viewer::seekTo(double seconds, bool forwardFromHere) {
+void Viewer::seekTo(double seconds, bool forwardFromHere, bool quickly) {
     seconds = std::max(0.0, std::min(seconds, showEnd()));
     forwardFromHere = forwardFromHere && !fresh_ && seconds > double(runner_->time());
     const bool wasPaused = clock_.paused();
@@ -104,7 +106,7 @@ void Viewer::seekTo(double seconds, bool forwardFromHere) {
         resume = continueShow(*runner_, seconds);
     } else {
         if (!fresh_) restartShow();
-        resume = replayShow(*runner_, seconds);
+        resume = quickly ? replayShowQuickly(*runner_, seconds) : replayShow(*runner_, seconds);
     }
     fresh_ = false;
     const bool drawn = resume > 0.0;
@@ -219,8 +221,9 @@ void Viewer::drawTopBand() {
         notice_.clear();
         topBandDirty_ = true;
     }
-    if (!notice_.empty()) {
-        statusline::draw(*surface, top, rows, kTextLeft, notice_.c_str(), kTextColour);
+    if (!notice_.empty() || !problem_.empty()) {
+        statusline::draw(*surface, top, rows, kTextLeft, (notice_.empty() ? problem_ : notice_).c_str(),
+                         kTextColour);
         topBandDirty_ = true;
     } else if (help_) {
         int lineRows = rows / kHelpLines;
@@ -333,10 +336,14 @@ void Viewer::play() {
     runner_->startClock();
     if (start > 0.0) seekTo(start);
 
+    if (options_.watch) startWatching();
+    frameLog_ = FrameLog::fromEnvironment();
+
     fpsStartMs_ = monotonicMilliseconds();
     for (;;) {
         checkStop();
         if (!handleKeys()) break;
+        if (live_ && live_->due(monotonicMilliseconds())) reloadData();
         if (clock_.paused()) {
             display_.idle();
             continue;
@@ -358,6 +365,9 @@ void Viewer::play() {
         drawTopBand();
         if (options_.status) drawStatus();
         display_.show();
+        if (frameLog_)
+            frameLog_->frame(runner_->time(), runner_->part(), runner_->inTransition(), music_->currentOrder(),
+                             music_->currentRow(), *runner_->frame());
 
         ++framesSince_;
         int64_t now = monotonicMilliseconds();

@@ -9,6 +9,8 @@
 
 class Demo;
 class DemoRunner;
+class FrameLog;
+class LiveReload;
 class DisplayDriver;
 class ModuleRenderer;
 class MusicPlayer;
@@ -44,8 +46,8 @@ public:
 private:
     void play();
     // Goes to a time: forward from the show under way, or (back, or from the start) through a
-    // rebuilt show.
-    void seekTo(double seconds, bool forwardFromHere = false);
+    // rebuilt show; quickly: with the coarse replay (ShowReplay.h), for a show just rebuilt.
+    void seekTo(double seconds, bool forwardFromHere = false, bool quickly = false);
     // The time at which a part first draws alone (its second frame there: the loop tests an end
     // with the read before, so the first frame at a part's start may still be the transition).
     double aloneStart(int part) const;
@@ -67,6 +69,11 @@ private:
     // not drawing frames (paused).
     void redrawBands();
     double patternStart(int order);
+    // --watch: starts the watch on the data folder (the current folder).
+    void startWatching();
+    // --watch: rebuilds the show after a change to its files and goes on at the same time, or
+    // keeps the show under way when the new data does not load (ViewerWatch.cpp).
+    void reloadData();
 
     ViewerOptions options_;
     DisplayDriver& display_;
@@ -85,6 +92,9 @@ private:
     int64_t noticeUntilMs_ = 0;
     bool topBandDirty_ = false;  // the band holds text that must be cleared
     std::string shotFolder_;
+    std::unique_ptr<LiveReload> live_;
+    std::string problem_;  // what the last edit that did not load got wrong, shown until one loads
+    std::unique_ptr<FrameLog> frameLog_;
 
     // Frames per second over the last second, for the status line.
     int64_t fpsStartMs_ = 0;

@@ -61,6 +61,9 @@ const char* viewerUsage() {
            "  --status          show time, part, music position and frame rate below the picture\n"
            "  --controls        keys steer: Space pause, Left/Right one pattern, Page Up/Down\n"
            "                    previous/next part, F full screen, M mute, Escape or Q quit\n"
+           "  --watch           rebuild the show when a file in the data folder changes and\n"
+           "                    go on at the same time (implies --controls); an edit that\n"
+           "                    does not load is named and the show plays on as it was\n"
            "  --data DIR        the show's data folder (else VELLATROX_DATA, the current\n"
            "                    folder, or the installed data)\n"
            "  -h, --help        this text\n"
@@ -105,6 +108,10 @@ ViewerOptions parseViewerOptions(int argc, char** argv) {
         .flag("loop", [&] { o.loop = true; })
         .flag("status", [&] { o.status = true; })
         .flag("controls", [&] { o.controls = true; })
+        .flag("watch", [&] {
+            o.watch = true;
+            o.controls = true;
+        })
         .value("data", [&](const char* v) -> std::string {
             if (!*v) return "--data wants a folder, got \"\"";
             o.data = v;

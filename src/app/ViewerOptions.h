@@ -16,6 +16,7 @@ struct ViewerOptions {
     bool loop = false;
     bool status = false;
     bool controls = false;
+    bool watch = false;  // rebuild the show when its data files change (keys steer too)
     std::string data;  // --data DIR; empty: the usual search
 };
 
