@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -232,6 +233,130 @@ TEST(LiveEdit, MovingAFlashInTheSyncScriptMovesItAndABrokenScriptIsNamed) {
     EXPECT_EQ(143, program.stop());
     // Nothing in the data folder was written by the program.
     EXPECT_EQ(readText(script.string()), "ZMV SYNCSCRIPT\n14 thirty-two FLASHWHITE\n");
+}
+
+
+double medianLuma(std::vector<Frame> frames) {
+    if (frames.empty()) return -1.0;
+    std::sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.luma < b.luma; });
+    return frames[frames.size() / 2].luma;
+}
+
+// A 24-bit PCX (three planes, run-length coded) of one colour.
+std::string plainPcx(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+    std::string pcx(128, '\0');
+    auto put16 = [&](size_t at, int v) {
+        pcx[at] = char(v & 0xFF);
+        pcx[at + 1] = char(v >> 8);
+    };
+    pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+    put16(8, width - 1);
+    put16(10, height - 1);
+    put16(12, 72);
+    put16(14, 72);
+    pcx[65] = 3;
+    put16(66, width);
+    put16(68, 1);
+    for (int y = 0; y < height; ++y)
+        for (uint8_t value : {r, g, b})
+            for (int left = width; left > 0;) {
+                const int run = std::min(left, 63);
+                pcx += char(0xC0 | run);
+                pcx += char(value);
+                left -= run;
+            }
+    return pcx;
+}
+
+TEST(LiveEdit, AChangedPictureAppearsAndAMissingOneIsNamed) {
+    if (!haveData()) GTEST_SKIP() << "no data tree at " VT_DATA_TREE " (make data)";
+    LiveProgram program;
+    // The title's rotozoomed map, 256 x 256.
+    const fs::path picture = program.data() / "part1" / "rotomap.pcx";
+    const std::string original = readText(picture.string());
+
+    program.start({"--watch", "--from", "8"});
+    ASSERT_TRUE(program.waitFor([&] { return program.framesAfter().size() >= 20; })) << program.errors();
+    const double before = medianLuma(program.framesAfter());
+
+    // A white map: the rotozoomer fills the frame with it.
+    overwrite(picture, plainPcx(256, 256, 255, 255, 255));
+    ASSERT_TRUE(program.waitFor([&] { return program.framesAfter("reloaded", 1).size() >= 20; }))
+        << program.errors();
+    const double white = medianLuma(program.framesAfter("reloaded", 1));
+    EXPECT_GT(white, before + 60.0) << "the white map does not show";
+
+    // Gone: named, and the white map plays on.
+    fs::remove(picture);
+    ASSERT_TRUE(program.waitFor([&] { return program.framesAfter("kept", 1).size() >= 20; })) << program.errors();
+    EXPECT_NE(program.errors().find("part1/rotomap.pcx"), std::string::npos) << program.errors();
+    EXPECT_GT(medianLuma(program.framesAfter("kept", 1)), before + 60.0);
+
+    // Back as it was: the next edit loads, and the picture is the old one again.
+    saveAsEditorsDo(picture, original);
+    ASSERT_TRUE(program.waitFor([&] { return program.framesAfter("reloaded", 2).size() >= 20; }))
+        << program.errors();
+    EXPECT_LT(medianLuma(program.framesAfter("reloaded", 2)), before + 20.0);
+    EXPECT_EQ(143, program.stop());
+}
+
+TEST(LiveEdit, APartEndedEarlierInTheTimeScriptEndsThereAndABrokenScriptIsNamed) {
+    if (!haveData()) GTEST_SKIP() << "no data tree at " VT_DATA_TREE " (make data)";
+    LiveProgram program;
+    const fs::path script = program.data() / "gurka.tsc";
+    const std::string original = readText(script.string());
+    // The particle scenes (show position 2) end at 130.56 s, where the greetings start.
+    ASSERT_NE(original.find("\n130.56\n130.56\n"), std::string::npos) << original;
+
+    program.start({"--watch", "--from", "100"});
+    ASSERT_TRUE(program.waitForTime(100.0)) << program.errors();
+    saveAsEditorsDo(script, replaceLine(original, "\n130.56\n130.56\n", "\n112.00\n112.00\n"));
+    ASSERT_TRUE(program.waitFor([&] { return program.notes("reloaded") == 1; })) << program.errors();
+    ASSERT_TRUE(program.waitForTime(112.5, "reloaded", 1)) << program.errors();
+
+    std::vector<Frame> after = program.framesAfter("reloaded", 1);
+    ASSERT_LT(after.front().time, 111.9) << "the reload came too late for this test";
+    for (const Frame& f : after) {
+        // Its fade to black (5 s) now leads to 112 s, and the greetings draw from there.
+        if (f.time > 107.1 && f.time < 111.9) EXPECT_TRUE(f.part == 2 && f.transition == 1) << f.time;
+        if (f.time > 112.1) EXPECT_EQ(f.part, 3) << f.time;
+    }
+
+    overwrite(script, "ZMV TIMESCRIPT\nseven\n");
+    ASSERT_TRUE(program.waitFor([&] { return program.framesAfter("kept", 1).size() >= 10; })) << program.errors();
+    EXPECT_NE(program.errors().find("gurka.tsc"), std::string::npos) << program.errors();
+    for (const Frame& f : program.framesAfter("kept", 1)) EXPECT_EQ(f.part, 3) << "the show as it was goes on";
+    EXPECT_EQ(143, program.stop());
+}
+
+// Whether the process holds an inotify instance.
+bool watchesFiles(pid_t pid) {
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator(fds, error)) {
+        std::error_code ignored;
+        if (fs::read_symlink(e.path(), ignored).string() == "anon_inode:inotify") return true;
+    }
+    return false;
+}
+
+TEST(LiveEdit, WithoutWatchNothingIsWatched) {
+    if (!haveData()) GTEST_SKIP() << "no data tree at " VT_DATA_TREE " (make data)";
+    for (bool watch : {false, true}) {
+        LiveProgram program;
+        std::vector<std::string> options = {"--from", "250"};
+        if (watch) options.push_back("--watch");
+        program.start(options);
+        ASSERT_TRUE(program.waitFor([&] { return !program.framesAfter().empty(); })) << program.errors();
+        EXPECT_EQ(watchesFiles(program.pid()), watch) << (watch ? "with" : "without") << " --watch";
+        if (!watch) {
+            // And an edit changes nothing.
+            overwrite(program.data() / "gurka.tsc", "ZMV TIMESCRIPT\n0\n");
+            ASSERT_TRUE(program.waitForTime(251.0));
+            EXPECT_EQ(program.notes("reloaded") + program.notes("kept"), 0);
+        }
+        EXPECT_EQ(143, program.stop());
+    }
 }
 
 }  // namespace
