@@ -318,8 +318,12 @@ TEST(LiveEdit, APartEndedEarlierInTheTimeScriptEndsThereAndABrokenScriptIsNamed)
     ASSERT_LT(after.front().time, 111.9) << "the reload came too late for this test";
     for (const Frame& f : after) {
         // Its fade to black (5 s) now leads to 112 s, and the greetings draw from there.
-        if (f.time > 107.1 && f.time < 111.9) EXPECT_TRUE(f.part == 2 && f.transition == 1) << f.time;
-        if (f.time > 112.1) EXPECT_EQ(f.part, 3) << f.time;
+        if (f.time > 107.1 && f.time < 111.9) {
+            EXPECT_TRUE(f.part == 2 && f.transition == 1) << f.time;
+        }
+        if (f.time > 112.1) {
+            EXPECT_EQ(f.part, 3) << f.time;
+        }
     }
 
     overwrite(script, "ZMV TIMESCRIPT\nseven\n");
