@@ -52,7 +52,7 @@ bool LiveReload::due(int64_t nowMs) {
     watch_->changes(seen_);
     bool any = false;
     for (const std::string& p : seen_) {
-        if (!matters(p)) continue;
+        if (!matters(p) || std::find(ignored_.begin(), ignored_.end(), p) != ignored_.end()) continue;
         any = true;
         if (std::find(pending_.begin(), pending_.end(), p) == pending_.end()) pending_.push_back(p);
     }

@@ -27,6 +27,8 @@ public:
     const std::vector<std::string>& files() const { return settled_; }
     // The changes handed over by the last due() touch the music.
     bool musicChanged() const;
+    // A path (relative to the folder) that is never counted as a change: a program's own output.
+    void ignore(const std::string& path) { ignored_.push_back(path); }
 
     // Whether a change to this path (relative to the data folder) can matter to the show: not
     // an editor's swap, backup or lock file, nor anything hidden.
@@ -34,7 +36,7 @@ public:
 
 private:
     std::unique_ptr<FolderWatch> watch_;
-    std::vector<std::string> pending_, settled_, seen_;
+    std::vector<std::string> pending_, settled_, seen_, ignored_;
     int64_t lastChangeMs_ = 0;
 };
 
