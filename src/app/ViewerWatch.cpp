@@ -39,6 +39,7 @@ void Viewer::reloadData() {
         for (const std::string& report : problem.reports) std::fprintf(stderr, "vellatrox: %s\n", report.c_str());
         std::fprintf(stderr, "vellatrox: the edit does not load; the show plays on as it was\n");
         if (frameLog_) frameLog_->note("kept " + problem_);
+        notice_.clear();  // what went wrong shows at once, over an earlier notice
         redrawBands();
         return;
     }

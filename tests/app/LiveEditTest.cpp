@@ -137,9 +137,14 @@ public:
         return n;
     }
     std::vector<Frame> framesAfter(const std::string& word = "", int n = 0) const {
+        return framesIn(lines(), word, n);
+    }
+    // The same from lines read before.
+    static std::vector<Frame> framesIn(const std::vector<std::string>& lines, const std::string& word = "",
+                                       int n = 0) {
         std::vector<Frame> frames;
         int seen = 0;
-        for (const std::string& l : lines()) {
+        for (const std::string& l : lines) {
             if (!word.empty() && l.rfind(word + " ", 0) == 0) ++seen;
             if (seen < n || l.rfind("frame ", 0) != 0) continue;
             Frame f;
@@ -330,6 +335,35 @@ TEST(LiveEdit, APartEndedEarlierInTheTimeScriptEndsThereAndABrokenScriptIsNamed)
     ASSERT_TRUE(program.waitFor([&] { return program.framesAfter("kept", 1).size() >= 10; })) << program.errors();
     EXPECT_NE(program.errors().find("gurka.tsc"), std::string::npos) << program.errors();
     for (const Frame& f : program.framesAfter("kept", 1)) EXPECT_EQ(f.part, 3) << "the show as it was goes on";
+    EXPECT_EQ(143, program.stop());
+}
+
+TEST(LiveEdit, AChangedModulePlaysOnFromTheSamePositionAndACutOneIsNamed) {
+    if (!haveData()) GTEST_SKIP() << "no data tree at " VT_DATA_TREE " (make data)";
+    LiveProgram program;
+    const fs::path module = program.data() / "music" / "demotune18.xm";
+    const std::string song = readText(module.string());
+
+    program.start({"--watch", "--from", "60"});
+    ASSERT_TRUE(program.waitForTime(60.5)) << program.errors();
+    saveAsEditorsDo(module, song);
+    ASSERT_TRUE(program.waitFor([&] { return program.framesAfter("reloaded", 1).size() >= 10; }))
+        << program.errors();
+    // The song goes on where the show is, not from its start: the first frames after the
+    // reload are at the time and the music position of the last frames before it.
+    const std::vector<std::string> log = program.lines();
+    const std::vector<Frame> all = LiveProgram::framesIn(log), after = LiveProgram::framesIn(log, "reloaded", 1);
+    ASSERT_LT(after.size(), all.size());
+    const Frame last = all[all.size() - after.size() - 1], next = after.front();
+    EXPECT_NEAR(next.time, last.time, 2.0);
+    EXPECT_GE(next.order, last.order);
+    EXPECT_LE(next.order, last.order + 1);
+
+    overwrite(module, song.substr(0, song.size() / 3));
+    ASSERT_TRUE(program.waitFor([&] { return program.framesAfter("kept", 1).size() >= 10; })) << program.errors();
+    EXPECT_NE(program.errors().find("music/demotune18.xm"), std::string::npos) << program.errors();
+    const std::vector<Frame> kept = program.framesAfter("kept", 1);
+    EXPECT_GE(kept.front().order, next.order) << "the music played on";
     EXPECT_EQ(143, program.stop());
 }
 
