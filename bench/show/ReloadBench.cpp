@@ -18,6 +18,7 @@
 #include "app/LiveReload.h"
 #include "app/Show.h"
 #include "app/ShowReplay.h"
+#include "app/SongPositions.h"
 #include "core/FatalError.h"
 #include "platform/HeadlessDisplay.h"
 #include "platform/OfflineMusicPlayer.h"
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
         HeadlessDisplay display;
         DemoRunner runner(&display, &music);
         runner.prepare(show.get(), kTimeScriptPath, kMusicPath);
+        // Once for all the reloads, as the program does while it watches.
+        const Clock::time_point measuring = Clock::now();
+        SongPositions song;
+        song.measure(kMusicPath, kReplayFps, 260.0);
+        std::fprintf(report, "the song's positions measured once in %.0f ms\n", millisecondsSince(measuring));
         for (double at : times) {
             const Clock::time_point start = Clock::now();
             LoadProblem problem;
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             const double built = millisecondsSince(start);
-            replayShowQuickly(runner, at);
+            replayShowQuickly(runner, at, song);
             const double total = millisecondsSince(start);
             builds.push_back(built);
             replays.push_back(total - built);

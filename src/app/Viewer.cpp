@@ -15,6 +15,7 @@
 #include "app/MutedMusic.h"
 #include "app/Show.h"
 #include "app/ShowReplay.h"
+#include "app/SongPositions.h"
 #include "app/StatusLine.h"
 #include "core/FatalError.h"
 #include "core/MonotonicTime.h"
@@ -95,7 +96,7 @@ double Viewer::aloneStart(int part) const {
     return start > 0.0 ? start + 2.0 / kReplayFps : 0.0;
 }
 
-void Viewer::seekTo(double seconds, bool forwardFromHere, bool quickly) {
+void Viewer::seekTo(double seconds, bool forwardFromHere, SongPositions* quickly) {
     seconds = std::max(0.0, std::min(seconds, showEnd()));
     forwardFromHere = forwardFromHere && !fresh_ && seconds > double(runner_->time());
     const bool wasPaused = clock_.paused();
@@ -106,7 +107,7 @@ void Viewer::seekTo(double seconds, bool forwardFromHere, bool quickly) {
         resume = continueShow(*runner_, seconds);
     } else {
         if (!fresh_) restartShow();
-        resume = quickly ? replayShowQuickly(*runner_, seconds) : replayShow(*runner_, seconds);
+        resume = quickly ? replayShowQuickly(*runner_, seconds, *quickly) : replayShow(*runner_, seconds);
     }
     fresh_ = false;
     const bool drawn = resume > 0.0;
@@ -324,6 +325,7 @@ void Viewer::play() {
     runner_ = std::make_unique<DemoRunner>(&display_, music_);
     runner_->prepare(demo_.get(), kTimeScriptPath, kMusicPath);
     demo_->useClock(&clock_);
+    if (options_.watch) startWatching();  // before the clock runs: it measures the song
     if (mutedFallback_) {
         std::fprintf(stderr, "vellatrox: no sound device (%s)\n", noSound.c_str());
         notify("no sound device - playing muted");
@@ -336,7 +338,6 @@ void Viewer::play() {
     runner_->startClock();
     if (start > 0.0) seekTo(start);
 
-    if (options_.watch) startWatching();
     frameLog_ = FrameLog::fromEnvironment();
 
     fpsStartMs_ = monotonicMilliseconds();

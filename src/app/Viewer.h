@@ -16,6 +16,7 @@ class ModuleRenderer;
 class MusicPlayer;
 class MutedMusic;
 class SdlMusicPlayer;
+class SongPositions;
 
 // The program's live show: the show's own loop (DemoRunner's steps) with the viewer's options
 // around it. With no option it plays as the show always plays: full screen, the intro, every
@@ -46,8 +47,9 @@ public:
 private:
     void play();
     // Goes to a time: forward from the show under way, or (back, or from the start) through a
-    // rebuilt show; quickly: with the coarse replay (ShowReplay.h), for a show just rebuilt.
-    void seekTo(double seconds, bool forwardFromHere = false, bool quickly = false);
+    // rebuilt show; with quickly, by the coarse replay over the song's positions measured
+    // before (ShowReplay.h), for a show just rebuilt.
+    void seekTo(double seconds, bool forwardFromHere = false, SongPositions* quickly = nullptr);
     // The time at which a part first draws alone (its second frame there: the loop tests an end
     // with the read before, so the first frame at a part's start may still be the transition).
     double aloneStart(int part) const;
@@ -74,6 +76,8 @@ private:
     // --watch: rebuilds the show after a change to its files and goes on at the same time, or
     // keeps the show under way when the new data does not load (ViewerWatch.cpp).
     void reloadData();
+    // The song's positions for the replay after a reload, measured again when the song changes.
+    void measureSong();
 
     ViewerOptions options_;
     DisplayDriver& display_;
@@ -93,6 +97,7 @@ private:
     bool topBandDirty_ = false;  // the band holds text that must be cleared
     std::string shotFolder_;
     std::unique_ptr<LiveReload> live_;
+    std::unique_ptr<SongPositions> songPositions_;  // for the replay after a reload
     std::string problem_;  // what the last edit that did not load got wrong, shown until one loads
     std::unique_ptr<FrameLog> frameLog_;
 

@@ -8,6 +8,8 @@
 #include "app/LiveReload.h"
 #include "app/MutedMusic.h"
 #include "app/Show.h"
+#include "app/ShowReplay.h"
+#include "app/SongPositions.h"
 #include "app/Viewer.h"
 #include "core/MonotonicTime.h"
 #include "platform/FolderWatch.h"
@@ -22,6 +24,13 @@ void Viewer::startWatching() {
         return;
     }
     live_ = std::make_unique<LiveReload>(std::move(watch));
+    measureSong();
+}
+
+void Viewer::measureSong() {
+    songPositions_ = std::make_unique<SongPositions>();
+    // A little past the end: a time script edited to end later still finds its positions.
+    if (!songPositions_->measure(kMusicPath, kReplayFps, showEnd() + 60.0)) songPositions_.reset();
 }
 
 void Viewer::reloadData() {
@@ -49,12 +58,13 @@ void Viewer::reloadData() {
         if (sound_) sound_->pause();  // no note of the new song's start is heard before the seek
         music_->load(kMusicPath);
         if (muted_) muted_->play();
+        measureSong();
     }
     const bool hadProblem = !problem_.empty();
     problem_.clear();
     if (hadProblem) redrawBands();
     fresh_ = true;  // the runner holds the new show, from its start
-    seekTo(at, false, true);
+    seekTo(at, false, songPositions_.get());
     const int64_t took = monotonicMilliseconds() - began;
     if (frameLog_) frameLog_->note("reloaded " + std::to_string(took) + " ms");
     notify("reloaded in " + std::to_string(took) + " ms");

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -13,6 +15,9 @@
 
 #include "app/LiveReload.h"
 #include "app/Show.h"
+#include "app/ShowReplay.h"
+#include "app/SongPositions.h"
+#include "app/FrameLog.h"
 #include "engine/FrameCounter.h"
 #include "platform/FolderWatch.h"
 #include "platform/HeadlessDisplay.h"
@@ -147,6 +152,63 @@ TEST(LiveReload, ARebuildThatCannotLoadKeepsTheShowAndNamesTheFile) {
 
     ASSERT_EQ(0, ::chdir(started));
     fs::remove_all(root);
+}
+
+// The replay after a reload against the seek's exact one: the same part on screen with the same
+// events behind it (a flash 0.7 s old at 108.2 s, the crater's fly-away at 60 s), and a picture
+// close to the exact one, though not equal where the depth bias counts scene renders.
+TEST(QuickReplay, LandsInTheSamePartWithTheSameEventsAsTheExactReplay) {
+    if (!haveData()) GTEST_SKIP() << "no data tree at " VT_DATA_TREE " (make data)";
+    char started[4096];
+    ASSERT_TRUE(::getcwd(started, sizeof started));
+    ASSERT_EQ(0, ::chdir(VT_DATA_TREE));
+    ::testing::internal::CaptureStdout();
+    SongPositions song;
+    ASSERT_TRUE(song.measure(kMusicPath, kReplayFps, 260.0));
+    // Each row of the song outlasts a coarse step, so the coarse replay sees every row.
+    int shortest = 1 << 30, run = 0, order = -1, row = -1;
+    for (int n = 0; n < 253 * int(kReplayFps); ++n) {
+        song.moveTo(n / kReplayFps);
+        if (song.currentOrder() == order && song.currentRow() == row) {
+            ++run;
+            continue;
+        }
+        if (order >= 0 && n > run + 1) shortest = std::min(shortest, run);
+        order = song.currentOrder(), row = song.currentRow(), run = 1;
+    }
+    EXPECT_GT(double(shortest - 1) / kReplayFps, 1.0 / kQuickReplayFps);
+
+    struct Landing {
+        double resume;
+        int part;
+        bool transition;
+        std::vector<uint32_t> frame;
+    };
+    auto land = [&](double at, bool quickly) {
+        OwnedShow show(buildShow());
+        OfflineMusicPlayer music;
+        HeadlessDisplay memory;
+        DemoRunner runner(&memory, &music);
+        runner.prepare(show.get(), kTimeScriptPath, kMusicPath);
+        Landing l;
+        l.resume = quickly ? replayShowQuickly(runner, at, song) : replayShow(runner, at);
+        l.part = runner.part();
+        l.transition = runner.inTransition();
+        l.frame.assign(runner.frame()->pixels, runner.frame()->pixels + 512 * 256);
+        return l;
+    };
+    for (double at : {0.5, 20.0, 60.0, 108.2, 160.0, 240.0}) {
+        const Landing exact = land(at, false), quick = land(at, true);
+        EXPECT_DOUBLE_EQ(quick.resume, exact.resume) << at;
+        EXPECT_EQ(quick.part, exact.part) << at;
+        EXPECT_EQ(quick.transition, exact.transition) << at;
+        Bitmap a, b;
+        a.setView(const_cast<uint32_t*>(exact.frame.data()), 512, 256);
+        b.setView(const_cast<uint32_t*>(quick.frame.data()), 512, 256);
+        EXPECT_NEAR(FrameLog::meanLuma(b), FrameLog::meanLuma(a), 4.0) << at;
+    }
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(0, ::chdir(started));
 }
 
 }  // namespace
