@@ -222,14 +222,17 @@ void Viewer::drawTopBand() {
         notice_.clear();
         topBandDirty_ = true;
     }
-    if (!notice_.empty() || !problem_.empty()) {
-        statusline::draw(*surface, top, rows, kTextLeft, (notice_.empty() ? problem_ : notice_).c_str(),
-                         kTextColour);
+    if (!notice_.empty()) {
+        statusline::draw(*surface, top, rows, kTextLeft, notice_.c_str(), kTextColour);
         topBandDirty_ = true;
     } else if (help_) {
         int lineRows = rows / kHelpLines;
         for (int i = 0; i < kHelpLines; ++i)
             statusline::draw(*surface, top + i * lineRows, lineRows, kTextLeft, kHelp[i], kTextColour);
+        topBandDirty_ = true;
+    } else if (!problem_.empty()) {
+        // An edit that did not load (--watch), until one does.
+        statusline::draw(*surface, top, rows, kTextLeft, problem_.c_str(), kTextColour);
         topBandDirty_ = true;
     } else if (topBandDirty_) {
         statusline::draw(*surface, top, rows, kTextLeft, "", kTextColour);

@@ -61,7 +61,7 @@ private:
     void togglePause();
     void drawStatus();
     // The band above the frame: a notice until its time is up, else the key help while it is
-    // asked for, else black.
+    // asked for, else what the last edit that did not load got wrong, else black.
     void drawTopBand();
     // Shows a line above the frame for a few seconds (and on standard error).
     void notify(const std::string& text);
