@@ -16,11 +16,6 @@
 
 namespace {
 
-bool endsWith(const std::string& s, const char* tail) {
-    const size_t n = std::strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
 std::string lower(std::string s) {
     for (char& c : s) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return s;
@@ -38,13 +33,17 @@ bool LiveReload::matters(const std::string& path) {
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty()) return false;
     if (name == ".") return true;  // the watch lost track: anything may have changed
-    // Hidden files (vim's .x.swp, emacs's .#x), backups (x~, #x#), vim's probe file "4913"
-    // and the temporary names editors write before renaming over the file.
+    // Hidden files (vim's .x.swp, emacs's .#x, the temporaries editors write before renaming
+    // over the file), backups (x~, #x#) and vim's probe file "4913".
     if (name[0] == '.' || name[0] == '#' || name.back() == '~' || name == "4913") return false;
-    const std::string l = lower(name);
-    for (const char* tail : {".swp", ".swx", ".tmp", ".bak", ".part"})
-        if (endsWith(l, tail)) return false;
-    return true;
+    // A name with an extension is one of the kinds the show reads (a screenshot or a capture
+    // saved into the folder is no edit); one without is a folder, made, moved or removed.
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos) return true;
+    const std::string kind = lower(name.substr(dot + 1));
+    for (const char* shown : {"tsc", "snc", "xm", "pcx", "jpg", "jpeg", "lwo", "lws"})
+        if (kind == shown) return true;
+    return false;
 }
 
 bool LiveReload::due(int64_t nowMs) {

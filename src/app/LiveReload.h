@@ -30,8 +30,9 @@ public:
     // A path (relative to the folder) that is never counted as a change: a program's own output.
     void ignore(const std::string& path) { ignored_.push_back(path); }
 
-    // Whether a change to this path (relative to the data folder) can matter to the show: not
-    // an editor's swap, backup or lock file, nor anything hidden.
+    // Whether a change to this path (relative to the data folder) can matter to the show: a
+    // kind of file the show reads, or a folder; not an editor's swap, backup or lock file, nor
+    // anything hidden.
     static bool matters(const std::string& path);
 
 private:

@@ -51,10 +51,17 @@ TEST(LiveReload, WaitsForTheFolderToStayQuietAndIgnoresEditorsFiles) {
     EXPECT_FALSE(live.due(5000)) << "handed over once";
 
     for (const char* name : {"part1/.rotomap.pcx.swp", "part1/rotomap.pcx~", "part1/4913", "#gurka.tsc#",
-                             ".#gurka.tsc", "part2/x.tmp"})
+                             ".#gurka.tsc", "part2/x.tmp", "vellatrox-1m40.25s.png", "notes.txt"})
         watch.changed(name);
     EXPECT_FALSE(live.due(6000));
-    EXPECT_FALSE(live.due(9000)) << "only editors' own files changed";
+    EXPECT_FALSE(live.due(9000)) << "only editors' own files and files the show does not read changed";
+
+    // A folder gone (or made) changes what the show finds; a picture by any letter case.
+    watch.changed("part7");
+    watch.changed("part1/ROTOMAP.PCX");
+    EXPECT_FALSE(live.due(9001));
+    ASSERT_TRUE(live.due(9001 + settle));
+    EXPECT_EQ(live.files(), (std::vector<std::string>{"part7", "part1/ROTOMAP.PCX"}));
 
     watch.changed("music/demotune18.xm");
     EXPECT_FALSE(live.due(10000));
