@@ -9,9 +9,9 @@
 
 class Demo;
 class DemoRunner;
+class DisplayDriver;
 class FrameLog;
 class LiveReload;
-class DisplayDriver;
 class ModuleRenderer;
 class MusicPlayer;
 class MutedMusic;
@@ -26,6 +26,9 @@ class SongPositions;
 // start up to the time without showing it: the timeline and every event are taken through,
 // and the frames of the parts on screen at that time are drawn, so the picture is the one a
 // capture shows there. Then the music goes to the same time and the live clock runs on.
+//
+// With --watch an edit of the data folder rebuilds the show the same way and goes on at the
+// time it was at (ViewerWatch.cpp); an edit that does not load leaves the show as it was.
 class Viewer {
 public:
     Viewer(const ViewerOptions& options, DisplayDriver& display);
