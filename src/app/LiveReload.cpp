@@ -1,8 +1,6 @@
 #include "app/LiveReload.h"
 
 #include <algorithm>
-#include <cstring>
-#include <exception>
 #include <vector>
 
 #include "core/Bitmap.h"
