@@ -19,3 +19,15 @@ double replayShow(DemoRunner& runner, double seconds);
 double continueShow(DemoRunner& runner, double seconds);
 
 constexpr double kReplayFps = 60.0;
+
+// The same as replayShow at a fraction of the cost, for a show rebuilt while it plays (the
+// data changed): up to kQuickReplayFineSeconds before the time the show steps at
+// kQuickReplayFps, then at the capture's rate, and the events' positions come from the song
+// measured before (SongPositions at kReplayFps steps), so no sound is rendered. Every music row
+// is still seen (each of the song's rows lasts longer than a coarse step), so every event
+// fires; what a part carries from frame to frame (a blur, a count) can differ a little from a
+// capture's frame at that time.
+class SongPositions;
+double replayShowQuickly(DemoRunner& runner, double seconds, SongPositions& song);
+constexpr double kQuickReplayFps = 15.0;
+constexpr double kQuickReplayFineSeconds = 3.0;

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameLog.h"
+#include "app/LiveReload.h"
 #include "app/MutedMusic.h"
 #include "app/Show.h"
 #include "app/ShowReplay.h"
+#include "app/SongPositions.h"
 #include "app/StatusLine.h"
 #include "core/FatalError.h"
 #include "core/MonotonicTime.h"
@@ -93,7 +96,7 @@ double Viewer::aloneStart(int part) const {
     return start > 0.0 ? start + 2.0 / kReplayFps : 0.0;
 }
 
-void Viewer::seekTo(double seconds, bool forwardFromHere) {
+void Viewer::seekTo(double seconds, bool forwardFromHere, SongPositions* quickly) {
     seconds = std::max(0.0, std::min(seconds, showEnd()));
     forwardFromHere = forwardFromHere && !fresh_ && seconds > double(runner_->time());
     const bool wasPaused = clock_.paused();
@@ -104,7 +107,7 @@ void Viewer::seekTo(double seconds, bool forwardFromHere) {
         resume = continueShow(*runner_, seconds);
     } else {
         if (!fresh_) restartShow();
-        resume = replayShow(*runner_, seconds);
+        resume = quickly ? replayShowQuickly(*runner_, seconds, *quickly) : replayShow(*runner_, seconds);
     }
     fresh_ = false;
     const bool drawn = resume > 0.0;
@@ -287,6 +290,10 @@ void Viewer::drawTopBand() {
         for (int i = 0; i < kHelpLines; ++i)
             statusline::draw(*surface, top + i * lineRows, lineRows, kTextLeft, kHelp[i], kTextColour);
         topBandDirty_ = true;
+    } else if (!problem_.empty()) {
+        // An edit that did not load (--watch), until one does.
+        statusline::draw(*surface, top, rows, kTextLeft, problem_.c_str(), kTextColour);
+        topBandDirty_ = true;
     } else if (topBandDirty_) {
         statusline::draw(*surface, top, rows, kTextLeft, "", kTextColour);
         topBandDirty_ = false;
@@ -382,6 +389,7 @@ void Viewer::play() {
     runner_ = std::make_unique<DemoRunner>(&display_, music_);
     runner_->prepare(demo_.get(), kTimeScriptPath, kMusicPath);
     demo_->useClock(&clock_);
+    if (options_.watch) startWatching();  // before the clock runs: it measures the song
     if (mutedFallback_) {
         std::fprintf(stderr, "vellatrox: no sound device (%s)\n", noSound.c_str());
         notify("no sound device - playing muted");
@@ -395,10 +403,13 @@ void Viewer::play() {
     runner_->startClock();
     if (start > 0.0) seekTo(start);
 
+    frameLog_ = FrameLog::fromEnvironment();
+
     fpsStartMs_ = monotonicMilliseconds();
     for (;;) {
         checkStop();
         if (!handleKeys()) break;
+        if (live_ && live_->due(monotonicMilliseconds())) reloadData();
         if (clock_.paused()) {
             display_.idle();
             continue;
@@ -421,6 +432,9 @@ void Viewer::play() {
         if (options_.status) drawStatus();
         drawTimeline();
         display_.show();
+        if (frameLog_)
+            frameLog_->frame(runner_->time(), runner_->part(), runner_->inTransition(), music_->currentOrder(),
+                             music_->currentRow(), *runner_->frame());
 
         ++framesSince_;
         int64_t now = monotonicMilliseconds();

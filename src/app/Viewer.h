@@ -12,10 +12,13 @@
 class Demo;
 class DemoRunner;
 class DisplayDriver;
+class FrameLog;
+class LiveReload;
 class ModuleRenderer;
 class MusicPlayer;
 class MutedMusic;
 class SdlMusicPlayer;
+class SongPositions;
 
 // The program's live show: the show's own loop (DemoRunner's steps) with the viewer's options
 // around it. With no option it plays as the show always plays: full screen, the intro, every
@@ -25,6 +28,9 @@ class SdlMusicPlayer;
 // start up to the time without showing it: the timeline and every event are taken through,
 // and the frames of the parts on screen at that time are drawn, so the picture is the one a
 // capture shows there. Then the music goes to the same time and the live clock runs on.
+//
+// With --watch an edit of the data folder rebuilds the show the same way and goes on at the
+// time it was at (ViewerWatch.cpp); an edit that does not load leaves the show as it was.
 class Viewer {
 public:
     Viewer(const ViewerOptions& options, DisplayDriver& display);
@@ -50,8 +56,9 @@ public:
 private:
     void play();
     // Goes to a time: forward from the show under way, or (back, or from the start) through a
-    // rebuilt show.
-    void seekTo(double seconds, bool forwardFromHere = false);
+    // rebuilt show; with quickly, by the coarse replay over the song's positions measured
+    // before (ShowReplay.h), for a show just rebuilt.
+    void seekTo(double seconds, bool forwardFromHere = false, SongPositions* quickly = nullptr);
     // The time at which a part first draws alone (its second frame there: the loop tests an end
     // with the read before, so the first frame at a part's start may still be the transition).
     double aloneStart(int part) const;
@@ -71,7 +78,7 @@ private:
     // Shift+Left/Right: to the previous or next sync event.
     void seekToEvent(bool next);
     // The band above the frame: a notice until its time is up, else the key help while it is
-    // asked for, else black.
+    // asked for, else what the last edit that did not load got wrong, else black.
     void drawTopBand();
     // Shows a line above the frame for a few seconds (and on standard error).
     void notify(const std::string& text);
@@ -81,6 +88,13 @@ private:
     // not drawing frames (paused).
     void redrawBands();
     double patternStart(int order);
+    // --watch: starts the watch on the data folder (the current folder).
+    void startWatching();
+    // --watch: rebuilds the show after a change to its files and goes on at the same time, or
+    // keeps the show under way when the new data does not load (ViewerWatch.cpp).
+    void reloadData();
+    // The song's positions for the replay after a reload, measured again when the song changes.
+    void measureSong();
 
     ViewerOptions options_;
     DisplayDriver& display_;
@@ -103,6 +117,10 @@ private:
     TimelineStrip strip_;
     bool timelineShown_ = false;
     bool timelineDirty_ = false;  // the strip's rows hold a strip that must be cleared
+    std::unique_ptr<LiveReload> live_;
+    std::unique_ptr<SongPositions> songPositions_;  // for the replay after a reload
+    std::string problem_;  // what the last edit that did not load got wrong, shown until one loads
+    std::unique_ptr<FrameLog> frameLog_;
 
     // Frames per second over the last second, for the status line.
     int64_t fpsStartMs_ = 0;

@@ -65,6 +65,9 @@ const char* viewerUsage() {
            "  --timeline        start with the timeline in the lower bar: parts, transitions,\n"
            "                    sync events and the time; a click there or Shift+Left/Right\n"
            "                    (previous/next event) seeks (implies --controls)\n"
+           "  --watch           rebuild the show when a file in the data folder changes and\n"
+           "                    go on at the same time (implies --controls); an edit that\n"
+           "                    does not load is named and the show plays on as it was\n"
            "  --data DIR        the show's data folder (else VELLATROX_DATA, the current\n"
            "                    folder, or the installed data)\n"
            "  -h, --help        this text\n"
@@ -111,6 +114,10 @@ ViewerOptions parseViewerOptions(int argc, char** argv) {
         .flag("controls", [&] { o.controls = true; })
         .flag("timeline", [&] {
             o.timeline = true;
+            o.controls = true;
+        })
+        .flag("watch", [&] {
+            o.watch = true;
             o.controls = true;
         })
         .value("data", [&](const char* v) -> std::string {

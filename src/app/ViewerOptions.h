@@ -17,6 +17,7 @@ struct ViewerOptions {
     bool status = false;
     bool controls = false;
     bool timeline = false;  // the timeline strip in the lower bar from the start (implies controls)
+    bool watch = false;  // rebuild the show when its data files change (keys steer too)
     std::string data;  // --data DIR; empty: the usual search
 };
 

@@ -22,7 +22,8 @@ TEST(ViewerOptions, ReadsEachOptionAndKeepsTheDefaultsOtherwise) {
     EXPECT_EQ(none.action, Action::Play);
     EXPECT_FALSE(none.window);
     EXPECT_EQ(none.scale, 0);
-    EXPECT_FALSE(none.fit || none.mute || none.loop || none.status || none.controls || none.timeline);
+    EXPECT_FALSE(none.fit || none.mute || none.loop || none.status || none.controls || none.timeline ||
+                 none.watch);
     EXPECT_EQ(none.from, 0.0);
     EXPECT_EQ(none.part, 0);
 
@@ -47,6 +48,11 @@ TEST(ViewerOptions, ReadsEachOptionAndKeepsTheDefaultsOtherwise) {
     EXPECT_FALSE(later.window);
     EXPECT_TRUE(later.fit);
     EXPECT_EQ(later.part, 7);
+
+    // Watching steers too: the keys are how a maker moves around the show being edited.
+    ViewerOptions watch = parse({"--watch"});
+    ASSERT_EQ(watch.action, Action::Play) << watch.error;
+    EXPECT_TRUE(watch.watch && watch.controls);
 }
 
 TEST(ViewerOptions, AnswersHelpAndVersionAndRefusesWhatItCannotUse) {

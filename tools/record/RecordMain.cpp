@@ -22,6 +22,10 @@
 #include "core/DataFolder.h"
 #include "core/FatalError.h"
 #include "core/StopRequest.h"
+#include "core/DataDamage.h"
+#include "core/MonotonicTime.h"
+#include "app/LiveReload.h"
+#include "platform/FolderWatch.h"
 #include "runtime/FrameClock.h"
 #include "app/Show.h"
 #include "common/ContactSheet.h"
@@ -118,7 +122,9 @@ int capture(RecordOptions options, Demo* (*build)()) {
 
     // Like the program, the show lives until the process ends. Held in a static, it stays
     // reachable to the end: the leak checker sees an object kept on purpose, not a lost one.
+    // A capture run again (--watch) lets the one before go first.
     static Demo* demo = nullptr;
+    destroyShowQuietly(demo);
     demo = build();
     static uint32_t drawn = 0;
     watchParts(*demo, &drawn);
@@ -171,6 +177,44 @@ int capture(RecordOptions options, Demo* (*build)()) {
     return 0;
 }
 
+// --watch: the stills written, then again after every change to the data folder that has
+// settled; a change that does not load is named and the stills stay as they were. Ends only by
+// a signal.
+int watchStills(RecordOptions options, Demo* (*build)()) {
+    // Every name is fixed once: each capture moves into the data folder.
+    const std::string start = currentFolder();
+    for (RecordOptions::Still& s : options.stills) s.path = absolute(s.path, start);
+    options.log = absolute(options.log, start);
+    std::string data, why;
+    if (!findDataFolder(options.dataDir.c_str(), kTimeScriptPath, data, why)) throw FatalError(why);
+    options.dataDir = absolute(data, start);
+
+    std::unique_ptr<FolderWatch> folder = watchFolderTree(options.dataDir, why);
+    if (!folder) throw FatalError(why);
+    LiveReload live(std::move(folder));
+    // The stills written into the data folder are not edits.
+    for (const RecordOptions::Still& s : options.stills)
+        if (s.path.rfind(options.dataDir + "/", 0) == 0) live.ignore(s.path.substr(options.dataDir.size() + 1));
+
+    for (bool first = true;; first = false) {
+        try {
+            capture(options, build);
+            if (!first) std::fprintf(stderr, "%s: the data changed: stills written again\n", kProgram);
+        } catch (const FatalError& e) {
+            DemoRunner::flushStandardOutput();
+            // The damaged files were named as they were read.
+            std::fprintf(stderr, "%s: %s; the stills are kept as they were\n", kProgram,
+                         dataDamaged() ? ("cannot load " + describeDamagedData()).c_str() : e.what());
+            clearDataDamage();
+        }
+        std::fprintf(stderr, "%s: watching %s for changes (Ctrl-C ends)\n", kProgram, options.dataDir.c_str());
+        while (!live.due(monotonicMilliseconds())) {
+            checkStop();
+            ::usleep(20 * 1000);
+        }
+    }
+}
+
 }  // namespace
 
 int recordMain(int argc, char** argv, Demo* (*build)()) {
@@ -182,7 +226,7 @@ int recordMain(int argc, char** argv, Demo* (*build)()) {
     if (options.help) return cli::help(kProgram, recordUsage());
     if (options.version) return cli::version(kProgram);
     try {
-        return capture(options, build);
+        return options.watch ? watchStills(options, build) : capture(options, build);
     } catch (const StopRequested& stop) {
         return stop.exitStatus();
     } catch (FatalError& e) {

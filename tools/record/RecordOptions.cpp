@@ -30,6 +30,7 @@ cli::Parser::Check seconds(const char* option, double& value) {
 const char* recordUsage() {
     return "usage: vellatrox-record [--data DIR] [--fps N] [--scale N] [--from S] [--to S]\n"
            "                        [--out VIDEO] [--still T PNG]... [--sheet PNG [--every S]]\n"
+           "       vellatrox-record --watch [--data DIR] --still T PNG...\n"
            "The show rendered offline on a stepped clock, frame-exact, with its music.\n"
            "  --out VIDEO    the show as video (H.264 + AAC for .mp4/.mkv/.mov) through ffmpeg;\n"
            "                 without ffmpeg, or for a .y4m name: VIDEO.y4m frames + VIDEO.wav audio\n"
@@ -45,6 +46,9 @@ const char* recordUsage() {
            "  --log FILE     the show's trace lines into FILE (default: VIDEO.log beside the\n"
            "                 video; none for stills and sheets alone, or a device or FIFO)\n"
            "  --verbose      the show's trace lines on standard output instead\n"
+           "  --watch        write the stills, then again whenever a file in the data folder\n"
+           "                 changes, until SIGINT or SIGTERM; an edit that does not load is\n"
+           "                 named and the stills are kept as they were\n"
            "  -h, --help     this text\n"
            "  --version      the version\n";
 }
@@ -73,12 +77,17 @@ bool parseRecordOptions(int argc, char** argv, RecordOptions& o, std::string& er
                })
         .value("data", o.dataDir)
         .value("log", o.log)
-        .flag("verbose", [&] { o.verbose = true; });
+        .flag("verbose", [&] { o.verbose = true; })
+        .flag("watch", [&] { o.watch = true; });
     switch (parser.parse(argc, argv)) {
         case cli::Parser::Outcome::Help: o.help = true; return true;
         case cli::Parser::Outcome::Version: o.version = true; return true;
         case cli::Parser::Outcome::Mistake: error = parser.mistake(); return false;
         case cli::Parser::Outcome::Go: break;
+    }
+    if (o.watch && (o.stills.empty() || !o.out.empty() || !o.sheet.empty())) {
+        error = "--watch writes stills: give --still, and no --out or --sheet";
+        return false;
     }
     if (o.out.empty() && o.stills.empty() && o.sheet.empty()) {
         error = "nothing to write: give --out, --still or --sheet";

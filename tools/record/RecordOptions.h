@@ -19,6 +19,7 @@ struct RecordOptions {
     double every = 4.0;    // seconds between contact sheet thumbnails
     std::string dataDir;   // folder to run in; empty: found as every program finds it
     bool verbose = false;  // the show's trace lines on standard output
+    bool watch = false;    // write the stills again whenever the data folder changes, until a signal
     std::string log;       // the trace lines into this file; empty: beside the video, if any
     bool help = false;     // --help: print the usage, capture nothing
     bool version = false;  // --version: print the version, capture nothing
