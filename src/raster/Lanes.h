@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstdint>
 #include "core/PixelOps.h"
+#include "engine/TriangleRun.h"
 #include "engine/Vertex.h"
+#include "raster/TriangleRaster.h"
 
 // Tests the raster makes for many items before any of them is drawn, several to a register:
 // each lane does the very operations the plain form does for its item, in the same order, so
@@ -34,5 +36,35 @@ int32_t seenSpritesSse2(const Vertex* const* points, int32_t count, const Sprite
 int32_t seenSpritesAvx2(const Vertex* const* points, int32_t count, const SpriteBounds& b, int32_t* kept);
 // The form of the active row path.
 int32_t seenSprites(const Vertex* const* points, int32_t count, const SpriteBounds& b, int32_t* kept);
+
+// Triangle set-up for a run (engine/TriangleRun.h): for each triangle, the comparisons its
+// vertex order is looked up from (rowComparisons, raster/TriangleRaster.h), or kOffTarget when
+// the fill would leave it at once because it lies wholly above, below, left or right of a
+// width x height target. The fill takes the rows and 16.16 columns of its corners for that test;
+// here the column tests are made on the product x * 65536 that the column truncates: the column
+// is negative exactly when the product is -1 or less, and at least width << 16 exactly when the
+// product is at least that (the truncation is toward zero, the saturation far beyond both).
+constexpr uint8_t kOffTarget = 0xFF;
+
+inline uint8_t triangleSetUp(const ScreenPointArrays& p, const int32_t* c, int32_t width, int32_t height) {
+    const double y[3] = {p.y[c[0]], p.y[c[1]], p.y[c[2]]};
+    const double edge = double(width) * 65536.0;
+    bool above = true, below = true, left = true, right = true;
+    for (int k = 0; k < 3; ++k) {
+        const int32_t row = p.row[c[k]];
+        const double fixed = p.x[c[k]] * 65536.0;
+        above = above && row <= 0;
+        below = below && row >= height;
+        left = left && fixed <= -1.0;
+        right = right && fixed >= edge;
+    }
+    return above || below || left || right ? kOffTarget : uint8_t(rowComparisons(y));
+}
+
+// out[t] for each triangle t of the run; each form gives the same bytes.
+void triangleSetUpReference(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);
+void triangleSetUpSse2(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);
+void triangleSetUpAvx2(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);
+void triangleSetUp(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);
 
 }  // namespace lanes

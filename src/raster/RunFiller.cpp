@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <array>
+
 #include "engine/TriangleRun.h"
 #include "raster/FlatRules.h"
+#include "raster/Lanes.h"
 #include "raster/NewRenderDriver.h"
 #include "raster/RasterAssert.h"
 #include "raster/TexturedRules.h"
@@ -31,25 +35,42 @@ template <class Attr, int N, class Attributes>
     }
 }
 
-template <class Rule>
-void fillFlatRun(const TriangleRun& run, const SpanTarget& span, uint32_t Rule::*) {
-    for (int32_t t = 0; t < run.count; ++t) {
-        RasterVertex<Fixed, 0> v[3];
-        cornersOf(run, t, v, [](int, FlatValues&) {});
-        fillTriangle(v, span, Rule{run.colours[t]});
+// body(t, order) for each triangle t of the run that the fill would not leave at once, with its
+// vertex order: the order and the off-target test are taken for a block of triangles at a time,
+// several to a register, before any of them is filled.
+template <class Body>
+[[gnu::always_inline]] inline void forEachOnTarget(const TriangleRun& run, const SpanTarget& span, Body body) {
+    constexpr int32_t kBlock = 64;
+    uint8_t setUp[kBlock];
+    for (int32_t first = 0; first < run.count; first += kBlock) {
+        TriangleRun block = run;
+        block.corners = run.corners + 3 * size_t(first);
+        block.count = std::min(kBlock, run.count - first);
+        lanes::triangleSetUp(block, span.width, span.height, setUp);
+        for (int32_t k = 0; k < block.count; ++k)
+            if (setUp[k] != lanes::kOffTarget) body(first + k, kVertexOrder.byComparisons[setUp[k]]);
     }
 }
 
 template <class Rule>
+void fillFlatRun(const TriangleRun& run, const SpanTarget& span, uint32_t Rule::*) {
+    forEachOnTarget(run, span, [&](int32_t t, const std::array<uint8_t, 3>& order) {
+        RasterVertex<Fixed, 0> v[3];
+        cornersOf(run, t, v, [](int, FlatValues&) {});
+        fillInOrder(v, order, span, Rule{run.colours[t]});
+    });
+}
+
+template <class Rule>
 void fillTexturedRun(const TriangleRun& run, const SpanTarget& span, const Rule& rule) {
-    for (int32_t t = 0; t < run.count; ++t) {
+    forEachOnTarget(run, span, [&](int32_t t, const std::array<uint8_t, 3>& order) {
         const TexCoord* uv = run.uv + 3 * size_t(t);
         RasterVertex<Fixed, 2> v[3];
         cornersOf(run, t, v, [uv](int k, TexturedValues& values) {
             values.a = {toFixed(uv[k].u), toFixed(uv[k].v)};
         });
-        fillTriangle(v, span, rule);
-    }
+        fillInOrder(v, order, span, rule);
+    });
 }
 
 // The two-texture fillers' test: counter-clockwise on screen (y down) faces away.
@@ -92,16 +113,16 @@ void NewRenderDriver::drawRun(RunSlot slot, const TriangleRun& run, Bitmap* targ
             VT_ASSERT(run.texture && run.texture2, "bump-environment run needs both pictures");
             if (run.blendFlags & kBlendedBit) return;
             const BumpEnvironment rule{run.texture->pixels, run.texture2->pixels};
-            for (int32_t t = 0; t < run.count; ++t) {
-                if (runTriangleFacesAway(run, t)) continue;
+            forEachOnTarget(run, span, [&](int32_t t, const std::array<uint8_t, 3>& order) {
+                if (runTriangleFacesAway(run, t)) return;
                 const TexCoord* uv = run.uv + 3 * size_t(t);
                 const TexCoord* uv2 = run.uv2 + 3 * size_t(t);
                 RasterVertex<Fixed, 4> v[3];
                 cornersOf(run, t, v, [uv, uv2](int k, TwoTextureValues& values) {
                     values.a = {toFixed(uv[k].u), toFixed(uv[k].v), toFixed(uv2[k].u), toFixed(uv2[k].v)};
                 });
-                fillTriangle(v, span, rule);
-            }
+                fillInOrder(v, order, span, rule);
+            });
             return;
         }
     }

@@ -163,23 +163,38 @@ struct VertexOrder {
 };
 inline constexpr VertexOrder kVertexOrder{};
 
-// The three vertex indices from the top row down, as the four exchanges leave them.
-inline const std::array<uint8_t, 3>& orderByRow(const double (&y)[3]) {
+// The set of comparisons y[i] < y[j] that orderByRow looks the order up from.
+inline int rowComparisons(const double (&y)[3]) {
     int bits = 0;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             if (i != j) bits |= int(y[i] < y[j]) << VertexOrder::bit(i, j);
-    return kVertexOrder.byComparisons[size_t(bits)];
+    return bits;
+}
+
+// The three vertex indices from the top row down, as the four exchanges leave them.
+inline const std::array<uint8_t, 3>& orderByRow(const double (&y)[3]) {
+    return kVertexOrder.byComparisons[size_t(rowComparisons(y))];
 }
 
 // Fills the triangle: sort by screen y, walk the upper and long edges, then the lower and long
 // edges, one span per row. There is no sub-pixel prestep: the first row takes the vertex values
 // as they are, and the bottom row itself is never drawn.
 template <class Rule, class Attr, int N>
+void fillInOrder(const RasterVertex<Attr, N> (&vertices)[3], const std::array<uint8_t, 3>& order,
+                 const SpanTarget& target, const Rule& rule);
+
+template <class Rule, class Attr, int N>
 void fillTriangle(const RasterVertex<Attr, N> (&vertices)[3], const SpanTarget& target, const Rule& rule) {
     const double y[3] = {vertices[0].y, vertices[1].y, vertices[2].y};
-    const std::array<uint8_t, 3>& order = orderByRow(y);
+    fillInOrder(vertices, orderByRow(y), target, rule);
+}
 
+// The fill from the vertex order on, for callers that ordered the vertices themselves, several
+// triangles at a time (raster/Lanes.h).
+template <class Rule, class Attr, int N>
+void fillInOrder(const RasterVertex<Attr, N> (&vertices)[3], const std::array<uint8_t, 3>& order,
+                 const SpanTarget& target, const Rule& rule) {
     EdgePoint<Attr, N> corner[3];
     int32_t row[3];
     for (int i = 0; i < 3; ++i) {

@@ -82,3 +82,57 @@ TEST(Lanes, DrawSpritesDrawsWhatEachDrawSpriteDraws) {
     }
     pixelops::useRowPath(before);
 }
+
+// Points on and beside every edge of the off-target test (rows 0, 1, H - 1 and H; columns
+// -1/65536, 0, W - 1/65536 and W; far off), projected as a mesh projects them, and every
+// triangle of three of them (degenerate ones too) in runs whose lengths leave tails.
+TEST(Lanes, TriangleSetUpGivesTheFillsOrderAndOffTargetTest) {
+    const double xs[] = {-1e6, -1.0 / 65536, -0.5 / 65536, 0.0, 100.25, kW - 1.0 / 65536, kW, kW + 3.0};
+    const double ys[] = {-1e6, -0.5, 0.0, 0.99, 1.0, 77.5, kH - 0.01, kH, kH + 2.5};
+    std::vector<double> x, y;
+    std::vector<int64_t> fixedX;
+    std::vector<int32_t> row;
+    std::vector<float> w;
+    for (double sx : xs)
+        for (double sy : ys) {
+            x.push_back(sx);
+            y.push_back(sy);
+            fixedX.push_back(toFixed(sx));
+            row.push_back(truncToInt(sy));
+            w.push_back(0.01f);
+        }
+    const int32_t points = int32_t(x.size());
+    std::mt19937 random(3);
+    std::vector<int32_t> corners;
+    for (int t = 0; t < 64 * 40 + 7; ++t)
+        for (int k = 0; k < 3; ++k) corners.push_back(int32_t(random() % uint32_t(points)));
+    TriangleRun run;
+    run.points = ScreenPointArrays{x.data(), y.data(), fixedX.data(), row.data(), w.data()};
+    run.corners = corners.data();
+    run.count = int32_t(corners.size() / 3);
+
+    std::vector<uint8_t> reference(size_t(run.count)), sse2(reference), avx2(reference);
+    lanes::triangleSetUpReference(run, kW, kH, reference.data());
+    lanes::triangleSetUpSse2(run, kW, kH, sse2.data());
+    EXPECT_EQ(sse2, reference);
+    if (pixelops::rowPathAvailable(RowPath::Avx2)) {
+        lanes::triangleSetUpAvx2(run, kW, kH, avx2.data());
+        EXPECT_EQ(avx2, reference);
+    }
+    // The fill's own terms: rows and 16.16 columns of the corners in row order.
+    int off = 0;
+    for (int32_t t = 0; t < run.count; ++t) {
+        const int32_t* c = run.corners + 3 * t;
+        const double ty[3] = {y[size_t(c[0])], y[size_t(c[1])], y[size_t(c[2])]};
+        const std::array<uint8_t, 3>& order = orderByRow(ty);
+        const int32_t top = row[size_t(c[order[0]])], bottom = row[size_t(c[order[2]])];
+        const int64_t minX = std::min({fixedX[size_t(c[0])], fixedX[size_t(c[1])], fixedX[size_t(c[2])]});
+        const int64_t maxX = std::max({fixedX[size_t(c[0])], fixedX[size_t(c[1])], fixedX[size_t(c[2])]});
+        const bool offTarget = bottom <= 0 || top >= kH || fixedToInt(maxX) < 0 || fixedToInt(minX) >= kW;
+        off += offTarget;
+        if (offTarget) EXPECT_EQ(reference[size_t(t)], lanes::kOffTarget) << t;
+        else EXPECT_EQ(reference[size_t(t)], rowComparisons(ty)) << t;
+    }
+    EXPECT_GT(off, run.count / 10);
+    EXPECT_LT(off, run.count * 9 / 10);
+}
