@@ -57,7 +57,7 @@ void fillFlatRun(const TriangleRun& run, const SpanTarget& span, uint32_t Rule::
     forEachOnTarget(run, span, [&](int32_t t, const std::array<uint8_t, 3>& order) {
         RasterVertex<Fixed, 0> v[3];
         cornersOf(run, t, v, [](int, FlatValues&) {});
-        fillInOrder(v, order, span, Rule{run.colours[t]});
+        fillInOrder<true>(v, order, span, Rule{run.colours[t]});
     });
 }
 
@@ -69,7 +69,7 @@ void fillTexturedRun(const TriangleRun& run, const SpanTarget& span, const Rule&
         cornersOf(run, t, v, [uv](int k, TexturedValues& values) {
             values.a = {toFixed(uv[k].u), toFixed(uv[k].v)};
         });
-        fillInOrder(v, order, span, rule);
+        fillInOrder<true>(v, order, span, rule);
     });
 }
 
@@ -121,7 +121,7 @@ void NewRenderDriver::drawRun(RunSlot slot, const TriangleRun& run, Bitmap* targ
                 cornersOf(run, t, v, [uv, uv2](int k, TwoTextureValues& values) {
                     values.a = {toFixed(uv[k].u), toFixed(uv[k].v), toFixed(uv2[k].u), toFixed(uv2[k].v)};
                 });
-                fillInOrder(v, order, span, rule);
+                fillInOrder<true>(v, order, span, rule);
             });
             return;
         }

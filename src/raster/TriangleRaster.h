@@ -180,7 +180,9 @@ inline const std::array<uint8_t, 3>& orderByRow(const double (&y)[3]) {
 // Fills the triangle: sort by screen y, walk the upper and long edges, then the lower and long
 // edges, one span per row. There is no sub-pixel prestep: the first row takes the vertex values
 // as they are, and the bottom row itself is never drawn.
-template <class Rule, class Attr, int N>
+// kTargetTested: the caller has already left out the triangles wholly off the target (with the
+// very test below), so the fill need not make it again.
+template <bool kTargetTested = false, class Rule, class Attr, int N>
 void fillInOrder(const RasterVertex<Attr, N> (&vertices)[3], const std::array<uint8_t, 3>& order,
                  const SpanTarget& target, const Rule& rule);
 
@@ -192,7 +194,7 @@ void fillTriangle(const RasterVertex<Attr, N> (&vertices)[3], const SpanTarget& 
 
 // The fill from the vertex order on, for callers that ordered the vertices themselves, several
 // triangles at a time (raster/Lanes.h).
-template <class Rule, class Attr, int N>
+template <bool kTargetTested, class Rule, class Attr, int N>
 void fillInOrder(const RasterVertex<Attr, N> (&vertices)[3], const std::array<uint8_t, 3>& order,
                  const SpanTarget& target, const Rule& rule) {
     EdgePoint<Attr, N> corner[3];
@@ -207,10 +209,12 @@ void fillInOrder(const RasterVertex<Attr, N> (&vertices)[3], const std::array<ui
     // run from row[0] up to row[2], and every edge point lies between its two corners (each
     // slope is truncated, so a walk never overshoots), so no span reaches the target. Such a
     // triangle is left at once.
-    if (row[2] <= 0 || row[0] >= target.height) return;
-    const Fixed minX = std::min({corner[0].x, corner[1].x, corner[2].x});
-    const Fixed maxX = std::max({corner[0].x, corner[1].x, corner[2].x});
-    if (fixedToInt(maxX) < 0 || fixedToInt(minX) >= target.width) return;
+    if constexpr (!kTargetTested) {
+        if (row[2] <= 0 || row[0] >= target.height) return;
+        const Fixed minX = std::min({corner[0].x, corner[1].x, corner[2].x});
+        const Fixed maxX = std::max({corner[0].x, corner[1].x, corner[2].x});
+        if (fixedToInt(maxX) < 0 || fixedToInt(minX) >= target.width) return;
+    }
 
     struct Edge {
         EdgePoint<Attr, N> at;
