@@ -85,6 +85,17 @@ struct HasQuads : std::false_type {};
 template <class Rule>
 struct HasQuads<Rule, std::void_t<decltype(&Rule::quads)>> : std::true_type {};
 
+// A rule may also draw a span of up to kShortSpan pixels as one masked operation, without a
+// branch per pixel: a member
+//   void shortSpan(uint32_t* pixels, float* depth, int64_t count, float w, float dw, float bias) const
+// draws pixels[0 .. count - 1] as the per-pixel loop would (w stepped by dw one pixel after the
+// other), reading and writing back all kShortSpan cells of both buffers.
+constexpr int64_t kShortSpan = 4;
+template <class Rule, class = void>
+struct HasShortSpan : std::false_type {};
+template <class Rule>
+struct HasShortSpan<Rule, std::void_t<decltype(&Rule::shortSpan)>> : std::true_type {};
+
 // The span routine: the row y from end a to end b. Columns come from the arithmetic shift, the
 // span covers left up to but excluding right, and the per-pixel slopes are taken over the whole
 // span before it is clipped, so a clipped span shows exactly the pixels the unclipped one would.
@@ -125,6 +136,14 @@ template <class Rule, class Attr, int N>
     int64_t x = left;
     if constexpr (HasQuads<Rule>::value) {
         if (right - left >= kQuadSpan) x = rule.quads(pixels, depth, left, right, at, slope, bias);
+    }
+    if constexpr (HasShortSpan<Rule>::value) {
+        // The kShortSpan cells from x on must lie in the buffers (the rows after this one may hold
+        // some of them: they are written back as they were).
+        if (right - x <= kShortSpan && rowStart + x + kShortSpan <= int64_t(target.width) * target.height) {
+            rule.shortSpan(pixels + x, depth + x, right - x, at.w, slope.w, bias);
+            return;
+        }
     }
     for (; x < right; ++x) {
         const float d = at.w + bias;

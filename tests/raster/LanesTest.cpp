@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 #include "RasterTestScene.h"
 #include "core/PixelOps.h"
 #include "engine/Sprite.h"
+#include "raster/FlatRules.h"
 #include "raster/Lanes.h"
 
 namespace {
@@ -135,4 +137,37 @@ TEST(Lanes, TriangleSetUpGivesTheFillsOrderAndOffTargetTest) {
     }
     EXPECT_GT(off, run.count / 10);
     EXPECT_LT(off, run.count * 9 / 10);
+}
+
+// The flat rule's short span against its per-pixel operator: every count the span routine hands
+// it, over stored depths that pass, fail, tie (which fails) and hold NaN, with the cells past the
+// span (which it reads and writes back) unchanged to the bit.
+TEST(Lanes, FlatShortSpanDrawsWhatThePixelLoopDraws) {
+    const float nan = std::nanf("");
+    const float stored[][kShortSpan] = {
+        {0.0f, 0.0f, 0.0f, 0.0f},
+        {0.5f, 0.25f + 1.0f, 0.2502f + 1.0f, nan},
+        {-0.0f, 9.0f, 0.251f + 1.0f, 0.0f},
+        {nan, nan, 0.0f, 1e30f},
+    };
+    const FlatOpaque rule{0x00ABCDEFu};
+    for (int64_t count = 1; count <= kShortSpan; ++count)
+        for (const auto& cells : stored)
+            for (float dw : {0.0f, 1e-4f, -3e-5f}) {
+                uint32_t loopPixels[kShortSpan], lanePixels[kShortSpan];
+                float loopDepth[kShortSpan], laneDepth[kShortSpan];
+                for (int k = 0; k < kShortSpan; ++k) {
+                    loopPixels[k] = lanePixels[k] = 0x11000000u + uint32_t(k);
+                    loopDepth[k] = laneDepth[k] = cells[k];
+                }
+                const float w = 0.25f, bias = 1.0f;
+                FlatValues at{w, {}};
+                for (int64_t x = 0; x < count; ++x, at.w += dw) {
+                    const float d = at.w + bias;
+                    if (d > loopDepth[x]) rule(loopPixels[x], loopDepth[x], d, at);
+                }
+                rule.shortSpan(lanePixels, laneDepth, count, w, dw, bias);
+                EXPECT_EQ(0, std::memcmp(loopPixels, lanePixels, sizeof loopPixels)) << count;
+                EXPECT_EQ(0, std::memcmp(loopDepth, laneDepth, sizeof loopDepth)) << count;
+            }
 }
