@@ -24,8 +24,5 @@ void ParticleSystem::render(Bitmap* target, RenderDriver* driver, Camera* camera
     toCamera *= world;
     toCamera *= camera->computeView();
     transformPoints(toCamera);
-    for (int32_t i = 0; i < count; ++i) {
-        sprite.position = points[i]->position;
-        driver->drawSprite(&sprite, target, bias);
-    }
+    driver->drawSprites(&sprite, points.get(), count, target, bias);
 }

@@ -4,6 +4,9 @@
 class Bitmap;
 struct RenderPolygon;
 struct Sprite;
+struct TriangleRun;
+struct Vertex;
+enum class RunSlot;
 
 // The one doorway from scenes and meshes to the rasterizers: one draw slot per shading mode.
 // Every draw slot takes the record, the target and the bias (the scene's frameCounter, added to
@@ -27,6 +30,14 @@ public:
     virtual void drawPerspectivePerPixel(RenderPolygon* polygon, Bitmap* target, int32_t bias) {}  // interface only
     virtual void drawPerspective(RenderPolygon* polygon, Bitmap* target, int32_t bias) {}  // interface only
     virtual void drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {}
+    // Triangles by index (engine/TriangleRun.h), drawn as the record slot that slot names would
+    // draw each of them in turn. Only a driver that says so takes them; the base draws nothing.
+    virtual bool drawsRuns() const { return false; }
+    virtual void drawRun(RunSlot slot, const TriangleRun& run, Bitmap* target, int32_t bias) {}
+    // drawSprite for each point, the sprite moved to point i's position before it is drawn (and
+    // left at the last point's), in point order. A driver may leave out unseen sprites first.
+    virtual void drawSprites(Sprite* sprite, const Vertex* const* points, int32_t count, Bitmap* target,
+                             int32_t bias);
     // Interface only. With the flag set, drawTextured draws the polygon twice: perspective-
     // correct first, then the linear fill over it.
     virtual void setPerspectiveCorrection(uint8_t flag) {}

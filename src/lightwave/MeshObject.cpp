@@ -94,7 +94,11 @@ void MeshObject::buildCornerIndex() {
         }
     }
     faceNormals_.assign(size_t(count_), Vector(0.0, 0.0, 0.0));
-    screenPoints_.assign(size_t(points), ScreenPoint{});
+    screenX_.assign(size_t(points), 0.0);
+    screenY_.assign(size_t(points), 0.0);
+    screenFixedX_.assign(size_t(points), 0);
+    screenRow_.assign(size_t(points), kNotDrawableRow);
+    screenW_.assign(size_t(points), 0.0f);
     lightDirections_.assign(size_t(points), Vector(0.0, 0.0, 0.0));
     lightDirectionDraws_.assign(size_t(points), 0u);
     environmentTexels_.assign(size_t(points), TexCoord{0.0f, 0.0f});

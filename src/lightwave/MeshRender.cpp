@@ -10,6 +10,7 @@
 #include "lightwave/PolygonTexture.h"
 #include "lightwave/MeshSurfaceObject.h"
 #include "engine/RenderPolygon.h"
+#include "engine/TriangleRun.h"
 #include "raster/NearClipper.h"
 #include "raster/ScreenPoint.h"
 #include "raster/Simd.h"
@@ -30,44 +31,11 @@ void clipAndDraw(RenderDriver* driver, DrawSlot slot, RenderPolygon* record, Bit
                  bool allDrawable) {
     if (allDrawable) {
         (driver->*slot)(record, target, bias);
-        // The screen points belong to this draw: a record kept past it projects afresh.
-        for (const ScreenPoint*& s : record->screen) s = nullptr;
         return;
     }
     ClipResult r = clipNear(record);
     if (r.drawFirst) (driver->*slot)(r.first, target, bias);
     if (r.drawSecond) (driver->*slot)(r.second, target, bias);
-}
-
-// Per point of the frame: drawable (finite, at or beyond the near plane) and then projected.
-// The fillers read a screen point only when all three corners of a triangle are drawable.
-constexpr int32_t kNotDrawable = INT32_MIN;
-
-inline void projectPoint(const Vector& p, ScreenPoint& screen, int32_t width, int32_t height) {
-    if (drawableCorner(p)) screen = screenPointOf(p, width, height);
-    else screen.row = kNotDrawable;
-}
-
-// Hands the record its corners' screen points when the mesh projected them this frame (the
-// corner index is current and names these very vertices) and all three are drawable; clears
-// them otherwise. True when all three corners are drawable.
-bool takeScreenPoints(RenderPolygon& record, const int32_t* corners, const ScreenPoint* screen,
-                      const Vertex* const* points) {
-    if (corners) {
-        bool all = true;
-        for (int k = 0; k < 3; ++k) {
-            const int32_t at = corners[k];
-            if (at < 0 || points[at] != record.vertices[k] || screen[at].row == kNotDrawable) {
-                all = false;
-                break;
-            }
-            record.screen[k] = &screen[at];
-        }
-        if (all) return true;
-    }
-    for (const ScreenPoint*& s : record.screen) s = nullptr;
-    return drawableCorner(record.vertices[0]->position) && drawableCorner(record.vertices[1]->position) &&
-           drawableCorner(record.vertices[2]->position);
 }
 
 // std::trunc for a texture coordinate, without the library call: a float of magnitude 2^23 or
@@ -138,17 +106,16 @@ inline void fillFromSurface(SurfacePolygon& polygon, const PolygonSurface& s) {
     for (int k = 0; k < 3; ++k) record.vertices[k] = polygon.vertices[k];
 }
 
-// Triangles filled before a run of draws (see render). The batch's records stay in the cache
-// between their filling and their drawing.
-constexpr int32_t kBatch = 32;
+// Triangles set up before a run of draws (see render): their shading's square roots and
+// divisions overlap, and the longer the batch the longer the runs of one surface it hands over.
+constexpr int32_t kBatch = 64;
 
 // The polygons lie wherever the loader allocated them and each spans several cache lines: the
-// next batch's are asked for while this one draws, up to the end of the first texture's
-// coordinates in the record: all that a frame reads and writes of a flat or single-textured
-// polygon lies before them.
+// next batch's are asked for while this one draws, up to their draw record: all that a frame
+// reads and writes of a polygon drawn by index lies before it.
 inline void prefetchPolygon(const SurfacePolygon* polygon) {
     const char* at = reinterpret_cast<const char*>(polygon);
-    const char* end = reinterpret_cast<const char*>(&polygon->pInfo.texture2);
+    const char* end = reinterpret_cast<const char*>(&polygon->pInfo);
     for (; at < end; at += 64) __builtin_prefetch(at);
     __builtin_prefetch(end - 1);
 }
@@ -159,177 +126,351 @@ uint32_t meshSurfaceObject::shade(const SurfacePolygon& polygon, uint32_t colour
     return shadeFrom(fromLightTo(polygon.vertices[0]->position), polygon, colour);
 }
 
-void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* camera, double, int32_t bias) {
-    Matrix toCamera = world;
-    toCamera *= camera->computeView();
-    // Locals, not members: the loops below store doubles and integers through pointers, and
-    // the compiler would otherwise read members such as these afresh after every store.
-    const Matrix turn = rotationMatrix;
-    SurfacePolygon* const* const polygons = polygonList();
-    Vertex* const* const cloud = points.get();
-    Vector* const* const from = sources.get();
-    const int32_t pointTotal = pointCount();
+// What one render works with: the matrices, the mesh's tables and this frame's choices.
+struct meshSurfaceObject::Frame {
+    Bitmap* target;
+    RenderDriver* driver;
+    int32_t bias;
+    Matrix toCamera;
+    Matrix turn;
+    SurfacePolygon* const* polygons;
+    Vertex* const* cloud;
+    Vector* const* from;
+    int32_t pointTotal;
+    // With a corner index: the points' projections, and flat shading's directions from the
+    // light and the environment texels, each once per point and draw, stamped with the draw
+    // they were taken in.
+    const int32_t* corners;
+    ScreenArrays screen;
+    Vector* fromLight;
+    uint32_t* takenIn;
+    TexCoord* texels;
+    uint32_t* texelsTakenIn;
+    // Whether the points pass takes every point's direction and texel (the last draw asked for
+    // them), and whether the driver takes triangles by index.
+    bool lightForAll, texelsForAll, byIndex;
+};
 
-    // Flat shading looks from the light to each triangle's first corner, and environment maps
-    // take a texel per corner: both once per point and draw, stamped with the draw they were
-    // taken in.
-    const int32_t* corners = cornerPoints();
-    ScreenPoint* screen = corners ? screenPoints() : nullptr;
-    Vector* fromLight = corners ? lightDirections() : nullptr;
-    uint32_t* takenIn = corners ? lightDirectionDraws() : nullptr;
-    TexCoord* texels = corners ? environmentTexels() : nullptr;
-    uint32_t* texelsTakenIn = corners ? environmentTexelDraws() : nullptr;
+// One batch of polygons on their way from set-up to the driver: each drawn triangle is either
+// part of a run (consecutive triangles of one surface, all corners drawable, the driver taking
+// them by index) or a record of its own, clipped at the near plane if need be; the steps keep
+// polygon order.
+struct meshSurfaceObject::Batch {
+    int32_t taken[kBatch];
+    int32_t takenCount = 0;
+    alignas(16) double nx[kBatch], ny[kBatch], nz[kBatch], dx[kBatch], dy[kBatch], dz[kBatch], cosine[kBatch];
+
+    struct Step {
+        RenderPolygon* record;  // null for a run
+        DrawSlot slot;
+        bool drawable;
+        int32_t run;
+    };
+    Step steps[kBatch];
+    int32_t stepCount = 0;
+
+    TriangleRun runs[kBatch];
+    RunSlot runSlots[kBatch];
+    int32_t runLast[kBatch];  // the polygon that closes each run
+    int32_t runCount = 0;
+    const PolygonSurface* runSurface = nullptr;  // of the open run, the last step's
+    int32_t corners[3 * kBatch];
+    uint32_t colours[kBatch];
+    TexCoord uv[3 * kBatch], uv2[3 * kBatch];
+    int32_t triangles = 0;
+};
+
+namespace {
+
+// The surface's draw slot for a run, and its pictures, when its triangles can go by index: a
+// mask the table draws and every picture it needs present (a map without one goes through the
+// record, which says so).
+bool runStateOf(const PolygonSurface& s, RunSlot& slot, const Bitmap*& texture, const Bitmap*& texture2) {
+    auto picture = [&](PolygonSurface::Slot which) -> const Bitmap* {
+        const PolygonTexture* map = s.map(which);
+        return map ? map->image : nullptr;
+    };
+    texture = texture2 = nullptr;
+    switch (s.textureMask) {
+        case 0: slot = RunSlot::Flat; return true;
+        case 1: slot = RunSlot::Textured; texture = picture(PolygonSurface::kImageMap); break;
+        case 2: slot = RunSlot::Textured; texture = picture(PolygonSurface::kEnvironmentMap); break;
+        case 3:
+            slot = RunSlot::BumpEnvironment;
+            texture = picture(PolygonSurface::kImageMap);
+            texture2 = picture(PolygonSurface::kEnvironmentMap);
+            if (!texture2) return false;
+            break;
+        default: return false;
+    }
+    return texture != nullptr;
+}
+
+}  // namespace
+
+void meshSurfaceObject::render(Bitmap* target, RenderDriver* driver, Camera* camera, double, int32_t bias) {
+    Frame f = beginFrame(target, driver, camera, bias);
+    transformAndProject(f);
+    Batch batch;
+    const int32_t count = polygonCount();
+    for (int32_t first = 0; first < count; first += kBatch) {
+        const int32_t last = std::min(count, first + kBatch);
+        shadeBatch(f, batch, first, last);
+        setUpBatch(f, batch);
+        fillBatch(f, batch, last);
+    }
+}
+
+meshSurfaceObject::Frame meshSurfaceObject::beginFrame(Bitmap* target, RenderDriver* driver, Camera* camera,
+                                                       int32_t bias) {
+    Frame f;
+    f.target = target;
+    f.driver = driver;
+    f.bias = bias;
+    f.toCamera = world;
+    f.toCamera *= camera->computeView();
+    f.turn = rotationMatrix;
+    f.polygons = polygonList();
+    f.cloud = points.get();
+    f.from = sources.get();
+    f.pointTotal = pointCount();
+    f.corners = cornerPoints();
+    const bool indexed = f.corners != nullptr;
+    f.screen = indexed ? screenArrays() : ScreenArrays{};
+    f.fromLight = indexed ? lightDirections() : nullptr;
+    f.takenIn = indexed ? lightDirectionDraws() : nullptr;
+    f.texels = indexed ? environmentTexels() : nullptr;
+    f.texelsTakenIn = indexed ? environmentTexelDraws() : nullptr;
     if (++draws_ == 0) {
         // After 2^32 draws the count starts again: forget every direction taken so far.
-        if (takenIn) std::fill_n(takenIn, pointCount(), 0u);
-        if (corners) std::fill_n(environmentTexelDraws(), pointCount(), 0u);
+        if (indexed) {
+            std::fill_n(f.takenIn, f.pointTotal, 0u);
+            std::fill_n(f.texelsTakenIn, f.pointTotal, 0u);
+        }
         draws_ = 1;
     }
-    // What the last draw's triangles asked for, taken for every point in the pass below while
+    // What the last draw's triangles asked for, taken for every point in the points pass while
     // the point is at hand (the triangles would otherwise fetch each point again); whatever a
     // triangle still lacks it takes for itself. Either way a point's value is the same.
-    const bool lightForAll = corners && wantedLight_;
-    const bool texelsForAll = corners && wantedTexels_;
+    f.lightForAll = indexed && wantedLight_;
+    f.texelsForAll = indexed && wantedTexels_;
     wantedLight_ = wantedTexels_ = false;
+    // Only a mesh with a corner index projects (a target may be absent otherwise).
+    f.byIndex = indexed && driver->drawsRuns();
+    return f;
+}
 
-    // One pass over the points: each point's normal turned, its position taken into camera space
-    // and (when the corner index says which points the triangles share) projected once for all
-    // of them. A point's results depend on that point alone, so the pass gives what separate
-    // passes would.
-    // Only a mesh with a corner index projects here (a target may be absent otherwise).
-    const int32_t width = screen ? target->width : 0, height = screen ? target->height : 0;
-    for (int32_t i = 0; i < pointTotal; ++i) {
-        Vertex* point = cloud[i];
+// One pass over the points: each point's normal turned, its position taken into camera space
+// and (with a corner index) projected once for all the triangles that share it. A point's
+// results depend on that point alone, so the pass gives what separate passes would.
+void meshSurfaceObject::transformAndProject(Frame& f) {
+    const Matrix turn = f.turn, toCamera = f.toCamera;  // locals: the stores below would reload members
+    const ScreenArrays screen = f.screen;
+    const bool project = f.corners != nullptr;
+    const int32_t width = project ? f.target->width : 0, height = project ? f.target->height : 0;
+    for (int32_t i = 0; i < f.pointTotal; ++i) {
+        Vertex* point = f.cloud[i];
         const Vertex* local = localVertex(i);
         Vector n = local ? local->normal : Vector(0.0, 0.0, 0.0);
         n.w = 1.0;
         point->normal = transform(n, turn);
-        point->position = transform(*from[i], toCamera);
-        if (!screen) continue;
-        projectPoint(point->position, screen[i], width, height);
-        if (lightForAll) {
-            fromLight[i] = fromLightTo(point->position);
-            takenIn[i] = draws_;
+        point->position = transform(*f.from[i], toCamera);
+        if (!project) continue;
+        if (drawableCorner(point->position)) {
+            const ScreenPoint s = screenPointOf(point->position, width, height);
+            screen.x[i] = s.x;
+            screen.y[i] = s.y;
+            screen.fixedX[i] = s.fixedX;
+            screen.row[i] = s.row;
+            screen.w[i] = s.w;
+        } else {
+            screen.row[i] = kNotDrawableRow;
         }
-        if (texelsForAll) {
-            texels[i] = environmentCoord(point->normal);
-            texelsTakenIn[i] = draws_;
+        if (f.lightForAll) {
+            f.fromLight[i] = fromLightTo(point->position);
+            f.takenIn[i] = draws_;
+        }
+        if (f.texelsForAll) {
+            f.texels[i] = environmentCoord(point->normal);
+            f.texelsTakenIn[i] = draws_;
         }
     }
-    // Corner k's environment texel: once per point and draw when the record's corners are the
-    // mesh's projected points, else from the corner's own normal.
-    auto environmentOf = [&](const RenderPolygon& record, int32_t polygon, int k) {
-        if (!record.screen[0]) return environmentCoord(record.vertices[k]->normal);
-        wantedTexels_ = true;
-        const int32_t at = corners[3 * size_t(polygon) + size_t(k)];
-        if (texelsTakenIn[at] != draws_) {
-            texels[at] = environmentCoord(cloud[at]->normal);
-            texelsTakenIn[at] = draws_;
-        }
-        return texels[at];
-    };
+}
 
-    // The triangles go in batches: first every record of the batch is filled (the shading's
-    // square roots and divisions of one triangle overlap those of the next, no draw in between),
-    // then the batch is drawn in polygon order. Filling a record reads only its own polygon and
-    // the per-point tables, and a draw writes only pixels, depth and the record it draws, so the
-    // records and the pictures are those of filling and drawing one triangle at a time.
-    struct Pending {
-        RenderPolygon* record;
-        DrawSlot slot;
-        bool drawable;
-    };
-    Pending batch[kBatch];
-    // The batch's triangles that pass the checks, and for the flat ones the rotated normal and
-    // the direction from the light, laid out for the shading loop.
-    int32_t taken[kBatch];
-    alignas(16) double nx[kBatch], ny[kBatch], nz[kBatch], dx[kBatch], dy[kBatch], dz[kBatch], cosine[kBatch];
+// Every polygon's normal turned, drawn or not; the batch's drawn polygons picked, and the flat
+// ones' light cosines worked out together, two triangles to a register (raster/Simd.h).
+void meshSurfaceObject::shadeBatch(Frame& f, Batch& b, int32_t first, int32_t last) {
+    const Matrix turn = f.turn;
+    b.takenCount = 0;
+    int32_t flatCount = 0;
+    for (int32_t i = first; i < last; ++i) {
+        SurfacePolygon& p = *f.polygons[i];
+        p.rotatedNormal = transform(p.faceNormal, turn);
+        if (!isEnabled(i)) continue;
+        const PolygonSurface* surface = p.surface();
+        if (!surface || p.vertexCount < 3) continue;  // never built so; nothing to draw
+        b.taken[b.takenCount++] = i;
+        if (surface->textureMask != 0) continue;
+        Vector d;
+        const int32_t at = f.corners ? f.corners[3 * size_t(i)] : -1;
+        if (at >= 0 && f.cloud[at] == p.vertices[0]) {
+            wantedLight_ = true;
+            if (f.takenIn[at] != draws_) {
+                f.fromLight[at] = fromLightTo(p.vertices[0]->position);
+                f.takenIn[at] = draws_;
+            }
+            d = f.fromLight[at];
+        } else {
+            d = fromLightTo(p.vertices[0]->position);
+        }
+        b.nx[flatCount] = p.rotatedNormal.x;
+        b.ny[flatCount] = p.rotatedNormal.y;
+        b.nz[flatCount] = p.rotatedNormal.z;
+        b.dx[flatCount] = d.x;
+        b.dy[flatCount] = d.y;
+        b.dz[flatCount] = d.z;
+        ++flatCount;
+    }
+    // An odd count is padded with a harmless pair.
+    if (flatCount & 1) {
+        b.nx[flatCount] = b.ny[flatCount] = b.nz[flatCount] = 1.0;
+        b.dx[flatCount] = b.dy[flatCount] = b.dz[flatCount] = 0.0;
+    }
+    negatedUnitCosines(b.cosine, b.nx, b.ny, b.nz, b.dx, b.dy, b.dz, flatCount);
+}
+
+TexCoord meshSurfaceObject::texelOf(Frame& f, int32_t polygon, int k, const Vertex* corner) {
+    const int32_t at = f.corners ? f.corners[3 * size_t(polygon) + size_t(k)] : -1;
+    if (at < 0 || f.cloud[at] != corner) return environmentCoord(corner->normal);
+    wantedTexels_ = true;
+    if (f.texelsTakenIn[at] != draws_) {
+        f.texels[at] = environmentCoord(f.cloud[at]->normal);
+        f.texelsTakenIn[at] = draws_;
+    }
+    return f.texels[at];
+}
+
+// Each drawn polygon's flat colour, and then its place in the batch: appended to the open run
+// of its surface when its three corners are the mesh's projected, drawable points and the
+// driver takes runs, else its record filled (and the record drawn if its surface draws).
+void meshSurfaceObject::setUpBatch(Frame& f, Batch& b) {
+    b.stepCount = b.runCount = b.triangles = 0;
+    b.runSurface = nullptr;
+    int32_t flat = 0;
+    for (int32_t t = 0; t < b.takenCount; ++t) {
+        const int32_t i = b.taken[t];
+        SurfacePolygon& p = *f.polygons[i];
+        const PolygonSurface& surface = *p.surface();
+        const uint32_t mask = surface.textureMask;
+        if (mask == 0) p.flatColour = shadeOf(b.cosine[flat++], surface.colour);
+
+        const int32_t* c = f.corners ? f.corners + 3 * size_t(i) : nullptr;
+        bool indexed = c != nullptr;
+        for (int k = 0; indexed && k < 3; ++k)
+            indexed = c[k] >= 0 && f.cloud[c[k]] == p.vertices[k];
+        bool drawable = indexed;
+        for (int k = 0; drawable && k < 3; ++k) drawable = f.screen.row[c[k]] != kNotDrawableRow;
+
+        if (f.byIndex && drawable && appendToRun(f, b, p, i, c)) continue;
+
+        RenderPolygon* record = currentRecord = &p.pInfo;
+        if (mask == 0) record->colour = p.flatColour;
+        fillFromSurface(p, surface);
+        // The textured fillers read their pictures unchecked: a surface whose map has no
+        // picture (a texture chunk without an image) draws nothing rather than crash.
+        if ((mask == 1 || mask == 2 || mask == 3) && !record->texture) continue;
+        if (mask == 3 && !record->texture2) continue;
+        if (mask > 3) continue;  // transparency and bump-only masks have no draw slot
+        if (!indexed)
+            drawable = drawableCorner(record->vertices[0]->position) &&
+                       drawableCorner(record->vertices[1]->position) && drawableCorner(record->vertices[2]->position);
+        DrawSlot slot = &RenderDriver::drawTextured;
+        switch (mask) {
+            case 0: slot = &RenderDriver::drawFlat; break;
+            case 2:
+                for (int k = 0; k < 3; ++k) record->uv[k] = texelOf(f, i, k, record->vertices[k]);
+                break;
+            case 3:
+                for (int k = 0; k < 3; ++k) record->uv2[k] = texelOf(f, i, k, record->vertices[k]);
+                record->blendFlags = 0;  // the record already holds both pictures
+                slot = &RenderDriver::drawBumpEnvironment;
+                break;
+            default: break;
+        }
+        b.runSurface = nullptr;
+        b.steps[b.stepCount++] = Batch::Step{record, slot, drawable, -1};
+    }
+}
+
+// Appends polygon i (corner points c) to the run of its surface, opening one when the last step
+// is not such a run; false when its surface cannot go by index.
+bool meshSurfaceObject::appendToRun(Frame& f, Batch& b, const SurfacePolygon& p, int32_t i, const int32_t* c) {
+    const PolygonSurface& surface = *p.surface();
+    if (b.runSurface != &surface) {
+        RunSlot slot;
+        const Bitmap *texture, *texture2;
+        if (!runStateOf(surface, slot, texture, texture2)) return false;
+        TriangleRun& run = b.runs[b.runCount];
+        const ScreenArrays& s = f.screen;
+        run.points = ScreenPointArrays{s.x, s.y, s.fixedX, s.row, s.w};
+        run.corners = b.corners + 3 * b.triangles;
+        run.colours = b.colours + b.triangles;
+        run.uv = b.uv + 3 * b.triangles;
+        run.uv2 = b.uv2 + 3 * b.triangles;
+        run.count = 0;
+        // As the record would carry them (bump-environment records carry no flags).
+        run.blendFlags = slot == RunSlot::BumpEnvironment ? 0 : int32_t(surface.blendFlags);
+        // Read only by the transparent kind, for which the record would hold the surface's.
+        run.transparency = float(surface.transparency);
+        run.texture = texture;
+        run.texture2 = texture2;
+        b.runSlots[b.runCount] = slot;
+        b.steps[b.stepCount++] = Batch::Step{nullptr, nullptr, true, b.runCount};
+        ++b.runCount;
+        b.runSurface = &surface;
+    }
+    TriangleRun& run = b.runs[b.runCount - 1];
+    const int32_t at = b.triangles++;
+    for (int k = 0; k < 3; ++k) b.corners[3 * at + k] = c[k];
+    switch (surface.textureMask) {
+        case 0: b.colours[at] = p.flatColour; break;
+        case 1:
+            for (int k = 0; k < 3; ++k)
+                b.uv[3 * at + k] = TexCoord{wholePart(p.imageCoords[k].u), wholePart(p.imageCoords[k].v)};
+            break;
+        case 2:
+            for (int k = 0; k < 3; ++k) b.uv[3 * at + k] = texelOf(f, i, k, p.vertices[k]);
+            break;
+        default:
+            for (int k = 0; k < 3; ++k) {
+                b.uv[3 * at + k] = TexCoord{wholePart(p.imageCoords[k].u), wholePart(p.imageCoords[k].v)};
+                b.uv2[3 * at + k] = texelOf(f, i, k, p.vertices[k]);
+            }
+            break;
+    }
+    ++run.count;
+    b.runLast[b.runCount - 1] = i;
+    return true;
+}
+
+// The batch's steps in polygon order while the next batch's polygons come into the cache.
+// During each record's draw the current record is the one drawn; after a run, the record of
+// its last polygon; after the batch, the last one set up.
+void meshSurfaceObject::fillBatch(Frame& f, Batch& b, int32_t next) {
     const int32_t count = polygonCount();
-    for (int32_t first = 0; first < count; first += kBatch) {
-        const int32_t last = std::min(count, first + kBatch);
-        int32_t takenCount = 0, flatCount = 0;
-        for (int32_t i = first; i < last; ++i) {
-            SurfacePolygon& p = *polygons[i];
-            // Every polygon's normal turns, drawn or not.
-            p.rotatedNormal = transform(p.faceNormal, turn);
-            if (!isEnabled(i)) continue;
-            const PolygonSurface* surface = p.surface();
-            if (!surface || p.vertexCount < 3) continue;  // never built so; nothing to draw
-            taken[takenCount++] = i;
-            if (surface->textureMask != 0) continue;
-            Vector d;
-            const int32_t at = fromLight ? corners[3 * size_t(i)] : -1;
-            if (at >= 0 && cloud[at] == p.vertices[0]) {
-                wantedLight_ = true;
-                if (takenIn[at] != draws_) {
-                    fromLight[at] = fromLightTo(p.vertices[0]->position);
-                    takenIn[at] = draws_;
-                }
-                d = fromLight[at];
-            } else {
-                d = fromLightTo(p.vertices[0]->position);
-            }
-            nx[flatCount] = p.rotatedNormal.x;
-            ny[flatCount] = p.rotatedNormal.y;
-            nz[flatCount] = p.rotatedNormal.z;
-            dx[flatCount] = d.x;
-            dy[flatCount] = d.y;
-            dz[flatCount] = d.z;
-            ++flatCount;
+    int32_t ahead = next;
+    const int32_t end = std::min(count, next + kBatch);
+    for (int32_t k = 0; k < b.stepCount; ++k) {
+        if (ahead < end) prefetchPolygon(f.polygons[ahead++]);
+        const Batch::Step& step = b.steps[k];
+        if (step.record) {
+            currentRecord = step.record;
+            clipAndDraw(f.driver, step.slot, step.record, f.target, f.bias, step.drawable);
+        } else {
+            f.driver->drawRun(b.runSlots[step.run], b.runs[step.run], f.target, f.bias);
+            currentRecord = &f.polygons[b.runLast[step.run]]->pInfo;
         }
-        // -dot(d, n / |n|) for each flat triangle, as shadeFrom works it out, two triangles to
-        // a register (raster/Simd.h); an odd count is padded with a harmless pair.
-        if (flatCount & 1) {
-            nx[flatCount] = ny[flatCount] = nz[flatCount] = 1.0;
-            dx[flatCount] = dy[flatCount] = dz[flatCount] = 0.0;
-        }
-        negatedUnitCosines(cosine, nx, ny, nz, dx, dy, dz, flatCount);
-
-        int32_t pending = 0, flat = 0;
-        for (int32_t t = 0; t < takenCount; ++t) {
-            const int32_t i = taken[t];
-            SurfacePolygon& p = *polygons[i];
-            const PolygonSurface& surface = *p.surface();
-            const uint32_t mask = surface.textureMask;
-            RenderPolygon* record = currentRecord = &p.pInfo;
-            if (mask == 0) {
-                p.flatColour = shadeOf(cosine[flat++], surface.colour);
-                record->colour = p.flatColour;
-            }
-            fillFromSurface(p, surface);
-            // The textured fillers read their pictures unchecked: a surface whose map has no
-            // picture (a texture chunk without an image) draws nothing rather than crash.
-            if ((mask == 1 || mask == 2 || mask == 3) && !record->texture) continue;
-            if (mask == 3 && !record->texture2) continue;
-            const bool drawable = takeScreenPoints(*record, corners ? corners + 3 * size_t(i) : nullptr,
-                                                   screen, points.get());
-            if (mask > 3) continue;  // transparency and bump-only masks have no draw slot
-            DrawSlot slot = &RenderDriver::drawTextured;
-            switch (mask) {
-                case 0: slot = &RenderDriver::drawFlat; break;
-                case 2:
-                    for (int k = 0; k < 3; ++k) record->uv[k] = environmentOf(*record, i, k);
-                    break;
-                case 3:
-                    for (int k = 0; k < 3; ++k) record->uv2[k] = environmentOf(*record, i, k);
-                    record->blendFlags = 0;  // the record already holds both pictures
-                    slot = &RenderDriver::drawBumpEnvironment;
-                    break;
-                default: break;
-            }
-            batch[pending++] = Pending{record, slot, drawable};
-        }
-        // While this batch draws, the next one's polygons come into the cache. During each draw
-        // the current record is the one drawn, and after the batch the last one filled, as when
-        // every triangle is filled and drawn in turn.
-        RenderPolygon* const lastFilled = currentRecord;
-        for (int32_t k = 0; k < pending; ++k) {
-            if (last + k < count) prefetchPolygon(polygons[last + k]);
-            currentRecord = batch[k].record;
-            clipAndDraw(driver, batch[k].slot, batch[k].record, target, bias, batch[k].drawable);
-        }
-        currentRecord = lastFilled;
-        for (int32_t k = pending; k < last - first; ++k)
-            if (last + k < count) prefetchPolygon(polygons[last + k]);
     }
+    if (b.takenCount > 0) currentRecord = &f.polygons[b.taken[b.takenCount - 1]]->pInfo;
+    for (; ahead < end; ++ahead) prefetchPolygon(f.polygons[ahead]);
 }

@@ -6,6 +6,7 @@
 #include "engine/Projection.h"
 #include "engine/RenderDriver.h"
 #include "engine/RenderPolygon.h"
+#include "engine/TriangleRun.h"
 #include "engine/Vertex.h"
 #include "raster/ScreenPoint.h"
 #include "raster/TriangleRaster.h"
@@ -39,6 +40,12 @@ public:
     void drawPerspectivePerPixel(RenderPolygon* polygon, Bitmap* target, int32_t bias) override;
     void drawPerspective(RenderPolygon* polygon, Bitmap* target, int32_t bias) override;
     void drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) override;
+    void drawSprites(Sprite* sprite, const Vertex* const* points, int32_t count, Bitmap* target,
+                     int32_t bias) override;
+    // Runs draw as their record slots would; with the perspective flag set, drawTextured draws
+    // twice, and the mesh hands over records instead.
+    bool drawsRuns() const override { return perspectiveFlag == 0; }
+    void drawRun(RunSlot slot, const TriangleRun& run, Bitmap* target, int32_t bias) override;
     void setPerspectiveCorrection(uint8_t flag) override;
     void clearDepth() override;
 

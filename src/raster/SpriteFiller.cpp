@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "engine/Sprite.h"
 #include "raster/FixedPoint.h"
+#include "raster/Lanes.h"
 #include "raster/NewRenderDriver.h"
 #include "raster/RasterAssert.h"
 #include "core/Bitmap.h"
@@ -98,4 +100,31 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
     for (int64_t i = 0; i < w; ++i, u += du) columns[i] = int32_t(u >> kFixedShift);
     pixelops::addSaturateIndexedBlock(target->pixels + iy * W + ix, size_t(W), image.pixels,
                                       size_t(image.width), v, dv, size_t(h), columns, size_t(w));
+}
+
+// The sprites most particle systems submit are mostly off the target or behind the camera:
+// the early test of drawSprite is made for a block of them at once, several to a register
+// (raster/Lanes.h), and only those it lets through are drawn, each exactly as drawSprite draws
+// it. The test is that of drawSprite only where drawSprite would reach it: on a full-size
+// target with a sprite-sized image.
+void NewRenderDriver::drawSprites(Sprite* sprite, const Vertex* const* points, int32_t count, Bitmap* target,
+                                  int32_t bias) {
+    if (count <= 0) return;
+    if (width < kNarrowTargetWidth || sprite->image == nullptr || !isSpriteWidth(sprite->image->width)) {
+        RenderDriver::drawSprites(sprite, points, count, target, bias);
+        return;
+    }
+    const lanes::SpriteBounds bounds{double(width), double((width >> 1) + 2), double((height >> 1) + 2),
+                                     kNearestSprite};
+    constexpr int32_t kBlock = 256;
+    int32_t kept[kBlock];
+    for (int32_t first = 0; first < count; first += kBlock) {
+        const int32_t n = std::min(kBlock, count - first);
+        const int32_t seen = lanes::seenSprites(points + first, n, bounds, kept);
+        for (int32_t k = 0; k < seen; ++k) {
+            sprite->position = points[first + kept[k]]->position;
+            drawSprite(sprite, target, bias);
+        }
+    }
+    sprite->position = points[count - 1]->position;
 }

@@ -85,6 +85,17 @@ struct HasQuads : std::false_type {};
 template <class Rule>
 struct HasQuads<Rule, std::void_t<decltype(&Rule::quads)>> : std::true_type {};
 
+// A rule may also draw a span of up to kShortSpan pixels as one masked operation, without a
+// branch per pixel: a member
+//   void shortSpan(uint32_t* pixels, float* depth, int64_t count, float w, float dw, float bias) const
+// draws pixels[0 .. count - 1] as the per-pixel loop would (w stepped by dw one pixel after the
+// other), reading and writing back all kShortSpan cells of both buffers.
+constexpr int64_t kShortSpan = 4;
+template <class Rule, class = void>
+struct HasShortSpan : std::false_type {};
+template <class Rule>
+struct HasShortSpan<Rule, std::void_t<decltype(&Rule::shortSpan)>> : std::true_type {};
+
 // The span routine: the row y from end a to end b. Columns come from the arithmetic shift, the
 // span covers left up to but excluding right, and the per-pixel slopes are taken over the whole
 // span before it is clipped, so a clipped span shows exactly the pixels the unclipped one would.
@@ -126,6 +137,14 @@ template <class Rule, class Attr, int N>
     if constexpr (HasQuads<Rule>::value) {
         if (right - left >= kQuadSpan) x = rule.quads(pixels, depth, left, right, at, slope, bias);
     }
+    if constexpr (HasShortSpan<Rule>::value) {
+        // The kShortSpan cells from x on must lie in the buffers (the rows after this one may hold
+        // some of them: they are written back as they were).
+        if (right - x <= kShortSpan && rowStart + x + kShortSpan <= int64_t(target.width) * target.height) {
+            rule.shortSpan(pixels + x, depth + x, right - x, at.w, slope.w, bias);
+            return;
+        }
+    }
     for (; x < right; ++x) {
         const float d = at.w + bias;
         if (d > depth[x]) rule(pixels[x], depth[x], d, at);
@@ -163,23 +182,40 @@ struct VertexOrder {
 };
 inline constexpr VertexOrder kVertexOrder{};
 
-// The three vertex indices from the top row down, as the four exchanges leave them.
-inline const std::array<uint8_t, 3>& orderByRow(const double (&y)[3]) {
+// The set of comparisons y[i] < y[j] that orderByRow looks the order up from.
+inline int rowComparisons(const double (&y)[3]) {
     int bits = 0;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             if (i != j) bits |= int(y[i] < y[j]) << VertexOrder::bit(i, j);
-    return kVertexOrder.byComparisons[size_t(bits)];
+    return bits;
+}
+
+// The three vertex indices from the top row down, as the four exchanges leave them.
+inline const std::array<uint8_t, 3>& orderByRow(const double (&y)[3]) {
+    return kVertexOrder.byComparisons[size_t(rowComparisons(y))];
 }
 
 // Fills the triangle: sort by screen y, walk the upper and long edges, then the lower and long
 // edges, one span per row. There is no sub-pixel prestep: the first row takes the vertex values
 // as they are, and the bottom row itself is never drawn.
+// kTargetTested: the caller has already left out the triangles wholly off the target (with the
+// very test below), so the fill need not make it again.
+template <bool kTargetTested = false, class Rule, class Attr, int N>
+void fillInOrder(const RasterVertex<Attr, N> (&vertices)[3], const std::array<uint8_t, 3>& order,
+                 const SpanTarget& target, const Rule& rule);
+
 template <class Rule, class Attr, int N>
 void fillTriangle(const RasterVertex<Attr, N> (&vertices)[3], const SpanTarget& target, const Rule& rule) {
     const double y[3] = {vertices[0].y, vertices[1].y, vertices[2].y};
-    const std::array<uint8_t, 3>& order = orderByRow(y);
+    fillInOrder(vertices, orderByRow(y), target, rule);
+}
 
+// The fill from the vertex order on, for callers that ordered the vertices themselves, several
+// triangles at a time (raster/Lanes.h).
+template <bool kTargetTested, class Rule, class Attr, int N>
+void fillInOrder(const RasterVertex<Attr, N> (&vertices)[3], const std::array<uint8_t, 3>& order,
+                 const SpanTarget& target, const Rule& rule) {
     EdgePoint<Attr, N> corner[3];
     int32_t row[3];
     for (int i = 0; i < 3; ++i) {
@@ -192,10 +228,12 @@ void fillTriangle(const RasterVertex<Attr, N> (&vertices)[3], const SpanTarget& 
     // run from row[0] up to row[2], and every edge point lies between its two corners (each
     // slope is truncated, so a walk never overshoots), so no span reaches the target. Such a
     // triangle is left at once.
-    if (row[2] <= 0 || row[0] >= target.height) return;
-    const Fixed minX = std::min({corner[0].x, corner[1].x, corner[2].x});
-    const Fixed maxX = std::max({corner[0].x, corner[1].x, corner[2].x});
-    if (fixedToInt(maxX) < 0 || fixedToInt(minX) >= target.width) return;
+    if constexpr (!kTargetTested) {
+        if (row[2] <= 0 || row[0] >= target.height) return;
+        const Fixed minX = std::min({corner[0].x, corner[1].x, corner[2].x});
+        const Fixed maxX = std::max({corner[0].x, corner[1].x, corner[2].x});
+        if (fixedToInt(maxX) < 0 || fixedToInt(minX) >= target.width) return;
+    }
 
     struct Edge {
         EdgePoint<Attr, N> at;

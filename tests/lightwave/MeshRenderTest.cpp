@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "TestSupport.h"
@@ -379,4 +380,97 @@ TEST(MeshRender, SharedPointSheetDrawsEachTriangleInOrderWithItsOwnRecord) {
     }
     EXPECT_EQ(mesh->currentRecord, &mesh->polygon(mesh->polygonCount() - 1)->pInfo);
     capture([&] { delete mesh; });
+}
+
+// A driver that takes no runs: every triangle reaches the real driver as its record.
+struct RecordsOnlyDriver : RenderDriver {
+    NewRenderDriver& real;
+    explicit RecordsOnlyDriver(NewRenderDriver& d) : real(d) {}
+    void drawFlat(RenderPolygon* p, Bitmap* b, int32_t bias) override { real.drawFlat(p, b, bias); }
+    void drawTextured(RenderPolygon* p, Bitmap* b, int32_t bias) override { real.drawTextured(p, b, bias); }
+    void drawBumpEnvironment(RenderPolygon* p, Bitmap* b, int32_t bias) override {
+        real.drawBumpEnvironment(p, b, bias);
+    }
+};
+
+// Triangles by index and triangles as records must give the same frame: every surface kind the
+// show draws (flat opaque and added, image, environment, bump-environment, a transparent image),
+// interleaved so that runs open and close, with some corners in front of the near plane so that
+// clipped triangles go by record in between, over frames that turn the mesh.
+TEST(MeshRender, RunsByIndexDrawWhatRecordsDraw) {
+    auto patterned = [] {
+        auto* map = new PolygonTexture;
+        auto* image = new Bitmap(256, 256);
+        for (int i = 0; i < 256 * 256; ++i) image->pixels[i] = uint32_t(i) * 2654435761u >> 8;
+        map->setImage(image);
+        return map;
+    };
+    auto* mesh = new meshSurfaceObject;
+    std::vector<PolygonSurface*> surfaces;
+    for (int kind = 0; kind < 6; ++kind) {
+        auto* s = new PolygonSurface;
+        s->colour = 0x406080C0u + uint32_t(kind);
+        if (kind == 1) s->blendFlags = kBlendedBit | kBlendAdditive;
+        if (kind == 2 || kind == 4 || kind == 5) s->setMap(PolygonSurface::kImageMap, patterned());
+        if (kind == 3 || kind == 4) s->setMap(PolygonSurface::kEnvironmentMap, patterned());
+        if (kind == 5) {
+            s->blendFlags = kBlendedBit | kBlendTransparent;
+            s->setTransparency(1.0);
+        }
+        surfaces.push_back(s);
+    }
+    constexpr int n = 12;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            mesh->addVertex(j * 0.8 - 4.4, i * 0.5 - 2.7, (i + j) % 11 == 5 ? 2.0 : 16.0 + (i * j) % 7 * 0.9);
+    for (int i = 1; i < n; ++i)
+        for (int j = 0; j + 1 < n; ++j) {
+            const int a = (i - 1) * n + j, b = i * n + j;
+            for (const auto& c : {std::array<int, 3>{a, b, a + 1}, std::array<int, 3>{a + 1, b, b + 1}}) {
+                auto* p = new SurfacePolygon;
+                for (int k : c) p->addVertex(mesh->point(k));
+                p->setCoords(SurfacePolygon::kImageCoords, 0, float(j * 23), float(i * 19));
+                p->setCoords(SurfacePolygon::kImageCoords, 1, float(j * 23 + 40.6), float(i * 19 + 3.2));
+                p->setCoords(SurfacePolygon::kImageCoords, 2, float(j * 23 + 7.9), float(i * 19 + 51.5));
+                // Runs of one to four triangles of a surface.
+                p->setSurface(surfaces[size_t(mesh->polygonCount() / (1 + (i + j) % 4) % 6)]);
+                mesh->addPolygon(p);
+            }
+        }
+    mesh->computeVertexNormals();
+    mesh->prepareCornerIndex();
+    mesh->scale.setValue(Vector(1, 1, 1));
+    Camera camera;
+    Bitmap byIndex(512, 256), byRecord(512, 256);
+    std::unique_ptr<NewRenderDriver> runsOwned, realOwned;
+    capture([&] {
+        runsOwned.reset(new NewRenderDriver(&byIndex));
+        realOwned.reset(new NewRenderDriver(&byRecord));
+    });
+    NewRenderDriver &runs = *runsOwned, &real = *realOwned;
+    RecordsOnlyDriver records(real);
+    EXPECT_TRUE(runs.drawsRuns());
+    {
+        for (int frame = 0; frame < 3; ++frame) {
+            mesh->rotation.setValue(Vector(0.3 * frame, -0.2 * frame, 0.1));
+            mesh->updateTransform();
+            std::fill_n(byIndex.pixels, 512 * 256, 0x00102030u);
+            std::fill_n(byRecord.pixels, 512 * 256, 0x00102030u);
+            runs.clearDepth();
+            real.clearDepth();
+            mesh->render(&byIndex, &runs, &camera, 0.0, frame);
+            mesh->render(&byRecord, &records, &camera, 0.0, frame);
+            EXPECT_TRUE(std::equal(byIndex.pixels, byIndex.pixels + 512 * 256, byRecord.pixels)) << frame;
+            EXPECT_TRUE(std::equal(runs.depthBuffer.data(), runs.depthBuffer.data() + 512 * 256,
+                                   real.depthBuffer.data()))
+                << frame;
+            EXPECT_GT(std::count(byIndex.pixels, byIndex.pixels + 512 * 256, 0x00102030u), 0);
+            EXPECT_LT(std::count(byIndex.pixels, byIndex.pixels + 512 * 256, 0x00102030u), 512 * 200);
+        }
+    }
+    capture([&] {
+        runsOwned.reset();
+        realOwned.reset();
+        delete mesh;
+    });
 }

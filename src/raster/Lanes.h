@@ -1,0 +1,70 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include "core/PixelOps.h"
+#include "engine/TriangleRun.h"
+#include "engine/Vertex.h"
+#include "raster/TriangleRaster.h"
+
+// Tests the raster makes for many items before any of them is drawn, several to a register:
+// each lane does the very operations the plain form does for its item, in the same order, so
+// the two give the same answer for every input, NaN and infinities included. The plain form is
+// the reference; the SSE2 form is the x86-64 baseline and the AVX2 form is taken where the row
+// operations run on AVX2 (core/PixelOps.h picks it at run time, and tests and tools may choose).
+namespace lanes {
+
+// The sprite filler's early test: a sprite at camera-space p is surely not drawn when it is
+// nearer than nearest (behind the camera included), or when a product shows its centre a
+// column or row past an edge: |x W| >= columnLimit z or |y W| >= rowLimit z. A NaN never makes
+// a sprite unseen here (every comparison with it is false): the filler's exact path decides.
+struct SpriteBounds {
+    double width;        // the target's width W
+    double columnLimit;  // (W >> 1) + 2
+    double rowLimit;     // (H >> 1) + 2
+    double nearest;
+};
+
+inline bool spriteSurelyUnseen(const Vector& p, const SpriteBounds& b) {
+    return p.z < b.nearest || std::fabs(p.x * b.width) >= b.columnLimit * p.z ||
+           std::fabs(p.y * b.width) >= b.rowLimit * p.z;
+}
+
+// The indices i in [0, count) of the points whose sprites may be seen, in order, into kept;
+// returns how many. Each form gives the same list.
+int32_t seenSpritesReference(const Vertex* const* points, int32_t count, const SpriteBounds& b, int32_t* kept);
+int32_t seenSpritesSse2(const Vertex* const* points, int32_t count, const SpriteBounds& b, int32_t* kept);
+int32_t seenSpritesAvx2(const Vertex* const* points, int32_t count, const SpriteBounds& b, int32_t* kept);
+// The form of the active row path.
+int32_t seenSprites(const Vertex* const* points, int32_t count, const SpriteBounds& b, int32_t* kept);
+
+// Triangle set-up for a run (engine/TriangleRun.h): for each triangle, the comparisons its
+// vertex order is looked up from (rowComparisons, raster/TriangleRaster.h), or kOffTarget when
+// the fill would leave it at once because it lies wholly above, below, left or right of a
+// width x height target. The fill takes the rows and 16.16 columns of its corners for that test;
+// here the column tests are made on the product x * 65536 that the column truncates: the column
+// is negative exactly when the product is -1 or less, and at least width << 16 exactly when the
+// product is at least that (the truncation is toward zero, the saturation far beyond both).
+constexpr uint8_t kOffTarget = 0xFF;
+
+inline uint8_t triangleSetUp(const ScreenPointArrays& p, const int32_t* c, int32_t width, int32_t height) {
+    const double y[3] = {p.y[c[0]], p.y[c[1]], p.y[c[2]]};
+    const double edge = double(width) * 65536.0;
+    bool above = true, below = true, left = true, right = true;
+    for (int k = 0; k < 3; ++k) {
+        const int32_t row = p.row[c[k]];
+        const double fixed = p.x[c[k]] * 65536.0;
+        above = above && row <= 0;
+        below = below && row >= height;
+        left = left && fixed <= -1.0;
+        right = right && fixed >= edge;
+    }
+    return above || below || left || right ? kOffTarget : uint8_t(rowComparisons(y));
+}
+
+// out[t] for each triangle t of the run; each form gives the same bytes.
+void triangleSetUpReference(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);
+void triangleSetUpSse2(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);
+void triangleSetUpAvx2(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);
+void triangleSetUp(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);
+
+}  // namespace lanes
