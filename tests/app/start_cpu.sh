@@ -4,14 +4,14 @@
 # started at the beginning and started by a seek into the show. The figure is the process's
 # own processor time over each second measured on the wall clock, so a loaded machine that
 # runs it late or slowly makes the check no harder. Exits 77 (skipped) without the data tree.
-#   start_cpu.sh <vellatrox> <data directory>
+#   start_cpu.sh <vellatrox> <data directory> [limit in per cent, default 35]
 set -u
 program=$1
 data=$2
 [ -f "$data/gurka.tsc" ] || { echo "skipped: no data tree at $data"; exit 77; }
 . "$(dirname "$0")/cpu_window.sh"
 hz=$(getconf CLK_TCK)
-limit=35
+limit=${3:-35}
 uptime_s() { awk '{print $1}' /proc/uptime; }
 
 log=$(mktemp)
