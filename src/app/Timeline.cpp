@@ -4,10 +4,20 @@
 #include <cmath>
 
 #include "app/Show.h"
+#include "platform/ModuleRenderer.h"
 #include "runtime/Demo.h"
 #include "runtime/DemoPart.h"
 #include "runtime/Transition.h"
 #include "script/ActionTable.h"
+
+void Timeline::rebuild(const Demo& demo, ModuleRenderer* song) {
+    auto positionTime = [song](int order, int row) -> double {
+        const int pattern = song ? song->orderPattern(order) : -1;
+        if (pattern < 0 || row >= song->patternRows(pattern)) return -1.0;
+        return song->secondsOf(order, row);
+    };
+    rebuild(demo, positionTime, song ? song->durationSeconds() : 0.0);
+}
 
 void Timeline::rebuild(const Demo& demo, const PositionTime& positionTime, double musicEnd) {
     std::vector<PartInput> parts;

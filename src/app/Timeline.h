@@ -5,6 +5,7 @@
 
 class ActionTable;
 class Demo;
+class ModuleRenderer;
 
 // What the timeline strip shows of a show, as plain numbers: the spans in which each part
 // draws alone and each transition (the intro's fade among them) draws, the sync events of the
@@ -52,6 +53,8 @@ public:
     // Builds the model from a show whose time script has been read and whose parts are
     // initialised (their tables loaded), the intro ending at introEnd.
     void rebuild(const Demo& demo, const PositionTime& positionTime, double musicEnd);
+    // The same with the positions' times read from the song (none: no event is ever reached).
+    void rebuild(const Demo& demo, ModuleRenderer* song);
     // The same from the parts' schedules directly (what rebuild reads out of the show).
     void build(const std::vector<PartInput>& parts, double introEnd, const PositionTime& positionTime,
                double musicEnd);

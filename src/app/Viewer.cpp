@@ -246,14 +246,7 @@ void Viewer::drawTimeline() {
 void Viewer::rebuildTimeline() {
     song_.reset();  // the music may have changed with the rest of the data
     patternStart(0);  // loads the song for its times
-    ModuleRenderer* song = song_.get();
-    auto positionTime = [song](int order, int row) -> double {
-        const int pattern = song ? song->orderPattern(order) : -1;
-        if (pattern < 0 || row >= song->patternRows(pattern)) return -1.0;
-        return song->secondsOf(order, row);
-    };
-    const double musicEnd = song ? song->durationSeconds() : 0.0;
-    timeline_.rebuild(*demo_, positionTime, musicEnd);
+    timeline_.rebuild(*demo_, song_.get());
     const Bitmap* surface = display_.frameBitmap();
     strip_.prepare(timeline_, surface ? surface->width : demo_->width);
     if (timelineShown_) redrawBands();

@@ -23,7 +23,13 @@
 
 extern char** environ;
 
+#include "EditedFiles.h"
+
 namespace {
+
+using editedfiles::readText;
+using editedfiles::saveAsEditorsDo;
+using editedfiles::overwrite;
 
 namespace fs = std::filesystem;
 
@@ -32,29 +38,6 @@ struct Frame {
     int part, transition, order, row;
     double luma;
 };
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Written the way editors save: a new file beside it, renamed over it.
-void saveAsEditorsDo(const fs::path& path, const std::string& text) {
-    const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".new");
-    {
-        std::ofstream out(temp, std::ios::binary);
-        out << text;
-    }
-    fs::rename(temp, path);
-}
-
-// Written in place, as a plain write does.
-void overwrite(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 // One run of the program on its own copy of the data tree.
 class LiveProgram {

@@ -25,7 +25,11 @@
 #include "runtime/Demo.h"
 #include "runtime/DemoRunner.h"
 
+#include "EditedFiles.h"
+
 namespace {
+
+using editedfiles::readText;
 
 namespace fs = std::filesystem;
 
@@ -69,18 +73,6 @@ TEST(LiveReload, WaitsForTheFolderToStayQuietAndIgnoresEditorsFiles) {
     EXPECT_TRUE(live.musicChanged());
 }
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 std::map<std::string, std::string> treeContents(const fs::path& root) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(root))
@@ -111,12 +103,12 @@ TEST(LiveReload, ARebuildThatCannotLoadKeepsTheShowAndNamesTheFile) {
         std::function<void(const fs::path&)> spoil;
     } edits[] = {
         {"part2/part2.snc", "part2/part2.snc: line 3",
-         [](const fs::path& p) { writeText(p, "ZMV SYNCSCRIPT\n14 0 FLASHWHITE\n14 0\n"); }},
-        {"gurka.tsc", "gurka.tsc", [](const fs::path& p) { writeText(p, "ZMV TIMESCRIPTS\n7\n"); }},
+         [](const fs::path& p) { editedfiles::overwrite(p, "ZMV SYNCSCRIPT\n14 0 FLASHWHITE\n14 0\n"); }},
+        {"gurka.tsc", "gurka.tsc", [](const fs::path& p) { editedfiles::overwrite(p, "ZMV TIMESCRIPTS\n7\n"); }},
         {"part1/rotomap.pcx", "part1/rotomap.pcx", [](const fs::path& p) { fs::remove(p); }},
         {"part5/burk.lwo", "part5\\burk.lwo",  // named as the scene names it
          [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
-        {"part4/ivena.jpg", "part4/ivena.jpg", [](const fs::path& p) { writeText(p, "not a picture"); }},
+        {"part4/ivena.jpg", "part4/ivena.jpg", [](const fs::path& p) { editedfiles::overwrite(p, "not a picture"); }},
     };
 
     ::testing::internal::CaptureStdout();  // the shows' trace lines
@@ -142,7 +134,7 @@ TEST(LiveReload, ARebuildThatCannotLoadKeepsTheShowAndNamesTheFile) {
         EXPECT_EQ(problem.summary().rfind(edit.named, 0), 0u) << problem.summary();
         EXPECT_TRUE(treeContents(".") == spoiled) << "a rebuild wrote into the data folder (" << edit.file << ")";
 
-        writeText(edit.file, kept);
+        editedfiles::overwrite(edit.file, kept);
         EXPECT_TRUE(rebuildShow(runner, show, false, problem)) << edit.file << ": " << problem.summary();
         EXPECT_NE(show.get(), before);
         EXPECT_EQ(runner.demo(), show.get());
@@ -152,7 +144,7 @@ TEST(LiveReload, ARebuildThatCannotLoadKeepsTheShowAndNamesTheFile) {
     LoadProblem problem;
     EXPECT_TRUE(musicLoads(kMusicPath, problem)) << problem.summary();
     const std::string song = readText(kMusicPath);
-    writeText(kMusicPath, song.substr(0, 200));
+    editedfiles::overwrite(kMusicPath, song.substr(0, 200));
     EXPECT_FALSE(musicLoads(kMusicPath, problem));
     EXPECT_EQ(problem.summary().rfind(kMusicPath, 0), 0u) << problem.summary();
     ::testing::internal::GetCapturedStdout();

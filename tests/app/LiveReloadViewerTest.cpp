@@ -28,7 +28,13 @@
 #include "platform/PtcKey.h"
 #include "platform/SdlMusicPlayer.h"
 
+#include "EditedFiles.h"
+#include "ScriptedDisplay.h"
+
 namespace {
+
+using editedfiles::readText;
+using editedfiles::saveAsEditorsDo;
 
 namespace fs = std::filesystem;
 
@@ -36,36 +42,6 @@ bool haveData() {
     struct stat st;
     return ::stat(VT_DATA_TREE "/gurka.tsc", &st) == 0;
 }
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Written the way editors save: a new file beside it, renamed over it.
-void saveAsEditorsDo(const fs::path& path, const std::string& text) {
-    const fs::path temp = path.parent_path() / ("." + path.filename().string() + ".new");
-    {
-        std::ofstream out(temp, std::ios::binary);
-        out << text;
-    }
-    fs::rename(temp, path);
-}
-
-// The screen, with a script that runs on each frame shown.
-class ScriptedDisplay : public DisplayDriver {
-public:
-    std::function<void(int64_t shown, ScriptedDisplay&)> script;
-    void show() override {
-        DisplayDriver::show();
-        if (script) script(++shown_, *this);
-    }
-
-private:
-    int64_t shown_ = 0;
-};
 
 struct Frame {
     double time;
@@ -230,10 +206,12 @@ TEST(LiveReloadViewer, AReloadKeepsTheShowPausedAtItsTimeAndTheSoundMuted) {
             secondReloadSound = soundSize(sound);
             step("the sound after the second reload", soundFor(0.5));
             // M again: heard from the next frame on.
+            // What went out before the key was posted was written muted; what comes after may
+            // be heard (on a loaded machine the frames after M can take a while to be seen).
             const size_t frames = Log(frameLog).frames.size();
+            unmuteSound = soundSize(sound);
             console.postKey({'M'});
             step("a frame after M", [&] { return Log(frameLog).frames.size() >= frames + 2; });
-            unmuteSound = soundSize(sound);
             step("the sound after M", soundFor(0.5));
             endSound = soundSize(sound);
         }

@@ -87,14 +87,7 @@ TEST(TimelineOfTheShow, EachEventStandsWhereTheShowFiresIt) {
         ASSERT_TRUE(readMusicFile(kMusicPath, bytes, error)) << error;
         std::unique_ptr<ModuleRenderer> song = ModuleRenderer::fromMemory(bytes.data(), bytes.size(), error);
         ASSERT_TRUE(song) << error;
-        ModuleRenderer* s = song.get();
-        timeline.rebuild(
-            *demo,
-            [s](int order, int row) {
-                const int pattern = s->orderPattern(order);
-                return pattern < 0 || row >= s->patternRows(pattern) ? -1.0 : s->secondsOf(order, row);
-            },
-            song->durationSeconds());
+        timeline.rebuild(*demo, song.get());
         replayShow(runner, until);
     }
     ::testing::internal::GetCapturedStdout();

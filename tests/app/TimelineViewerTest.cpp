@@ -33,6 +33,8 @@
 #include "runtime/DemoRunner.h"
 #include "runtime/FrameClock.h"
 
+#include "ScriptedDisplay.h"
+
 namespace {
 
 using Pixels = std::vector<uint32_t>;
@@ -61,19 +63,6 @@ int cursorColumn(const Pixels& strip) {
     return -1;
 }
 
-// The screen, with a script that runs on each frame shown.
-class ScriptedDisplay : public DisplayDriver {
-public:
-    std::function<void(int64_t shown, ScriptedDisplay&)> script;
-    void show() override {
-        DisplayDriver::show();
-        if (script) script(++shown_, *this);
-    }
-
-private:
-    int64_t shown_ = 0;
-};
-
 // The show's timeline as the viewer lays it out.
 void showTimeline(Timeline& timeline, TimelineStrip& strip) {
     OwnedShow show(buildShow());
@@ -86,14 +75,7 @@ void showTimeline(Timeline& timeline, TimelineStrip& strip) {
     ASSERT_TRUE(readMusicFile(kMusicPath, bytes, error)) << error;
     std::unique_ptr<ModuleRenderer> song = ModuleRenderer::fromMemory(bytes.data(), bytes.size(), error);
     ASSERT_TRUE(song) << error;
-    ModuleRenderer* s = song.get();
-    timeline.rebuild(
-        *show,
-        [s](int order, int row) {
-            const int pattern = s->orderPattern(order);
-            return pattern < 0 || row >= s->patternRows(pattern) ? -1.0 : s->secondsOf(order, row);
-        },
-        song->durationSeconds());
+    timeline.rebuild(*show, song.get());
     strip.prepare(timeline, kWidth);
 }
 
