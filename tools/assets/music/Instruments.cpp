@@ -281,12 +281,12 @@ std::vector<XmInstrument> makeInstruments() {
     bank.push_back(placed(instrument("tom", tom()), 0x64));
 
     //                     name   hz     loop  att   top      saw  pul  duty swing tri  cut   swing n  attack res  det side  low  fund trem
-    // The bass: its second to fourth harmonics lifted, so it is heard in the body of the mix,
-    // over a fundamental nearly as strong as they are, so low notes keep their weight; the filter
-    // opens and closes once a loop.
+    // The bass: its second to fourth harmonics lifted, the second and third most, so it is heard
+    // in the body of the mix (80 to 320 Hz), over a fundamental that keeps low notes their
+    // weight; the filter opens and closes once a loop.
     XmInstrument bass = instrument(
         "bass", pitchedVoice({"bass", 110.0, 0.5, 0.05, 8000.0, 0.7, 0.4, 0.3, 0.15, 0.0, 900.0, 0.35, 1,
-                              1800.0, 0.4, 1, 0.3, 3.8, 0.5, 0, 0.0, 1.6}));
+                              1800.0, 0.4, 1, 0.3, 3.8, 0.5, 0, 0.0, 2.0}));
     bass.volumeEnvelope = envelope({{0, 64}, {4, 58}, {16, 50}}, 2);
     bass.fadeout = 0x0C00;
     bank.push_back(placed(bass, 0x80));

@@ -453,14 +453,15 @@ struct Section {
 
 // One row per song position. The parts of the show are noted on the right. The title builds
 // from a lone pad to hats and a rolling snare, and the theme's first bar is heard over it as
-// the letters land; the crater brings the groove and the theme with a walking bass; a stop and
-// a riser lift into the particle scenes, the loudest stretch, where the theme and its reply
-// return varied (other chords, a ride, a tenor voice and the pumping bass under the last
-// return); the greetings drift round the circle of fifths on pads and tracker arpeggios; the
-// credits turn to the relative major for a tune of their own, and their third pattern gives a
-// first taste of the broken beat and the bright lead to come; the environment object's
-// section changes key up a tone for a theme of its own over that broken beat, and turns on a
-// dominant back to A minor for the ending, which thins out to the home chord.
+// the letters land; the crater lands on a full beat and brings the theme with a walking bass;
+// a stop and a riser lift into the particle scenes, which open on the chorus (two chords a bar,
+// a hook that leaps) and then return the theme varied (a ride, another lead, a descant, the
+// pumping bass); the greetings drift round the circle of fifths on pads and tracker arpeggios,
+// and their second half brings the beat back and builds into the chorus again at the credits,
+// whose third pattern gives a first taste of the broken beat and the bright lead to come; the
+// environment object's section changes key up a tone for a theme of its own over that broken
+// beat and turns on its dominant into the ending: the chorus in the new key at its fullest,
+// and the home chord faded out.
 const std::array<Section, kSongOrders> kSections = {{
     // harmony        key pad arp          vol bars  bass            vol drums           melody         turn              variation           shift lead ending            riser  crash
     {&kVerse, 0, 30, Arp::Wave, 16, 0xE, Bass::None, 0, Drums::None, nullptr, nullptr, kPlain, 0, 0,
