@@ -191,19 +191,13 @@ TEST_F(Soundtrack, SectionsBreathe) {
 // which fade, aside) is at least 5 dB under the loudest, and the crater's first pattern lands
 // louder than the build before it.
 TEST_F(Soundtrack, TheEndingIsTheLoudestAndSectionsDiffer) {
-    constexpr double kPattern = 7.68;
-    std::vector<double> level;
-    for (int o = 0; o * kPattern < kSongEnd - 1.0; ++o)
-        level.push_back(audio_->rmsDb(frameAt(o * kPattern), frameAt((o + 1) * kPattern)));
+    const std::vector<double>& level = programme().orderDb;
     ASSERT_EQ(level.size(), 33u);
     const int ending = kParts[6].firstOrder;
     const double peak = std::min(level[size_t(ending)], level[size_t(ending + 1)]);
-    double quietest = peak;
-    for (int o = 1; o < ending; ++o) {
-        EXPECT_LT(level[size_t(o)], peak) << "order " << o << " against the ending";
-        quietest = std::min(quietest, level[size_t(o)]);
-    }
-    EXPECT_GE(peak - quietest, 5.0) << "dB between the quietest and loudest patterns";
+    for (int o = 1; o < ending; ++o) EXPECT_LT(level[size_t(o)], peak) << "order " << o << " against the ending";
+    EXPECT_GE(programme().loudestOrderDb - programme().quietestOrderDb, 5.0)
+        << "dB between the quietest and loudest patterns";
     const int crater = kParts[1].firstOrder;
     EXPECT_GT(level[size_t(crater)], level[size_t(crater - 1)] + 0.5) << "the crater's downbeat after the build";
 }
