@@ -189,6 +189,14 @@ Programme measureProgramme(const std::vector<int16_t>& stereo) {
     p.medianEventJump = median(eventDb);
     p.medianPlainOrderJump = median(plainDb);
     p.partBoundaryJump = levelJump(mono, music::orderStartSeconds(music::showParts()[3].firstOrder));
+    for (int o = 0; o < music::kSongOrders; ++o) {
+        const auto at = [&](int order) { return size_t(std::lround(music::orderStartSeconds(order) * kRate)); };
+        p.orderDb.push_back(rmsDb(mono, at(o), at(o + 1)));
+    }
+    if (p.orderDb.size() > 2) {
+        p.quietestOrderDb = *std::min_element(p.orderDb.begin() + 1, p.orderDb.end() - 1);
+        p.loudestOrderDb = *std::max_element(p.orderDb.begin() + 1, p.orderDb.end() - 1);
+    }
     return p;
 }
 
@@ -275,6 +283,15 @@ std::string report(const Programme& p) {
     out += line("median jump at FLASHWHITE/CAMERA %+.1f dB, at plain order starts %+.1f dB: margin %.1f dB",
                 p.medianEventJump, p.medianPlainOrderJump, p.medianEventJump - p.medianPlainOrderJump);
     out += line("jump at the part boundary 130.56 s %+.1f dB", p.partBoundaryJump);
+    std::string levels = "level by pattern (dB RMS):";
+    char cell[24];
+    for (size_t o = 0; o < p.orderDb.size(); ++o) {
+        std::snprintf(cell, sizeof cell, " %zu:%.1f", o, p.orderDb[o]);
+        levels += cell;
+    }
+    out += levels + "\n";
+    out += line("patterns 1 to 31: quietest %.1f dB, loudest %.1f dB: range %.1f dB", p.quietestOrderDb,
+                p.loudestOrderDb, p.loudestOrderDb - p.quietestOrderDb);
     return out;
 }
 

@@ -56,6 +56,10 @@ struct Programme {
     std::vector<Jump> eventJumps, plainOrderJumps;
     double medianEventJump = 0, medianPlainOrderJump = 0;
     double partBoundaryJump = 0;  // into the greetings, 130.56 s
+    std::vector<double> orderDb;  // each pattern's RMS level, dBFS
+    // Over the patterns between the first and the last (the title's opening and the last
+    // chord's fade aside): the quietest and the loudest.
+    double quietestOrderDb = 0, loudestOrderDb = 0;
 };
 Programme measureProgramme(const std::vector<int16_t>& stereo);
 

@@ -186,6 +186,22 @@ TEST_F(Soundtrack, SectionsBreathe) {
     }
 }
 
+// Between sections the level moves too, and the tune ends on its peak: the ending's two full
+// patterns are louder than any other, the quietest full pattern (the title's and the last,
+// which fade, aside) is at least 5 dB under the loudest, and the crater's first pattern lands
+// louder than the build before it.
+TEST_F(Soundtrack, TheEndingIsTheLoudestAndSectionsDiffer) {
+    const std::vector<double>& level = programme().orderDb;
+    ASSERT_EQ(level.size(), 33u);
+    const int ending = kParts[6].firstOrder;
+    const double peak = std::min(level[size_t(ending)], level[size_t(ending + 1)]);
+    for (int o = 1; o < ending; ++o) EXPECT_LT(level[size_t(o)], peak) << "order " << o << " against the ending";
+    EXPECT_GE(programme().loudestOrderDb - programme().quietestOrderDb, 5.0)
+        << "dB between the quietest and loudest patterns";
+    const int crater = kParts[1].firstOrder;
+    EXPECT_GT(level[size_t(crater)], level[size_t(crater - 1)] + 0.5) << "the crater's downbeat after the build";
+}
+
 // Where the picture flashes or cuts, the music hits: 60 ms after the event is clearly louder
 // than 60 ms before it, across the band and above 4 kHz (the crash), and the cut into the
 // particle scenes is the biggest lift of them all, bigger than at any other pattern's start.

@@ -84,7 +84,7 @@ XmSample kick() {
                              std::exp(-t / 0.015);
         // Driven, and lopsided (a bias before the clip, taken off after it, while the boom
         // sounds), so its second harmonic as well as its third gives it weight above 80 Hz.
-        const double bias = 0.15 * env;
+        const double bias = 0.3 * env;
         s[i] = 3.0 * (softClip(2.5 * body + bias, 3.0) - softClip(bias, 3.0)) + click;
     }
     fadeTail(s, 0.04);
@@ -281,12 +281,12 @@ std::vector<XmInstrument> makeInstruments() {
     bank.push_back(placed(instrument("tom", tom()), 0x64));
 
     //                     name   hz     loop  att   top      saw  pul  duty swing tri  cut   swing n  attack res  det side  low  fund trem
-    // The bass: its second to fourth harmonics lifted, so it is heard in the body of the mix,
-    // over a fundamental nearly as strong as they are, so low notes keep their weight; the filter
-    // opens and closes once a loop.
+    // The bass: its second to fourth harmonics lifted, the second and third most, so it is heard
+    // in the body of the mix (80 to 320 Hz), over a fundamental that keeps low notes their
+    // weight; the filter opens and closes once a loop.
     XmInstrument bass = instrument(
         "bass", pitchedVoice({"bass", 110.0, 0.5, 0.05, 8000.0, 0.7, 0.4, 0.3, 0.15, 0.0, 900.0, 0.35, 1,
-                              1800.0, 0.4, 1, 0.3, 3.8, 0.6, 0, 0.0, 1.1}));
+                              1800.0, 0.4, 1, 0.3, 3.8, 0.5, 0, 0.0, 2.0}));
     bass.volumeEnvelope = envelope({{0, 64}, {4, 58}, {16, 50}}, 2);
     bass.fadeout = 0x0C00;
     bank.push_back(placed(bass, 0x80));
@@ -310,11 +310,12 @@ std::vector<XmInstrument> makeInstruments() {
     arp.fadeout = 0x0800;
     bank.push_back(placed(arp, 0x5C));
 
-    // The lead: a bright saw over a narrow pulse, two side voices beating against it, and a
-    // resonant peak near 5 kHz that gives it its edge; the filter opens wide on each attack.
+    // The lead: a saw over a narrow pulse, two side voices beating against it, and a resonant
+    // peak near 3.5 kHz that gives it its edge; the filter opens on each attack. Its harmonics
+    // stop at 7 kHz, so the line stays round when it climbs an octave.
     XmInstrument lead = instrument(
-        "lead", pitchedVoice({"lead", 525.0, 0.45, 0.08, 11500.0, 0.9, 0.45, 0.22, 0.1, 0.0, 5000.0, 0.25, 1,
-                              6000.0, 1.4, 1, 0.35, 0.85, 0.0, 0, 0.0}));
+        "lead", pitchedVoice({"lead", 525.0, 0.45, 0.08, 7000.0, 0.9, 0.45, 0.22, 0.1, 0.0, 3500.0, 0.25, 1,
+                              4500.0, 1.4, 1, 0.35, 0.85, 0.0, 0, 0.0}));
     lead.volumeEnvelope = envelope({{0, 0}, {1, 64}, {8, 54}, {24, 48}}, 3);
     lead.fadeout = 0x0500;
     lead.vibratoType = 0;

@@ -85,8 +85,11 @@ const Chord kEsus4{note(E, 1), {note(A, 3), note(B, 3), note(E, 4)}};
 const Chord kEm7{note(E, 1), {note(G, 3), note(B, 3), note(D, 4)}};
 const Chord kA7{note(A, 1), {note(G, 3), note(Cs, 4), note(E, 4)}};
 const Chord kAm7{note(A, 1), {note(G, 3), note(C, 4), note(E, 4)}};
-// Written a tone low for the section that is played a tone up: it sounds as E7, the way home.
-const Chord kD7{note(D, 2), {note(Fs, 3), note(A, 3), note(C, 4)}};
+const Chord kEm{note(E, 1), {note(G, 3), note(B, 3), note(E, 4)}};
+// Borrowed chords for the chorus: the subdominant's major from the parallel major, and the
+// flattened second (the Neapolitan) that leans on the dominant.
+const Chord kD{note(D, 2), {note(A, 3), note(D, 4), note(Fs, 4)}};
+const Chord kBb{note(As, 1), {note(As, 3), note(D, 4), note(F, 4)}};
 
 struct Change {
     int row;
@@ -98,9 +101,11 @@ const Harmony kVerse{{0, kAm}, {16, kF}, {32, kC}, {48, kG}};
 // Passing bass notes and inversions: the bass walks down A G F E under the same colours.
 const Harmony kVerseWalk{{0, kAm}, {8, kAmOverG}, {16, kFmaj7}, {32, kCOverE},
                          {40, kC}, {48, kDm7},    {56, kG}};
-// The theme's return under other colours: the last chorus comes in on the sixth (the
-// dominant before it resolves deceptively) and rises to G.
-const Harmony kVerseDeceptive{{0, kFmaj7}, {16, kDm7}, {32, kCOverE}, {48, kG}};
+// The chorus: two chords a bar, climbing from the sixth through the seventh, and a borrowed
+// chord before the dominant in each half's last bar: D major (from the parallel major) and, in
+// the answer, the Neapolitan B flat.
+const Harmony kChorus{{0, kF}, {8, kG}, {16, kEm}, {24, kAm}, {32, kF}, {40, kG}, {48, kD}, {56, kE}};
+const Harmony kChorusAnswer{{0, kF}, {8, kG}, {16, kEm}, {24, kAm}, {32, kDm}, {40, kG}, {48, kBb}, {56, kE7}};
 // The theme's return in the particle scenes: its third bar over the tonic's seventh chord, not
 // the relative major.
 const Harmony kVerseTonic{{0, kAm}, {16, kF}, {32, kAm7}, {48, kG}};
@@ -114,9 +119,7 @@ const Harmony kDrift{{0, kFmaj7}, {16, kEm7}, {32, kDm7}, {48, kAm7}};
 // Round the circle of fifths: every second chord is the dominant of the next.
 const Harmony kDriftCircle{{0, kFmaj7}, {16, kEm7},   {24, kA7}, {32, kDm7},
                            {40, kG7},   {48, kCmaj7}, {56, kE7}};
-// The ending's last turn: round the circle to the dominant, and the home chord held for a whole
-// pattern.
-const Harmony kDriftHome{{0, kFmaj7}, {16, kEm7}, {32, kDm7}, {48, kE7}};
+// The home chord, held for the whole last pattern.
 const Harmony kHome{{0, kAm}};
 // The credits turn to the relative major: C through its mediant and subdominant to G, and an
 // answer round the fifths that comes to rest on C before the circle leads back to A minor.
@@ -125,7 +128,6 @@ const Harmony kBrightAnswer{{0, kAm7}, {16, kDm7}, {32, kG7}, {48, kCmaj7}};
 // The environment object's section, written in A minor and played a tone higher (B minor).
 const Harmony kAnthem{{0, kAm}, {16, kF}, {32, kDm}, {48, kE}};
 const Harmony kAnthemAnswer{{0, kF}, {16, kG}, {32, kEm7}, {40, kA7}, {48, kDm}, {56, kE}};
-const Harmony kAnthemHome{{0, kF}, {16, kG}, {32, kEm7}, {40, kA7}, {48, kDm}, {56, kD7}};
 
 const Chord& chordAt(const Harmony& h, int row) {
     const Chord* c = &h.front().chord;
@@ -205,9 +207,36 @@ const Melody kBrightReply = {
     {32, 2, note(F, 5)}, {34, 2, note(G, 5)}, {36, 8, note(B, 5)}, {44, 2, note(A, 5)}, {46, 2, note(G, 5)},
     {48, 8, note(C, 6)}, {56, 4, note(B, 5)}, {60, 4, note(G, 5)},
 };
-// A descant over the last chorus: long notes an octave above the theme, moving against it.
+// The chorus's hook: a leap of a sixth up from a chord tone, falling back a step, in a
+// pushed three-three-two rhythm, sequenced down a step in the second bar and leaping higher
+// in the third.
+const Melody kHook = {
+    {0, 3, note(C, 5)},  {3, 3, note(A, 5)},  {6, 2, note(G, 5)},  {8, 6, note(D, 5)},  {14, 2, note(A, 4)},
+    {16, 3, note(B, 4)}, {19, 3, note(G, 5)}, {22, 2, note(E, 5)}, {24, 8, note(C, 5)}, {32, 3, note(C, 5)},
+    {35, 3, note(A, 5)}, {38, 2, note(G, 5)}, {40, 2, note(D, 5)}, {42, 2, note(G, 5)}, {44, 4, note(B, 5)},
+    {48, 6, note(A, 5)}, {54, 2, note(Fs, 5)}, {56, 8, note(E, 5)},
+};
+// Its second half: the same two bars, then the leap from the fourth's chord and a fall through
+// the Neapolitan to the leading tone.
+const Melody kHookAnswer = {
+    {0, 3, note(C, 5)},  {3, 3, note(A, 5)},  {6, 2, note(G, 5)},  {8, 6, note(D, 5)},  {14, 2, note(A, 4)},
+    {16, 3, note(B, 4)}, {19, 3, note(G, 5)}, {22, 2, note(E, 5)}, {24, 8, note(C, 5)}, {32, 3, note(D, 5)},
+    {35, 3, note(B, 5)}, {38, 2, note(A, 5)}, {40, 6, note(G, 5)}, {46, 2, note(D, 5)}, {48, 6, note(F, 5)},
+    {54, 2, note(D, 5)}, {56, 4, note(E, 5)}, {60, 4, note(Gs, 4)},
+};
+// Under the last choruses a second voice in long chord tones, below the hook.
+const Melody kChorusCounter = {
+    {0, 8, note(A, 4)}, {8, 8, note(B, 4)}, {16, 8, note(G, 4)}, {24, 8, note(A, 4)},
+    {32, 8, note(F, 4)}, {40, 8, note(G, 4)}, {48, 8, note(Fs, 4)}, {56, 8, note(Gs, 4)},
+};
+const Melody kChorusAnswerCounter = {
+    {0, 8, note(A, 4)}, {8, 8, note(B, 4)}, {16, 8, note(G, 4)}, {24, 8, note(A, 4)},
+    {32, 8, note(F, 4)}, {40, 8, note(G, 4)}, {48, 8, note(As, 4)}, {56, 8, note(B, 4)},
+};
+// A descant over the theme's last return in the particle scenes: long notes an octave above
+// it, moving against it.
 const Melody kDescant = {
-    {0, 16, note(A, 5)}, {16, 8, note(C, 6)}, {24, 8, note(A, 5)}, {32, 12, note(G, 5)}, {44, 4, note(C, 6)},
+    {0, 16, note(A, 5)}, {16, 8, note(C, 6)}, {24, 8, note(A, 5)}, {32, 12, note(G, 5)}, {44, 4, note(D, 6)},
     {48, 8, note(B, 5)}, {56, 8, note(D, 6)},
 };
 // The theme's first bar heard early, over the title's second half, and left hanging on the
@@ -215,12 +244,6 @@ const Melody kDescant = {
 const Melody kMotif = {
     {32, 6, note(E, 5)}, {38, 2, note(D, 5)}, {40, 4, note(C, 5)}, {44, 2, note(B, 4)},
     {46, 2, note(C, 5)}, {48, 8, note(D, 5)}, {56, 6, note(B, 4)},
-};
-// A second voice under the theme's octave-high return, in long notes moving against it:
-// written an octave under the line's own register, as the line is raised an octave there.
-const Melody kTenor = {
-    {0, 8, note(A, 3)},  {8, 8, note(E, 4)},  {16, 8, note(F, 4)},  {24, 8, note(D, 4)},
-    {32, 8, note(G, 4)}, {40, 8, note(G, 4)}, {48, 8, note(Gs, 4)}, {56, 8, note(E, 4)},
 };
 // Answers in the theme's long notes, high and quick: down the chord while the line holds.
 const Melody kFills = {
@@ -232,9 +255,15 @@ const Melody kThemeTurn = {
     {48, 4, note(D, 5)}, {52, 2, note(E, 5)}, {54, 2, note(D, 5)}, {56, 8, note(B, 4)}};
 const Melody kReplyTurn = {
     {48, 4, note(B, 4)}, {52, 4, note(D, 5)}, {56, 6, note(E, 5)}, {62, 2, note(Gs, 4)}};
-const Melody kDriftHomeTurn = {{48, 8, note(B, 4)}, {56, 8, note(Gs, 4)}};
+// The chorus's other last bars: a climb to the leading tone for its last statement's first
+// half, a fall through the Neapolitan for the answer's return, and the last one's settling.
+const Melody kHookTurn = {{48, 6, note(A, 5)}, {54, 2, note(B, 5)}, {56, 8, note(Gs, 5)}};
+const Melody kHookAnswerTurn = {
+    {48, 4, note(D, 5)}, {52, 4, note(F, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)}};
+const Melody kHookLastTurn = {
+    {48, 6, note(F, 5)}, {54, 2, note(D, 5)}, {56, 4, note(E, 5)}, {60, 4, note(B, 4)}};
 const Melody kAnthemHomeTurn = {
-    {48, 4, note(F, 5)}, {52, 4, note(D, 5)}, {56, 4, note(A, 4)}, {60, 4, note(Fs, 4)}};
+    {48, 4, note(F, 5)}, {52, 4, note(D, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)}};
 
 // How a return of a melody differs from its first statement. The first bar always stays as
 // it was, so the tune is recognised.
@@ -424,14 +453,15 @@ struct Section {
 
 // One row per song position. The parts of the show are noted on the right. The title builds
 // from a lone pad to hats and a rolling snare, and the theme's first bar is heard over it as
-// the letters land; the crater brings the groove and the theme with a walking bass; a stop and
-// a riser lift into the particle scenes, the loudest stretch, where the theme and its reply
-// return varied (other chords, a ride, a tenor voice and the pumping bass under the last
-// return); the greetings drift round the circle of fifths on pads and tracker arpeggios; the
-// credits turn to the relative major for a tune of their own, and their third pattern gives a
-// first taste of the broken beat and the bright lead to come; the environment object's
-// section changes key up a tone for a theme of its own over that broken beat, and turns on a
-// dominant back to A minor for the ending, which thins out to the home chord.
+// the letters land; the crater lands on a full beat and brings the theme with a walking bass;
+// a stop and a riser lift into the particle scenes, which open on the chorus (two chords a bar,
+// a hook that leaps) and then return the theme varied (a ride, another lead, a descant, the
+// pumping bass); the greetings drift round the circle of fifths on pads and tracker arpeggios,
+// and their second half brings the beat back and builds into the chorus again at the credits,
+// whose third pattern gives a first taste of the broken beat and the bright lead to come; the
+// environment object's section changes key up a tone for a theme of its own over that broken
+// beat and turns on its dominant into the ending: the chorus in the new key at its fullest,
+// and the home chord faded out.
 const std::array<Section, kSongOrders> kSections = {{
     // harmony        key pad arp          vol bars  bass            vol drums           melody         turn              variation           shift lead ending            riser  crash
     {&kVerse, 0, 30, Arp::Wave, 16, 0xE, Bass::None, 0, Drums::None, nullptr, nullptr, kPlain, 0, 0,
@@ -442,10 +472,10 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::None, false, false},
     {&kVerse, 0, 36, Arp::Broken, 22, 0xF, Bass::Eighths, 50, Drums::Hats, &kMotif, nullptr, kPlain, 0, 40,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},  // letters land
-    {&kAnswerTurn, 0, 38, Arp::Rise, 24, 0x7, Bass::Eighths, 50, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
+    {&kAnswerTurn, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 50, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
      Ending::Roll, true, false},
-    {&kVerse, 0, 32, Arp::Fall, 20, 0xC, Bass::Eighths, 54, Drums::Groove, nullptr, nullptr, kPlain, 0, 0,
-     Ending::None, false, true, kAllBars & ~0x3u, kAllBars, kAllBars, kLead},  // 5 crater
+    {&kVerse, 0, 34, Arp::Fall, 20, 0xC, Bass::Eighths, 58, Drums::Full, nullptr, nullptr, kPlain, 0, 0,
+     Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead},  // 5 crater
     {&kVerseWalk, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kTheme, nullptr, kPlain, 0, 52, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kLead},
     {&kAnswerTurn, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPlain, 0,
      52, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
@@ -455,44 +485,50 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 32, Arp::Wave, 20, 0x7, Bass::Eighths, 54, Drums::Groove, &kDriftLine, nullptr, kPlain,
      0, 48, Ending::Build, true, false},
-    {&kVerseTonic, 0, 30, Arp::Rise, 20, 0xF, Bass::Driving, 58, Drums::Full, &kTheme, nullptr, kPush, 0, 56,
+    {&kChorus, 0, 34, Arp::Rise, 20, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kPlain, 0, 58,
      Ending::None, false, true},  // 11 particles
-    {&kAnswerTurn, 0, 30, Arp::Fall, 20, 0xF, Bass::Driving, 58, Drums::Full, &kReply, nullptr, kOrnament, 0,
-     56, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead},
-    {&kVerseWalk, 0, 30, Arp::Broken, 20, 0xEu, Bass::Driving, 58, Drums::Ride, &kSoar, nullptr, kPlain, 0, 56, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kLead},
-    {&kAnswerSus, 0, 30, Arp::Rise, 20, 0xF, Bass::Walking, 58, Drums::Full, &kSoarReply, nullptr,
-     kPush, 0, 56, Ending::TomRun, false, false, kAllBars, kAllBars, 0x3u, kLead},
-    {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Pump, 58, Drums::Offbeat, &kTheme, nullptr,
-     kOrnament | kPush | kEchoOff, 12, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead, &kTenor},
-    {&kAnswer, 0, 32, Arp::Rise, 18, 0x3, Bass::Driving, 58, Drums::Full, &kReply, &kReplyTurn, kTurn, 12, 50,
+    {&kChorusAnswer, 0, 34, Arp::Fall, 20, 0xF, Bass::Driving, 60, Drums::Full, &kHookAnswer, nullptr, kPlain, 0,
+     58, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead},
+    {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xEu, Bass::Driving, 52, Drums::Ride, &kSoar, nullptr, kPlain, 0, 50, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kBrightLead},
+    {&kAnswerSus, 0, 28, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Full, &kSoarReply, nullptr,
+     kPush, 0, 50, Ending::TomRun, false, false, kAllBars, kAllBars, 0x3u, kBrightLead},
+    {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Pump, 56, Drums::Offbeat, &kTheme, nullptr,
+     kOrnament | kPush | kEchoOff, 0, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead, &kDescant},
+    {&kAnswer, 0, 32, Arp::Rise, 18, 0x3, Bass::Driving, 56, Drums::Full, &kReply, &kReplyTurn, kTurn, 0, 50,
      Ending::Thin, false, false},
-    {&kDrift, 0, 32, Arp::None, 0, 0x0, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
+    {&kDrift, 0, 24, Arp::None, 0, 0x0, Bass::Held, 40, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},  // 17 greetings
-    {&kDrift, 0, 32, Arp::Chip, 14, 0xF, Bass::Held, 48, Drums::Hats, &kDriftLine, nullptr, kOrnament, 0, 36,
+    {&kDrift, 0, 26, Arp::Chip, 14, 0xF, Bass::Held, 42, Drums::Hats, &kDriftLine, nullptr, kOrnament, 0, 36,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},
-    {&kDriftCircle, 0, 32, Arp::Wave, 14, 0xE, Bass::HalfTime, 50, Drums::Hats, nullptr, nullptr, kPlain, 0,
-     0, Ending::None, false, false, kAllBars, 0xCu, kAllBars, kSoftLead},
-    {&kDrift, 0, 32, Arp::Rise, 14, 0xF, Bass::HalfTime, 50, Drums::Hats, &kDriftLine, nullptr, kApproach,
-     0, 38, Ending::Drop, true, false, kAllBars, kAllBars, kAllBars, kSoftLead},
-    {&kBright, 0, 32, Arp::Pulse, 20, 0xF, Bass::Driving, 58, Drums::Full, &kBrightLine, nullptr, kPlain,
-     0, 50, Ending::None, false, true},  // 21 credits
-    {&kBrightAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 54, Drums::Ride, &kBrightReply, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
+    // The beat comes back under the circle of fifths, and the theme over a driving groove
+    // builds into the credits' chorus.
+    {&kDriftCircle, 0, 30, Arp::Broken, 16, 0xF, Bass::Eighths, 50, Drums::HalfTime, nullptr, nullptr, kPlain, 0,
+     0, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kSoftLead},
+    {&kVerseTonic, 0, 32, Arp::Rise, 18, 0xF, Bass::Eighths, 54, Drums::Groove, &kTheme, nullptr,
+     kApproach | kPush, 0, 50, Ending::Roll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
+    {&kChorus, 0, 34, Arp::Pulse, 20, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush,
+     0, 58, Ending::None, false, true},  // 21 credits
+    {&kChorusAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 58, Drums::Full, &kHookAnswer, &kHookAnswerTurn, kTurn, 0,
+     58, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
     {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::Break, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
-    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::Ride, &kSoar, nullptr,
-     kOrnament, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
+    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::Ride, &kTheme, &kThemeTurn,
+     kOrnament | kTurn, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kAnswerSus, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 54, Drums::HalfTime, &kSoarReply, &kReplyTurn,
      kTurn | kApproach, 0, 50, Ending::Drop, true, false},
     {&kAnthem, 2, 30, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kPlain, 0, 56,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kBrightLead},  // 26 object
     {&kAnthemAnswer, 2, 30, Arp::Rise, 20, 0xCu, Bass::Pump, 58, Drums::Break, &kAnthemReply, nullptr, kPlain, 0, 56, Ending::Stutter, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
     {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament | kPush, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
-    {&kAnthemHome, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
+    {&kAnthemAnswer, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
      &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
-    {&kVerseDeceptive, 0, 38, Arp::Wave, 22, 0xF, Bass::Walking, 58, Drums::Full, &kTheme, &kThemeTurn, kTurn | kEchoOff,
-     0, 54, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kDescant},  // 30 ending
-    {&kDriftHome, 0, 38, Arp::Wave, 16, 0x3, Bass::Held, 48, Drums::None, &kDriftLine, &kDriftHomeTurn,
-     kApproach | kEchoOff | kTurn, 0, 42, Ending::None, false, false},
-    {&kHome, 0, 38, Arp::None, 0, 0x0, Bass::Held, 48, Drums::None, nullptr, nullptr, kPlain, 0, 0,
+    // The ending stays in the environment object's key: the chorus at its fullest, and the
+    // home chord faded by hand.
+    {&kChorus, 2, 38, Arp::Rise, 22, 0xF, Bass::Driving, 62, Drums::Full, &kHook, &kHookTurn, kEchoOff | kTurn, 0, 62,
+     Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 30 ending
+    {&kChorusAnswer, 2, 38, Arp::Broken, 22, 0xF, Bass::Driving, 62, Drums::Full, &kHookAnswer, &kHookLastTurn,
+     kEchoOff | kTurn, 0, 62, Ending::SnareRoll, false, false, kAllBars, kAllBars, kAllBars, kLead,
+     &kChorusAnswerCounter},
+    {&kHome, 2, 38, Arp::None, 0, 0x0, Bass::Held, 48, Drums::None, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, false},
 }};
 
@@ -1098,12 +1134,13 @@ void writeLetterBounces(Score& s) {
 void writeFinale(Score& s) {
     const int base = (kSongOrders - 1) * kRowsPerPattern;
     const int at = base + kFinalChordRow;
+    const int key = kSections.back().key;
     s.hit(at, kFxChannel, kCrash, 48);
     s.hit(at, kKickChannel, kKick, 60);
-    s.play(at, kLeadChannel, note(A, 4), kLead, 36);
-    s.play(at, kEchoChannel, note(E, 5), kEcho, 20);
-    s.play(at, kPercChannel, note(A, 3), kTom, 48);
-    s.play(at, kBassChannel, note(A, 1), kBass, 56);
+    s.play(at, kLeadChannel, up(note(A, 4), key), kLead, 36);
+    s.play(at, kEchoChannel, up(note(E, 5), key), kEcho, 20);
+    s.play(at, kPercChannel, up(note(A, 3), key), kTom, 48);
+    s.play(at, kBassChannel, up(note(A, 1), key), kBass, 56);
     // Nothing new sounds after the chord. It rings for a bar, the lead's vibrato deepening; then
     // every held voice fades from its own level to silence two rows before the song ends,
     // and the last row keys every channel off, so nothing is left sounding when the show stops.
