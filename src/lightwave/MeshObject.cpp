@@ -1,5 +1,7 @@
 #include "lightwave/MeshObject.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -60,13 +62,61 @@ int32_t MeshObject::addPolygon(SurfacePolygon* polygon) {
     return 0;
 }
 
+namespace {
+
+// unitOrZero (engine/Vector.h) of two vectors, one to a lane: the same correctly rounded
+// operations in the same order, so each lane gives the scalar bits. A length that is not
+// greater than zero (zero or NaN) gives +0 in all three, as the scalar form does. The square
+// root and the divisions are what the normals wait on; two to an instruction halves them.
+struct Pair {
+    __m128d x, y, z;
+};
+inline Pair unitOrZero2(const Pair& v) {
+    const __m128d len = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(v.x, v.x), _mm_mul_pd(v.y, v.y)),
+                                               _mm_mul_pd(v.z, v.z)));
+    const __m128d keep = _mm_cmpgt_pd(len, _mm_setzero_pd());
+    return {_mm_and_pd(keep, _mm_div_pd(v.x, len)), _mm_and_pd(keep, _mm_div_pd(v.y, len)),
+            _mm_and_pd(keep, _mm_div_pd(v.z, len))};
+}
+
+inline Vector lane(const Pair& p, int k) {
+    double x[2], y[2], z[2];
+    _mm_storeu_pd(x, p.x);
+    _mm_storeu_pd(y, p.y);
+    _mm_storeu_pd(z, p.z);
+    return Vector(x[k], y[k], z[k]);
+}
+
+// The two edges computeFaceNormal crosses, Q - P and R - Q; a polygon it leaves at zero gives
+// zero edges, whose cross product has length zero and so also ends at zero.
+inline void edgesOf(const SurfacePolygon* p, Vector& e1, Vector& e2) {
+    if (!p || p->vertexCount < 3 || !p->vertices[0] || !p->vertices[1] || !p->vertices[2]) {
+        e1 = e2 = Vector(0.0, 0.0, 0.0);
+        return;
+    }
+    e1 = p->vertices[1]->position - p->vertices[0]->position;
+    e2 = p->vertices[2]->position - p->vertices[1]->position;
+}
+
+}  // namespace
+
 void MeshObject::computeVertexNormals() {
     if (indexedPolygons_ != count_ || indexedPoints_ != pointCount()) buildCornerIndex();
-    // The sums read the face normals from one array in polygon order rather than from
-    // polygons spread over the heap.
-    for (int32_t i = 0; i < count_; ++i) {
-        polygons_[i]->computeFaceNormal();
-        faceNormals_[size_t(i)] = polygons_[i]->faceNormal;
+    // Each polygon's computeFaceNormal, two polygons at a time. The sums read the face normals
+    // from one array in polygon order rather than from polygons spread over the heap.
+    for (int32_t i = 0; i < count_; i += 2) {
+        const bool second = i + 1 < count_;
+        Vector a1, a2, b1, b2;
+        edgesOf(polygons_[i], a1, a2);
+        edgesOf(second ? polygons_[i + 1] : nullptr, b1, b2);
+        // cross(e1, e2) in lanes.
+        const __m128d e1x = _mm_setr_pd(a1.x, b1.x), e1y = _mm_setr_pd(a1.y, b1.y), e1z = _mm_setr_pd(a1.z, b1.z);
+        const __m128d e2x = _mm_setr_pd(a2.x, b2.x), e2y = _mm_setr_pd(a2.y, b2.y), e2z = _mm_setr_pd(a2.z, b2.z);
+        const Pair n = unitOrZero2({_mm_sub_pd(_mm_mul_pd(e1y, e2z), _mm_mul_pd(e1z, e2y)),
+                                    _mm_sub_pd(_mm_mul_pd(e1z, e2x), _mm_mul_pd(e1x, e2z)),
+                                    _mm_sub_pd(_mm_mul_pd(e1x, e2y), _mm_mul_pd(e1y, e2x))});
+        polygons_[i]->faceNormal = faceNormals_[size_t(i)] = lane(n, 0);
+        if (second) polygons_[i + 1]->faceNormal = faceNormals_[size_t(i) + 1] = lane(n, 1);
     }
     sumFaceNormals();
 }
@@ -122,13 +172,24 @@ void MeshObject::prepareCornerIndex() {
 
 void MeshObject::sumFaceNormals() {
     const Vector* faces = faceNormals_.data();
-    for (int32_t i = 0; i < indexedPoints_; ++i) {
+    auto sumAt = [&](int32_t i) {
         Vector sum(0.0, 0.0, 0.0);
         for (int32_t c = cornerStart_[size_t(i)]; c < cornerStart_[size_t(i) + 1]; ++c)
             sum = sum + faces[cornerPolygon_[size_t(c)]];
-        const Vector n = unitOrZero(sum);
+        return sum;
+    };
+    auto store = [&](int32_t i, const Vector& n) {
         if (Vertex* local = localVertex(i)) local->normal = n;
         point(i)->normal = n;
+    };
+    // Two points' sums, then their unitOrZero in lanes.
+    for (int32_t i = 0; i < indexedPoints_; i += 2) {
+        const bool second = i + 1 < indexedPoints_;
+        const Vector a = sumAt(i);
+        const Vector b = second ? sumAt(i + 1) : Vector(0.0, 0.0, 0.0);
+        const Pair n = unitOrZero2({_mm_setr_pd(a.x, b.x), _mm_setr_pd(a.y, b.y), _mm_setr_pd(a.z, b.z)});
+        store(i, lane(n, 0));
+        if (second) store(i + 1, lane(n, 1));
     }
 }
 

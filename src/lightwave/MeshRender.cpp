@@ -342,6 +342,10 @@ void meshSurfaceObject::shadeBatch(Frame& f, Batch& b, int32_t first, int32_t la
 TexCoord meshSurfaceObject::texelOf(Frame& f, int32_t polygon, int k, const Vertex* corner) {
     const int32_t at = f.corners ? f.corners[3 * size_t(polygon) + size_t(k)] : -1;
     if (at < 0 || f.cloud[at] != corner) return environmentCoord(corner->normal);
+    return texelOfPoint(f, at);
+}
+
+inline TexCoord meshSurfaceObject::texelOfPoint(Frame& f, int32_t at) {
     wantedTexels_ = true;
     if (f.texelsTakenIn[at] != draws_) {
         f.texels[at] = environmentCoord(f.cloud[at]->normal);
@@ -438,13 +442,14 @@ bool meshSurfaceObject::appendToRun(Frame& f, Batch& b, const SurfacePolygon& p,
             for (int k = 0; k < 3; ++k)
                 b.uv[3 * at + k] = TexCoord{wholePart(p.imageCoords[k].u), wholePart(p.imageCoords[k].v)};
             break;
+        // A run's corners are the mesh's own points (setUpBatch matched them).
         case 2:
-            for (int k = 0; k < 3; ++k) b.uv[3 * at + k] = texelOf(f, i, k, p.vertices[k]);
+            for (int k = 0; k < 3; ++k) b.uv[3 * at + k] = texelOfPoint(f, c[k]);
             break;
         default:
             for (int k = 0; k < 3; ++k) {
                 b.uv[3 * at + k] = TexCoord{wholePart(p.imageCoords[k].u), wholePart(p.imageCoords[k].v)};
-                b.uv2[3 * at + k] = texelOf(f, i, k, p.vertices[k]);
+                b.uv2[3 * at + k] = texelOfPoint(f, c[k]);
             }
             break;
     }

@@ -46,6 +46,8 @@ private:
     // Corner k's environment texel, once per point and draw where the corner is a point of the
     // corner index, else from the corner's own normal: the same value either way.
     TexCoord texelOf(Frame& f, int32_t polygon, int k, const Vertex* corner);
+    // The texel of point at, a corner the caller has matched to the mesh's point.
+    TexCoord texelOfPoint(Frame& f, int32_t at);
 
     RenderPolygon ownRecord_;
     uint32_t draws_ = 0;  // counts renders, for the per-point light directions

@@ -2,6 +2,8 @@
 #include "support/SharedTestData.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "LwoBytes.h"
@@ -171,6 +173,54 @@ TEST(Mesh, NormalsFollowMovedPointsAndUnusedPointsGetZero) {
     mesh->point(1)->position = Vector(0, 0, 1);
     expectNormalsMatchDirectSearch(*mesh);
     EXPECT_EQ(mesh->point(0)->normal.x, -1.0);  // two of the three now face -x
+    destroy(mesh);
+}
+
+// The normals are normalised two at a time: every polygon's and point's must keep the bits of
+// the one-at-a-time arithmetic, for odd counts (a lone last lane) and for the shapes whose
+// length is zero, not a number or infinite.
+TEST(Mesh, NormalsKeepTheOneAtATimeBitsForEveryShape) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    Bytes file = lwob(Bytes()
+                          .chunk("PNTS", points({0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0, 0, 3, 1, 7, 0, 0, 1, 5, 5, 5}))
+                          .chunk("POLS", polygons({{0, 1, 2}, {0, 1, 3}, {0, 2, 4}, {1, 4, 5}, {2, 5, 6}}))
+                          .chunk("SURF", surf("S")));
+    meshSurfaceObject* mesh = meshFrom(file);
+    ASSERT_EQ(mesh->polygonCount(), 5);
+    auto bits = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    auto expectSame = [&](const Vector& got, const Vector& want, const char* what, int i) {
+        EXPECT_EQ(bits(got.x), bits(want.x)) << what << " " << i;
+        EXPECT_EQ(bits(got.y), bits(want.y)) << what << " " << i;
+        EXPECT_EQ(bits(got.z), bits(want.z)) << what << " " << i;
+        EXPECT_EQ(got.w, 1.0) << what << " " << i;
+    };
+    // Polygon 1 is a line (zero length); point 6 then goes infinite, point 4 not a number, and
+    // point 5 so large that the squares overflow.
+    const Vector moves[][3] = {{Vector(3, 1, 7), Vector(0, 0, 1), Vector(5, 5, 5)},
+                               {Vector(3, 1, 7), Vector(0, 0, 1), Vector(inf, 5, 5)},
+                               {Vector(nan, 1, 7), Vector(1e300, 0, 1), Vector(5, 5, 5)}};
+    for (const auto& move : moves) {
+        for (int k = 0; k < 3; ++k) mesh->point(4 + k)->position = move[k];
+        mesh->computeVertexNormals();
+        for (int p = 0; p < mesh->polygonCount(); ++p) {
+            const SurfacePolygon& polygon = *mesh->polygon(p);
+            const Vector& a = polygon.vertices[0]->position;
+            const Vector& b = polygon.vertices[1]->position;
+            const Vector& c = polygon.vertices[2]->position;
+            expectSame(polygon.faceNormal, unitOrZero(cross(b - a, c - b)), "polygon", p);
+        }
+        for (int i = 0; i < mesh->pointCount(); ++i) {
+            Vector sum(0, 0, 0);
+            for (int p = 0; p < mesh->polygonCount(); ++p)
+                for (int k = 0; k < 3; ++k)
+                    if (mesh->polygon(p)->vertex(k) == mesh->point(i)) sum = sum + mesh->polygon(p)->faceNormal;
+            expectSame(mesh->point(i)->normal, unitOrZero(sum), "point", i);
+        }
+    }
     destroy(mesh);
 }
 
