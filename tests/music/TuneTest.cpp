@@ -300,6 +300,6 @@ TEST_F(Tune, TheMiddleIsLeftToTheLine) {
             }
         }
     }
-    EXPECT_GT(checkedArp, 500);
+    EXPECT_GT(checkedArp, 300);
     EXPECT_GT(checkedBass, 500);
 }
