@@ -582,11 +582,11 @@ uint8_t up(uint8_t pitch, int semitones) { return uint8_t(int(pitch) + semitones
 
 // The pad holds each chord; a tone the last chord already held keeps sounding. In the calm
 // sections a new chord swells in through the volume column instead of starting at full level.
-// A voice of the pad's chord. Under a tune its top voice stays at D-4 or below (an octave down
-// where the chord puts it higher), so the line's octave is its own.
+// A voice of the pad's chord. Under a tune the pad stays at D-4 or below (a voice the chord
+// puts higher goes an octave down), so the line's octave is its own.
 uint8_t padTone(const Section& sec, const Chord& chord, int v) {
     uint8_t pitch = up(chord.voicing[size_t(v)], sec.key);
-    if (sec.melody && v == 2 && pitch > note(D, 4)) pitch = uint8_t(pitch - 12);
+    if (sec.melody && pitch > note(D, 4)) pitch = uint8_t(pitch - 12);
     return pitch;
 }
 
