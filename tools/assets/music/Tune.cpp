@@ -195,11 +195,22 @@ const Melody kThemeWide = {
     {32, 3, note(G, 5)}, {35, 5, note(C, 6)}, {40, 1, note(D, 6)}, {41, 5, note(C, 6)}, {46, 2, note(G, 5)},
     {48, 12, note(D, 5)}, {60, 4, note(B, 4)},
 };
-// Its answer over the second progression, ending on the leading tone to pull back to A.
+// Its answer over the second progression: the cell turned over (the octave falls, then the
+// line climbs the chord), the same again from the fifth, the leap the right way up an eighth
+// late, and a held fourth over the dominant falling to the leading tone.
 const Melody kReply = {
-    {0, 6, note(F, 5)},  {6, 2, note(E, 5)},  {8, 4, note(D, 5)},  {12, 4, note(A, 4)},  {16, 6, note(C, 5)},
-    {22, 2, note(B, 4)}, {24, 4, note(A, 4)}, {28, 4, note(E, 5)}, {32, 4, note(F, 5)},  {36, 4, note(E, 5)},
-    {40, 4, note(D, 5)}, {44, 4, note(C, 5)}, {48, 8, note(B, 4)}, {56, 4, note(Gs, 4)}, {60, 4, note(B, 4)},
+    {0, 2, note(F, 5)},  {2, 4, note(F, 4)},  {6, 2, note(A, 4)},  {8, 4, note(D, 5)},  {14, 2, note(F, 5)},
+    {16, 2, note(E, 5)}, {18, 4, note(E, 4)}, {22, 2, note(A, 4)}, {24, 6, note(C, 5)}, {30, 2, note(E, 5)},
+    {32, 3, note(D, 5)}, {35, 5, note(A, 5)}, {40, 2, note(G, 5)}, {42, 4, note(F, 5)}, {46, 2, note(E, 5)},
+    {48, 1, note(A, 5)}, {49, 5, note(Gs, 5)}, {54, 2, note(E, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
+};
+// The answer's return: its cell stretched, then an octave higher over the tonic, and the climb
+// through the sixth's chord.
+const Melody kReplyWide = {
+    {0, 3, note(F, 5)},  {3, 5, note(F, 4)},  {8, 2, note(A, 4)},  {10, 4, note(D, 5)}, {14, 2, note(F, 5)},
+    {16, 2, note(C, 6)}, {18, 4, note(C, 5)}, {22, 2, note(E, 5)}, {24, 6, note(A, 5)}, {30, 2, note(G, 5)},
+    {32, 2, note(F, 5)}, {34, 4, note(C, 5)}, {38, 2, note(A, 4)}, {40, 4, note(C, 5)}, {44, 4, note(F, 5)},
+    {48, 1, note(A, 5)}, {49, 7, note(Gs, 5)}, {56, 4, note(E, 5)}, {60, 4, note(B, 4)},
 };
 // Long notes for the breakdown: the sevenths and ninths of the drifting chords.
 const Melody kDriftLine = {
@@ -521,7 +532,7 @@ const std::array<Section, kSongOrders> kSections = {{
      52, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kVerseLift, 0, 30, Arp::Broken, 18, 0xF, Bass::Eighths, 54, Drums::Offbeat, &kThemeRising, nullptr,
      kOrnament | kEchoOff, 0, 52, Ending::Flams, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
-    {&kAnswer, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPush, 0, 52,
+    {&kAnswer, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReplyWide, nullptr, kPush, 0, 52,
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 32, Arp::Wave, 20, 0x7, Bass::Eighths, 54, Drums::Groove, &kDriftLine, nullptr, kPlain,
      0, 48, Ending::Build, true, false},
