@@ -84,7 +84,7 @@ XmSample kick() {
                              std::exp(-t / 0.015);
         // Driven, and lopsided (a bias before the clip, taken off after it, while the boom
         // sounds), so its second harmonic as well as its third gives it weight above 80 Hz.
-        const double bias = 0.3 * env;
+        const double bias = 0.4 * env;
         s[i] = 3.0 * (softClip(2.5 * body + bias, 3.0) - softClip(bias, 3.0)) + click;
     }
     fadeTail(s, 0.04);
@@ -275,9 +275,9 @@ std::vector<XmInstrument> makeInstruments() {
     bank.push_back(placed(instrument("kick", kick()), 0x80));
     bank.push_back(placed(instrument("snare", snare()), 0x78));
     bank.push_back(placed(
-        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.02, 6000.0, 10500.0), 0.36)), 0xA0));
+        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.02, 6000.0, 10500.0), 0.3)), 0xA0));
     bank.push_back(placed(
-        instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 10500.0), 0.36)), 0xA0));
+        instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 10500.0), 0.3)), 0xA0));
     bank.push_back(placed(
         instrument("crash", halfRateOneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 3500.0, 9500.0), 0.5)), 0x80));
     bank.push_back(placed(instrument("sweep", sweep()), 0x80));
@@ -365,7 +365,7 @@ std::vector<XmInstrument> makeInstruments() {
     // The ride: the hats' voice, lower and longer, so it washes under the beat instead of
     // ticking on it.
     bank.push_back(placed(
-        instrument("ride", oneShot("ride", cymbal(0x51DE, 1.2, 0.35, 3000.0, 8500.0), 0.45)), 0xA0));
+        instrument("ride", oneShot("ride", cymbal(0x51DE, 1.2, 0.35, 3000.0, 8500.0), 0.38)), 0xA0));
     return bank;
 }
 

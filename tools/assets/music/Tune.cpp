@@ -642,8 +642,8 @@ void writePad(Score& s, int base, const Section& sec, const Section* previous) {
             // In the driving sections the pad now and then pushes the change an eighth early.
             int r = base + ch.row;
             if (!swell && !afresh[i] && ch.row % 32 == 16 && (hash(uint32_t(base), uint32_t(ch.row)) & 1)) r -= 2;
-            // The table's volumes are the pad's shape; it sits 1.5 dB under them, behind the bass.
-            const int volume = (swell ? sec.padVolume - 14 : sec.padVolume) * 2 / 3;
+            // The table's volumes are the pad's shape; it sits 2.5 dB under them, behind the bass.
+            const int volume = (swell ? sec.padVolume - 14 : sec.padVolume) * 7 / 12;
             s.play(r, kPadChannel + v, pitch, kPad, volume);
             if (swell)
                 for (int k = 1; k <= 3; ++k) s.volumeColumn(r + k, kPadChannel + v, uint8_t(kVolSlideUp | 1));
