@@ -96,7 +96,7 @@ XmSample snare() {
     Noise noise(0x5A4E);
     Biquad crack(Biquad::BandPass, 2300.0, 0.7), crackLow(Biquad::BandPass, 1300.0, 1.2);
     Biquad sizzleHigh(Biquad::HighPass, 4500.0, 0.7), sizzleLow(Biquad::LowPass, 9000.0, 0.7);
-    Biquad top(Biquad::LowPass, 11000.0, 0.7);
+    Biquad top(Biquad::LowPass, 11000.0, 0.54), top2(Biquad::LowPass, 11000.0, 1.31);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
         // The shell: two modes between 150 and 250 Hz with a small drop in pitch.
@@ -107,7 +107,7 @@ XmSample snare() {
         // The crack is the wires' first burst in the 1-4 kHz band; a little sizzle above it.
         const double wires = (1.3 * crack.process(n) + 0.7 * crackLow.process(n)) * std::exp(-t / 0.075) +
                              0.15 * sizzleLow.process(sizzleHigh.process(n)) * std::exp(-t / 0.05);
-        s[i] = top.process(softClip(body * std::min(1.0, t / 0.0005) + wires, 1.6));
+        s[i] = top2.process(top.process(softClip(body * std::min(1.0, t / 0.0005) + wires, 1.6)));
     }
     fadeTail(s, 0.03);
     return oneShot("snare", s, 0.9);
