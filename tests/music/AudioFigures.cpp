@@ -209,7 +209,24 @@ Bank measureBank(const std::vector<XmInstrument>& bank) {
         if (s.loop == XmLoop::None || s.loopLength == 0) continue;
         // Ping-pong loops run forward and back before they repeat.
         const double seconds = double(s.loopLength) * (s.loop == XmLoop::PingPong ? 2 : 1) / kRate;
-        b.loops.push_back({ins.name, seconds});
+        // The tone's pitch from its tuning (the rate that plays it as middle C at C-4), and its
+        // harmonics over the loop, which holds whole cycles of every one of them.
+        const double shift = double(s.relativeNote) + double(s.finetune) / 128.0;
+        const double f0 = 261.6255653005986 * kRate / (8363.0 * std::pow(2.0, shift / 12.0));
+        const double cycles = std::round(f0 * double(s.loopLength) / kRate);
+        std::vector<double> harmonics;
+        for (int k = 1; k <= 10; ++k) {
+            double re = 0, im = 0;
+            for (uint32_t n = 0; n < s.loopLength && s.loopStart + n < s.data.size(); ++n) {
+                const double a = 2.0 * M_PI * k * cycles * double(n) / double(s.loopLength);
+                re += s.data[s.loopStart + n] * std::cos(a);
+                im += s.data[s.loopStart + n] * std::sin(a);
+            }
+            harmonics.push_back(10.0 * std::log10(re * re + im * im + 1e-9));
+        }
+        const double strongest = *std::max_element(harmonics.begin(), harmonics.end());
+        for (double& h : harmonics) h -= strongest;
+        b.loops.push_back({ins.name, seconds, harmonics});
         loops.push_back(seconds);
     }
     b.medianLoopSeconds = median(loops);
@@ -300,6 +317,11 @@ std::string report(const Bank& b) {
     for (const Bank::Loop& l : b.loops) out += line(" %s %.3f s", l.name.c_str(), l.seconds), out.pop_back();
     out += "\n";
     out += line("median loop of the looped melodic instruments %.3f s", b.medianLoopSeconds);
+    for (const Bank::Loop& l : b.loops) {
+        out += "harmonics 1-10 of " + l.name + " (dB):";
+        for (double h : l.harmonicDb) out += line(" %.0f", h), out.pop_back();
+        out += "\n";
+    }
     out += line("kick: %.1f %% below 100 Hz, %.1f %% in 1-4 kHz, 30 dB down after %.3f s, %.1f dB at 0.48 s",
                 100 * b.kickLowShare, 100 * b.kickClickShare, b.kickTailSeconds, b.kickTailDb);
     out += line("snare: %.1f %% in 150-250 Hz, %.1f %% in 1-4 kHz, %.1f %% above 12 kHz", 100 * b.snareBodyShare,

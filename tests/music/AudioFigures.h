@@ -68,6 +68,8 @@ struct Bank {
     struct Loop {
         std::string name;
         double seconds;
+        // Harmonics 1 to 10 of the looped tone, in dB under the strongest of them.
+        std::vector<double> harmonicDb;
     };
     std::vector<Loop> loops;
     double medianLoopSeconds = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "AudioFigures.h"
 #include "ModuleAudio.h"
@@ -102,7 +104,29 @@ TEST(Instruments, DrumsSitInTheirBands) {
     EXPECT_GE(f.snareCrackShare, 0.15) << "snare, 1-4 kHz";
     EXPECT_GE(f.snareBodyShare, 0.15) << "snare, 150-250 Hz";
     EXPECT_LE(f.snareTopShare, 0.25) << "snare, above 12 kHz";
-    EXPECT_LE(f.closedHatTopShare, 0.25) << "closed hat, above 12 kHz";
-    EXPECT_LE(f.openHatTopShare, 0.25) << "open hat, above 12 kHz";
+    EXPECT_LE(f.closedHatTopShare, 0.05) << "closed hat, above 12 kHz";
+    EXPECT_LE(f.openHatTopShare, 0.05) << "open hat, above 12 kHz";
     std::printf("%s", figures::report(f).c_str());
+}
+
+// The tones' shapes: a bass led by its fundamental, the second harmonic close under it; a lead
+// whose upper harmonics carry (the tenth no more than 22 dB down); and leads that are voices of
+// their own, each pair differing by 6 dB or more in some harmonic.
+TEST(Instruments, TonesHaveTheirShape) {
+    const figures::Bank f = figures::measureBank(music::makeInstruments());
+    std::map<std::string, std::vector<double>> h;
+    for (const figures::Bank::Loop& l : f.loops) h[l.name] = l.harmonicDb;
+    ASSERT_EQ(h["bass"].size(), 10u);
+    EXPECT_EQ(h["bass"][0], 0.0) << "the bass's fundamental is its strongest harmonic";
+    EXPECT_LT(h["bass"][1], -1.0);
+    EXPECT_GT(h["bass"][1], -9.0);
+    ASSERT_EQ(h["lead"].size(), 10u);
+    EXPECT_GE(h["lead"][9], -22.0) << "the lead's tenth harmonic";
+    const std::vector<std::string> leads = {"lead", "echo", "bright lead", "soft lead"};
+    for (size_t a = 0; a < leads.size(); ++a)
+        for (size_t b = a + 1; b < leads.size(); ++b) {
+            double most = 0;
+            for (size_t k = 0; k < 10; ++k) most = std::max(most, std::abs(h[leads[a]][k] - h[leads[b]][k]));
+            EXPECT_GE(most, 6.0) << leads[a] << " and " << leads[b];
+        }
 }

@@ -170,28 +170,69 @@ TEST_F(Tune, HookOpensAtMostAThirdOfThePatterns) {
 // Under a tune the arpeggio steps back: in every pattern where the lead plays, the arpeggio's
 // notes average at most two thirds of the lead's volume (3.5 dB under it) and it rests for
 // at least a quarter of the rows, so the line is heard above the accompaniment.
+// Wherever the line sounds, the arpeggio stands well back: each of its notes at least ten
+// volume steps under the line's note, and few of them (a run at a phrase's end, not a figure
+// running under the tune).
 TEST_F(Tune, TheArpeggioStepsBackUnderTheLead) {
+    auto volumeOf = [](const XmCell& c) { return c.volume >= 0x10 && c.volume <= 0x50 ? c.volume - 0x10 : 64; };
     int patternsWithBoth = 0;
     for (size_t o = 0; o < module_->orders.size(); ++o) {
         const XmPattern& p = module_->patterns[module_->orders[o]];
-        auto notes = [&](int ch, double& volumeSum) {
-            int n = 0;
-            for (int r = 0; r < p.rows; ++r) {
-                const XmCell& c = p.at(r, ch);
-                if (!isNote(c)) continue;
-                ++n;
-                volumeSum += c.volume >= 0x10 && c.volume <= 0x50 ? c.volume - 0x10 : 64;
-            }
-            return n;
-        };
-        double leadSum = 0, arpSum = 0;
-        const int lead = notes(music::kLeadChannel, leadSum), arp = notes(music::kArpChannel, arpSum);
-        if (lead < 4 || arp == 0) continue;
+        int leadNotes = 0, arpNotes = 0, leadVolume = -1;
+        std::string loud;
+        for (int r = 0; r < p.rows; ++r) {
+            const XmCell& lead = p.at(r, music::kLeadChannel);
+            if (lead.note == kXmKeyOff) leadVolume = -1;
+            else if (isNote(lead)) leadVolume = volumeOf(lead), ++leadNotes;
+            const XmCell& arp = p.at(r, music::kArpChannel);
+            if (!isNote(arp)) continue;
+            ++arpNotes;
+            if (leadVolume >= 0 && volumeOf(arp) > leadVolume - 10)
+                loud += " row " + std::to_string(r) + ": " + std::to_string(volumeOf(arp)) + " against " +
+                        std::to_string(leadVolume) + ";";
+        }
+        EXPECT_EQ(loud, "") << "order " << o << ": arpeggio notes too near the line's level";
+        if (leadNotes < 4 || arpNotes == 0) continue;
         ++patternsWithBoth;
-        EXPECT_LE(arpSum / arp, 2.0 / 3.0 * leadSum / lead) << "order " << o;
-        EXPECT_LE(arp, p.rows * 3 / 4) << "order " << o << ": arpeggio notes";
+        EXPECT_LE(arpNotes, p.rows / 4) << "order " << o << ": arpeggio notes under the tune";
     }
     EXPECT_GE(patternsWithBoth, 8);
+}
+
+// The theme's cell comes back in later parts, but the bars after it are developed, not copied:
+// a return shares at most half of the statement's later notes (same row, same interval from
+// the first note).
+TEST_F(Tune, TheThemeIsDevelopedNotRepeated) {
+    auto line = [&](size_t o) {
+        const XmPattern& p = module_->patterns[module_->orders[o]];
+        std::vector<std::pair<int, int>> notes;  // row, pitch
+        for (int r = 0; r < p.rows; ++r)
+            if (isNote(p.at(r, music::kLeadChannel))) notes.push_back({r, p.at(r, music::kLeadChannel).note});
+        return notes;
+    };
+    auto opening = [&](const std::vector<std::pair<int, int>>& n) {
+        std::vector<int> steps;
+        for (size_t i = 1; i < n.size() && n[i].first < 16; ++i) steps.push_back(n[i].second - n[i - 1].second);
+        return steps;
+    };
+    // The statement: the first pattern of the crater's part whose line opens with four notes.
+    size_t first = 0;
+    while (first < module_->orders.size() && opening(line(first)).size() < 4) ++first;
+    ASSERT_LT(first, module_->orders.size());
+    const auto statement = line(first);
+    std::set<std::pair<int, int>> later;
+    for (const auto& [r, pitch] : statement)
+        if (r >= 16) later.insert({r, pitch - statement.front().second});
+    int returns = 0;
+    for (size_t o = first + 1; o < module_->orders.size(); ++o) {
+        const auto n = line(o);
+        if (n.empty() || opening(n) != opening(statement)) continue;
+        ++returns;
+        size_t shared = 0;
+        for (const auto& [r, pitch] : n) shared += r >= 16 && later.count({r, pitch - n.front().second});
+        EXPECT_LE(shared * 2, later.size()) << "order " << o << " repeats the theme's later bars";
+    }
+    EXPECT_GE(returns, 3);
 }
 
 // The lead reads clean: its echo (or the descant on the echo's channel) never sounds a
@@ -272,8 +313,8 @@ TEST_F(Tune, HeldNotesNeverRub) {
 }
 
 // The middle of the mix is left to the line: the arpeggio plays above every pad tone sounding
-// with it, never in the pad's octave, and while the lead holds a note the bass stays at G-2 or
-// under.
+// with it, never in the pad's octave; while the lead holds a note the bass stays at G-2 or
+// under and the pad strikes nothing above D-4.
 TEST_F(Tune, TheMiddleIsLeftToTheLine) {
     int lead = -1, pad[3] = {-1, -1, -1};
     int checkedArp = 0, checkedBass = 0;
@@ -293,6 +334,13 @@ TEST_F(Tune, TheMiddleIsLeftToTheLine) {
                 for (int v : pad)
                     EXPECT_GT(int(arp.note), v) << "order " << o << " row " << r << ": arpeggio under the pad";
             }
+            for (int v = 0; v < 3; ++v) {
+                const XmCell& c = p.at(r, music::kPadChannel + v);
+                // (The last chord is struck whole, the lead holding one of its tones.)
+                if (isNote(c) && c.instrument != 0 && lead >= 0 && o + 1 < module_->orders.size()) {
+                    EXPECT_LE(int(c.note), 4 * 12 + 2 + 1) << "order " << o << " row " << r << ": pad above D-4 under the line";
+                }
+            }
             const XmCell& bass = p.at(r, music::kBassChannel);
             if (isNote(bass) && lead >= 0) {
                 ++checkedBass;
@@ -300,6 +348,6 @@ TEST_F(Tune, TheMiddleIsLeftToTheLine) {
             }
         }
     }
-    EXPECT_GT(checkedArp, 500);
+    EXPECT_GT(checkedArp, 300);
     EXPECT_GT(checkedBass, 500);
 }

@@ -59,7 +59,7 @@ std::vector<int16_t> render(const std::vector<uint8_t>& bytes) {
 
 // RMS in dB of a part played alone, over the 50 ms windows where it sounds (within 30 dB of
 // its loudest window).
-double soloLevel(const XmModule& full, std::initializer_list<int> channels) {
+std::vector<double> solo(const XmModule& full, std::initializer_list<int> channels) {
     XmModule m = full;
     for (XmPattern& p : m.patterns)
         for (int r = 0; r < p.rows; ++r)
@@ -70,7 +70,10 @@ double soloLevel(const XmModule& full, std::initializer_list<int> channels) {
                 XmCell& cell = p.at(r, ch);
                 if (!keep && !(cell.effect == 0x10)) cell = XmCell{};
             }
-    const std::vector<double> x = figures::monoOf(render(writeXm(m)));
+    return figures::monoOf(render(writeXm(m)));
+}
+
+double soloLevel(const std::vector<double>& x) {
     const size_t w = 2205;
     std::vector<double> db;
     double loudest = -200;
@@ -108,12 +111,41 @@ int main(int argc, char** argv) {
     std::fputs(figures::report(figures::measureProgramme(audio)).c_str(), stdout);
     std::fputs(figures::report(figures::measureBank(tune.instruments)).c_str(), stdout);
     if (parts) {
-        const double lead = soloLevel(tune, {music::kLeadChannel});
-        const double arp = soloLevel(tune, {music::kArpChannel});
-        const double bass = soloLevel(tune, {music::kBassChannel});
-        const double pad = soloLevel(tune, {music::kPadChannel, music::kPadChannel + 1, music::kPadChannel + 2});
+        struct Part {
+            const char* name;
+            std::vector<double> x;
+        };
+        const std::vector<Part> each = {
+            {"lead", solo(tune, {music::kLeadChannel})},
+            {"arpeggio", solo(tune, {music::kArpChannel})},
+            {"bass", solo(tune, {music::kBassChannel})},
+            {"pad", solo(tune, {music::kPadChannel, music::kPadChannel + 1, music::kPadChannel + 2})},
+            {"echo", solo(tune, {music::kEchoChannel})},
+            {"drums", solo(tune, {music::kKickChannel, music::kSnareChannel, music::kHatChannel, music::kPercChannel,
+                                  music::kFxChannel})},
+        };
+        const double lead = soloLevel(each[0].x), arp = soloLevel(each[1].x);
         std::printf("alone, where they sound: lead %.1f dB, arpeggio %.1f dB (%+.1f dB to the lead), bass %.1f dB, pad %.1f dB\n",
-                    lead, arp, arp - lead, bass, pad);
+                    lead, arp, arp - lead, soloLevel(each[2].x), soloLevel(each[3].x));
+        // Each part's share of the whole render's energy in the bands the mix is balanced by.
+        const std::vector<double> all = figures::monoOf(render(writeXm(tune)));
+        const figures::Spectrum whole = figures::spectrum(all);
+        auto energy = [](const figures::Spectrum& sp, double lo, double hi) {
+            double e = 0;
+            for (size_t i = 0; i < sp.power.size(); ++i)
+                if (double(i) * sp.binHz >= lo && double(i) * sp.binHz < hi) e += sp.power[i];
+            return e;
+        };
+        const double total = energy(whole, 20, 30000);
+        std::printf("by part, dB of the whole render's energy:");
+        for (const Part& part : each) {
+            const figures::Spectrum sp = figures::spectrum(part.x);
+            std::printf(" %s 80-160 %.1f 250-1000 %.1f 2.5-10k %.1f;", part.name,
+                        10 * std::log10(energy(sp, 80, 160) / total + 1e-12),
+                        10 * std::log10(energy(sp, 250, 1000) / total + 1e-12),
+                        10 * std::log10(energy(sp, 2500, 10000) / total + 1e-12));
+        }
+        std::printf("\n");
     }
     return 0;
 }

@@ -84,7 +84,7 @@ XmSample kick() {
                              std::exp(-t / 0.015);
         // Driven, and lopsided (a bias before the clip, taken off after it, while the boom
         // sounds), so its second harmonic as well as its third gives it weight above 80 Hz.
-        const double bias = 0.3 * env;
+        const double bias = 0.4 * env;
         s[i] = 3.0 * (softClip(2.5 * body + bias, 3.0) - softClip(bias, 3.0)) + click;
     }
     fadeTail(s, 0.04);
@@ -96,7 +96,7 @@ XmSample snare() {
     Noise noise(0x5A4E);
     Biquad crack(Biquad::BandPass, 2300.0, 0.7), crackLow(Biquad::BandPass, 1300.0, 1.2);
     Biquad sizzleHigh(Biquad::HighPass, 4500.0, 0.7), sizzleLow(Biquad::LowPass, 9000.0, 0.7);
-    Biquad top(Biquad::LowPass, 14000.0, 0.7);
+    Biquad top(Biquad::LowPass, 11000.0, 0.54), top2(Biquad::LowPass, 11000.0, 1.31);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
         // The shell: two modes between 150 and 250 Hz with a small drop in pitch.
@@ -106,8 +106,8 @@ XmSample snare() {
         const double n = noise.next();
         // The crack is the wires' first burst in the 1-4 kHz band; a little sizzle above it.
         const double wires = (1.3 * crack.process(n) + 0.7 * crackLow.process(n)) * std::exp(-t / 0.075) +
-                             0.25 * sizzleLow.process(sizzleHigh.process(n)) * std::exp(-t / 0.05);
-        s[i] = top.process(softClip(body * std::min(1.0, t / 0.0005) + wires, 1.6));
+                             0.15 * sizzleLow.process(sizzleHigh.process(n)) * std::exp(-t / 0.05);
+        s[i] = top2.process(top.process(softClip(body * std::min(1.0, t / 0.0005) + wires, 1.6)));
     }
     fadeTail(s, 0.03);
     return oneShot("snare", s, 0.9);
@@ -120,9 +120,12 @@ Signal cymbal(uint32_t seed, double seconds, double decay, double lowHz, double 
     Noise noise(seed);
     Biquad hp1(Biquad::HighPass, lowHz, 0.54), hp2(Biquad::HighPass, lowHz, 1.31);
     Biquad lp1(Biquad::LowPass, highHz, 0.54), lp2(Biquad::LowPass, highHz, 1.31);
+    // A further pair an octave above the band's top, so nothing rings on up to the limit.
+    Biquad lp3(Biquad::LowPass, std::min(highHz * 1.15, 14000.0), 0.54), lp4(Biquad::LowPass, std::min(highHz * 1.15, 14000.0), 1.31);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
-        const double band = lp2.process(lp1.process(hp2.process(hp1.process(0.6 * noise.next() + 0.5 * metallic(t)))));
+        const double band = lp4.process(lp3.process(
+            lp2.process(lp1.process(hp2.process(hp1.process(0.6 * noise.next() + 0.5 * metallic(t)))))));
         s[i] = band * std::min(1.0, t / 0.001) * std::exp(-t / decay);
     }
     fadeTail(s, std::min(0.2, seconds / 4));
@@ -272,21 +275,21 @@ std::vector<XmInstrument> makeInstruments() {
     bank.push_back(placed(instrument("kick", kick()), 0x80));
     bank.push_back(placed(instrument("snare", snare()), 0x78));
     bank.push_back(placed(
-        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.02, 6000.0, 12000.0), 0.7)), 0xA0));
+        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.02, 6000.0, 10500.0), 0.3)), 0xA0));
     bank.push_back(placed(
-        instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 12000.0), 0.7)), 0xA0));
+        instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 10500.0), 0.3)), 0xA0));
     bank.push_back(placed(
-        instrument("crash", halfRateOneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 3500.0, 9500.0), 0.8)), 0x80));
+        instrument("crash", halfRateOneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 3500.0, 9500.0), 0.5)), 0x80));
     bank.push_back(placed(instrument("sweep", sweep()), 0x80));
     bank.push_back(placed(instrument("tom", tom()), 0x64));
 
     //                     name   hz     loop  att   top      saw  pul  duty swing tri  cut   swing n  attack res  det side  low  fund trem
-    // The bass: its second to fourth harmonics lifted, the second and third most, so it is heard
-    // in the body of the mix (80 to 320 Hz), over a fundamental that keeps low notes their
-    // weight; the filter opens and closes once a loop.
+    // The bass: a strong fundamental that leads, its second and third harmonics a little under
+    // it so it is still heard in the body of the mix (80 to 320 Hz); the filter opens and
+    // closes once a loop.
     XmInstrument bass = instrument(
         "bass", pitchedVoice({"bass", 110.0, 0.5, 0.05, 8000.0, 0.7, 0.4, 0.3, 0.15, 0.0, 900.0, 0.35, 1,
-                              1800.0, 0.4, 1, 0.3, 3.8, 0.5, 0, 0.0, 2.0}));
+                              1800.0, 0.4, 1, 0.3, 2.4, 1.6, 0, 0.0, 1.75}));
     bass.volumeEnvelope = envelope({{0, 64}, {4, 58}, {16, 50}}, 2);
     bass.fadeout = 0x0C00;
     bank.push_back(placed(bass, 0x80));
@@ -294,7 +297,7 @@ std::vector<XmInstrument> makeInstruments() {
     // The pad: three saws beating slowly, its filter breathing, drifting a little in the
     // stereo picture.
     XmInstrument padIns = instrument(
-        "pad", pitchedVoice({"pad", 262.0, 1.5, 0.1, 9000.0, 1.0, 0.0, 0.5, 0.0, 0.0, 800.0, 0.3, 1, 0.0,
+        "pad", pitchedVoice({"pad", 262.0, 1.5, 0.1, 9000.0, 1.0, 0.0, 0.5, 0.0, 0.0, 620.0, 0.3, 1, 0.0,
                              0.3, 2, 0.9, 1.0, 0.0, 2, 0.08}));
     padIns.volumeEnvelope = envelope({{0, 0}, {30, 64}}, 1);
     padIns.panningEnvelope = loopedEnvelope({{0, 26}, {100, 38}, {200, 26}});
@@ -311,11 +314,12 @@ std::vector<XmInstrument> makeInstruments() {
     bank.push_back(placed(arp, 0x5C));
 
     // The lead: a saw over a narrow pulse, two side voices beating against it, and a resonant
-    // peak near 3.5 kHz that gives it its edge; the filter opens on each attack. Its harmonics
-    // stop at 7 kHz, so the line stays round when it climbs an octave.
+    // peak near 5 kHz that gives it its edge; the filter opens on each attack. Built at E-5, the
+    // middle of the line, its harmonics reach 10 kHz there and still stop short of the top
+    // when it climbs.
     XmInstrument lead = instrument(
-        "lead", pitchedVoice({"lead", 525.0, 0.45, 0.08, 7000.0, 0.9, 0.45, 0.22, 0.1, 0.0, 3500.0, 0.25, 1,
-                              4500.0, 1.4, 1, 0.35, 0.85, 0.0, 0, 0.0}));
+        "lead", pitchedVoice({"lead", 660.0, 0.45, 0.08, 10000.0, 0.9, 0.35, 0.2, 0.1, 0.0, 7000.0, 0.25, 1,
+                              6000.0, 0.7, 1, 0.35, 0.85, 0.0, 0, 0.0}));
     lead.volumeEnvelope = envelope({{0, 0}, {1, 64}, {8, 54}, {24, 48}}, 3);
     lead.fadeout = 0x0500;
     lead.vibratoType = 0;
@@ -324,10 +328,11 @@ std::vector<XmInstrument> makeInstruments() {
     lead.vibratoRate = 10;
     bank.push_back(placed(lead, 0x74));
 
-    // The echo: the same voice through a lower filter, so the repeat sits behind the line.
+    // The echo: a hollow square of its own (built at D-5) through a lower filter, so the repeat
+    // sits behind the line and is not mistaken for it.
     XmInstrument echo = instrument(
-        "echo", pitchedVoice({"echo", 525.0, 0.3, 0.08, 7000.0, 0.6, 0.4, 0.35, 0.1, 0.0, 1300.0, 0.2, 1,
-                              1200.0, 0.2, 1, 0.4, 1.0, 0.0, 0, 0.0}));
+        "echo", pitchedVoice({"echo", 587.0, 0.3, 0.08, 8000.0, 0.2, 0.9, 0.5, 0.12, 0.0, 2400.0, 0.2, 1,
+                              2000.0, 0.5, 1, 0.4, 1.0, 0.0, 0, 0.0}));
     echo.volumeEnvelope = lead.volumeEnvelope;
     echo.fadeout = 0x0500;
     echo.vibratoSweep = lead.vibratoSweep;
@@ -337,7 +342,7 @@ std::vector<XmInstrument> makeInstruments() {
 
     // The second climax's lead: a square whose width sweeps, brighter and wider than the first.
     XmInstrument bright = instrument(
-        "bright lead", pitchedVoice({"bright lead", 525.0, 0.45, 0.06, 11000.0, 0.5, 0.8, 0.5, 0.22, 0.0, 3800.0,
+        "bright lead", pitchedVoice({"bright lead", 440.0, 0.45, 0.06, 11000.0, 0.5, 0.8, 0.5, 0.22, 0.0, 3800.0,
                                      0.35, 2, 3000.0, 0.8, 2, 0.5, 1.0, 0.0, 0, 0.0}));
     bright.volumeEnvelope = envelope({{0, 0}, {1, 64}, {6, 56}, {20, 50}}, 3);
     bright.fadeout = 0x0600;
@@ -346,11 +351,11 @@ std::vector<XmInstrument> makeInstruments() {
     bright.vibratoRate = 12;
     bank.push_back(placed(bright, 0x74));
 
-    // The greetings' lead: mostly odd harmonics falling fast, a slow swell and a late, slow
-    // vibrato, like a flute.
+    // The greetings' lead: a triangle with a breath of saw and a square's odd harmonics over
+    // it, a slow swell and a late, slow vibrato, like a flute; built at G-4.
     XmInstrument soft = instrument(
-        "soft lead", pitchedVoice({"soft lead", 525.0, 0.4, 0.06, 6000.0, 0.08, 0.0, 0.5, 0.0, 1.0, 2200.0, 0.2,
-                                   1, 1500.0, 0.2, 1, 0.25, 1.0, 0.0, 2, 0.12}));
+        "soft lead", pitchedVoice({"soft lead", 392.0, 0.4, 0.06, 8000.0, 0.2, 0.25, 0.5, 0.05, 1.0, 3000.0, 0.2,
+                                   1, 2500.0, 0.4, 1, 0.25, 1.0, 0.0, 2, 0.12}));
     soft.volumeEnvelope = envelope({{0, 0}, {4, 58}, {12, 64}, {30, 56}}, 3);
     soft.fadeout = 0x0400;
     soft.vibratoSweep = 80;
@@ -360,7 +365,7 @@ std::vector<XmInstrument> makeInstruments() {
     // The ride: the hats' voice, lower and longer, so it washes under the beat instead of
     // ticking on it.
     bank.push_back(placed(
-        instrument("ride", oneShot("ride", cymbal(0x51DE, 1.2, 0.35, 3000.0, 8500.0), 0.7)), 0xA0));
+        instrument("ride", oneShot("ride", cymbal(0x51DE, 1.2, 0.35, 3000.0, 8500.0), 0.38)), 0xA0));
     return bank;
 }
 

@@ -149,17 +149,68 @@ struct MelodyNote {
 };
 using Melody = std::vector<MelodyNote>;
 
-// The theme, over the verse: it comes back in every part that has a tune.
+// The theme, over the verse: it comes back in every part that has a tune. Its cell is a leap
+// of an octave pushed off the beat (an eighth, then a note held across the second beat) and a
+// fall through the chord with a breath before the pickup. The first bar comes back note for
+// note in every part that has the theme; the bars after it develop the cell instead of
+// repeating it.
 const Melody kTheme = {
-    {0, 6, note(E, 5)},  {6, 2, note(D, 5)},  {8, 4, note(C, 5)},  {12, 2, note(B, 4)},  {14, 2, note(C, 5)},
-    {16, 8, note(A, 4)}, {24, 4, note(C, 5)}, {28, 4, note(F, 5)}, {32, 6, note(E, 5)},  {38, 2, note(G, 5)},
-    {40, 4, note(E, 5)}, {44, 2, note(D, 5)}, {46, 2, note(C, 5)}, {48, 12, note(D, 5)}, {60, 4, note(B, 4)},
+    {0, 2, note(A, 4)},  {2, 4, note(A, 5)},  {6, 2, note(G, 5)},  {8, 4, note(E, 5)},  {14, 2, note(C, 5)},
+    // sequenced down a third over the sixth's chord
+    {16, 2, note(F, 4)}, {18, 4, note(F, 5)}, {22, 2, note(E, 5)}, {24, 4, note(C, 5)}, {30, 2, note(A, 4)},
+    // the leap now lands on the second beat, and the fourth is held over the third beat before
+    // it falls to the chord's third
+    {34, 2, note(G, 4)}, {36, 2, note(G, 5)}, {38, 4, note(F, 5)}, {42, 4, note(E, 5)}, {46, 2, note(D, 5)},
+    {48, 1, note(G, 5)}, {49, 5, note(F, 5)}, {54, 2, note(C, 5)}, {56, 2, note(D, 5)}, {58, 6, note(B, 4)},
 };
-// Its answer over the second progression, ending on the leading tone to pull back to A.
+// Its first development: the cell a third higher on the tonic, a step lower on the sixth, then
+// turned upside down (the leap falls) and a suspended fourth over the dominant.
+const Melody kThemeRising = {
+    {0, 2, note(C, 5)},  {2, 4, note(C, 6)},  {6, 2, note(B, 5)},  {8, 4, note(A, 5)},  {14, 2, note(E, 5)},
+    {16, 2, note(A, 4)}, {18, 4, note(A, 5)}, {22, 2, note(G, 5)}, {24, 4, note(F, 5)}, {28, 4, note(D, 5)},
+    {32, 2, note(G, 5)}, {34, 4, note(G, 4)}, {38, 2, note(A, 4)}, {40, 4, note(B, 4)}, {44, 4, note(D, 5)},
+    {48, 2, note(E, 5)}, {50, 4, note(A, 5)}, {54, 6, note(Gs, 5)}, {60, 4, note(E, 5)},
+};
+// The cell an eighth late (its notes as they were), then sequenced down a step a bar, and the
+// leap widened to a sixth from the fifth below.
+const Melody kThemeLate = {
+    {2, 2, note(A, 4)},  {4, 4, note(A, 5)},  {8, 2, note(G, 5)},  {10, 4, note(E, 5)}, {14, 2, note(C, 5)},
+    {16, 2, note(G, 4)}, {18, 4, note(G, 5)}, {22, 2, note(F, 5)}, {24, 4, note(D, 5)},
+    {30, 2, note(A, 4)}, {34, 2, note(G, 4)}, {36, 4, note(E, 5)}, {40, 2, note(D, 5)}, {42, 4, note(B, 4)},
+    {46, 2, note(A, 4)}, {48, 4, note(D, 5)}, {52, 4, note(B, 4)}, {56, 8, note(Gs, 4)},
+};
+// The cell answered an octave down, rising where it fell, then the cell a third higher over the
+// tonic's seventh, and a fourth held over the dominant that falls to its third.
+const Melody kThemeAnswered = {
+    {0, 2, note(A, 4)},  {2, 4, note(A, 5)},  {6, 2, note(G, 5)},  {8, 4, note(E, 5)},  {14, 2, note(C, 5)},
+    {16, 2, note(F, 4)}, {18, 4, note(C, 5)}, {22, 2, note(A, 4)}, {24, 6, note(C, 5)},
+    {32, 2, note(C, 5)}, {34, 4, note(C, 6)}, {38, 2, note(B, 5)}, {40, 4, note(G, 5)}, {46, 2, note(E, 5)},
+    {48, 4, note(C, 5)}, {52, 6, note(B, 4)}, {58, 2, note(D, 5)}, {60, 4, note(G, 4)},
+};
+// The cell stretched (a dotted eighth, then the held note), its answer low and turned upside
+// down, and the leap to the top of the tune.
+const Melody kThemeWide = {
+    {0, 3, note(A, 4)},  {3, 5, note(A, 5)},  {8, 2, note(G, 5)},  {10, 4, note(E, 5)}, {14, 2, note(C, 5)},
+    {16, 2, note(E, 5)}, {18, 4, note(E, 4)}, {22, 2, note(F, 4)}, {24, 6, note(A, 4)}, {30, 2, note(C, 5)},
+    {32, 3, note(G, 5)}, {35, 5, note(C, 6)}, {40, 1, note(D, 6)}, {41, 5, note(C, 6)}, {46, 2, note(G, 5)},
+    {48, 12, note(D, 5)}, {60, 4, note(B, 4)},
+};
+// Its answer over the second progression: the cell turned over (the octave falls, then the
+// line climbs the chord), the same again from the fifth, the leap the right way up an eighth
+// late, and a held fourth over the dominant falling to the leading tone.
 const Melody kReply = {
-    {0, 6, note(F, 5)},  {6, 2, note(E, 5)},  {8, 4, note(D, 5)},  {12, 4, note(A, 4)},  {16, 6, note(C, 5)},
-    {22, 2, note(B, 4)}, {24, 4, note(A, 4)}, {28, 4, note(E, 5)}, {32, 4, note(F, 5)},  {36, 4, note(E, 5)},
-    {40, 4, note(D, 5)}, {44, 4, note(C, 5)}, {48, 8, note(B, 4)}, {56, 4, note(Gs, 4)}, {60, 4, note(B, 4)},
+    {0, 2, note(F, 5)},  {2, 4, note(F, 4)},  {6, 2, note(A, 4)},  {8, 4, note(D, 5)},  {14, 2, note(F, 5)},
+    {16, 2, note(E, 5)}, {18, 4, note(E, 4)}, {22, 2, note(A, 4)}, {24, 6, note(C, 5)}, {30, 2, note(E, 5)},
+    {32, 3, note(D, 5)}, {35, 5, note(A, 5)}, {40, 2, note(G, 5)}, {42, 4, note(F, 5)}, {46, 2, note(E, 5)},
+    {48, 1, note(A, 5)}, {49, 5, note(Gs, 5)}, {54, 2, note(E, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
+};
+// The answer's return: its cell stretched, then an octave higher over the tonic, and the climb
+// through the sixth's chord.
+const Melody kReplyWide = {
+    {0, 3, note(F, 5)},  {3, 5, note(F, 4)},  {8, 2, note(A, 4)},  {10, 4, note(D, 5)}, {14, 2, note(F, 5)},
+    {16, 2, note(C, 6)}, {18, 4, note(C, 5)}, {22, 2, note(E, 5)}, {24, 6, note(A, 5)}, {30, 2, note(G, 5)},
+    {32, 2, note(F, 5)}, {34, 4, note(C, 5)}, {38, 2, note(A, 4)}, {40, 4, note(C, 5)}, {44, 4, note(F, 5)},
+    {48, 1, note(A, 5)}, {49, 7, note(Gs, 5)}, {56, 4, note(E, 5)}, {60, 4, note(B, 4)},
 };
 // Long notes for the breakdown: the sevenths and ninths of the drifting chords.
 const Melody kDriftLine = {
@@ -242,7 +293,7 @@ const Melody kDescant = {
 // The theme's first bar heard early, over the title's second half, and left hanging on the
 // leading tone's neighbour.
 const Melody kMotif = {
-    {32, 6, note(E, 5)}, {38, 2, note(D, 5)}, {40, 4, note(C, 5)}, {44, 2, note(B, 4)},
+    {32, 2, note(A, 4)}, {34, 4, note(A, 5)}, {38, 2, note(G, 5)}, {40, 4, note(E, 5)},
     {46, 2, note(C, 5)}, {48, 8, note(D, 5)}, {56, 6, note(B, 4)},
 };
 // Answers in the theme's long notes, high and quick: down the chord while the line holds.
@@ -479,20 +530,20 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kVerseWalk, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kTheme, nullptr, kPlain, 0, 52, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kLead},
     {&kAnswerTurn, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPlain, 0,
      52, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
-    {&kVerseLift, 0, 30, Arp::Broken, 18, 0xF, Bass::Eighths, 54, Drums::Offbeat, &kTheme, nullptr,
+    {&kVerseLift, 0, 30, Arp::Broken, 18, 0xF, Bass::Eighths, 54, Drums::Offbeat, &kThemeRising, nullptr,
      kOrnament | kEchoOff, 0, 52, Ending::Flams, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
-    {&kAnswer, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPush, 0, 52,
+    {&kAnswer, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReplyWide, nullptr, kPush, 0, 52,
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 32, Arp::Wave, 20, 0x7, Bass::Eighths, 54, Drums::Groove, &kDriftLine, nullptr, kPlain,
      0, 48, Ending::Build, true, false},
-    {&kChorus, 0, 34, Arp::Rise, 20, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kPlain, 0, 58,
+    {&kChorus, 0, 34, Arp::Rise, 20, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kEchoOff, 0, 58,
      Ending::None, false, true},  // 11 particles
-    {&kChorusAnswer, 0, 34, Arp::Fall, 20, 0xF, Bass::Driving, 60, Drums::Full, &kHookAnswer, nullptr, kPlain, 0,
+    {&kChorusAnswer, 0, 34, Arp::Fall, 20, 0xF, Bass::Driving, 60, Drums::Full, &kHookAnswer, nullptr, kEchoOff, 0,
      58, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead},
     {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xEu, Bass::Driving, 52, Drums::Ride, &kSoar, nullptr, kPlain, 0, 50, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kBrightLead},
     {&kAnswerSus, 0, 28, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Full, &kSoarReply, nullptr,
      kPush, 0, 50, Ending::TomRun, false, false, kAllBars, kAllBars, 0x3u, kBrightLead},
-    {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Pump, 56, Drums::Offbeat, &kTheme, nullptr,
+    {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Pump, 56, Drums::Offbeat, &kThemeLate, nullptr,
      kOrnament | kPush | kEchoOff, 0, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead, &kDescant},
     {&kAnswer, 0, 32, Arp::Rise, 18, 0x3, Bass::Driving, 56, Drums::Full, &kReply, &kReplyTurn, kTurn, 0, 50,
      Ending::Thin, false, false},
@@ -504,14 +555,14 @@ const std::array<Section, kSongOrders> kSections = {{
     // builds into the credits' chorus.
     {&kDriftCircle, 0, 30, Arp::Broken, 16, 0xF, Bass::Eighths, 50, Drums::HalfTime, nullptr, nullptr, kPlain, 0,
      0, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kSoftLead},
-    {&kVerseTonic, 0, 32, Arp::Rise, 18, 0xF, Bass::Eighths, 54, Drums::Groove, &kTheme, nullptr,
+    {&kVerseTonic, 0, 32, Arp::Rise, 18, 0xF, Bass::Eighths, 54, Drums::Groove, &kThemeAnswered, nullptr,
      kApproach | kPush, 0, 50, Ending::Roll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
-    {&kChorus, 0, 34, Arp::Pulse, 20, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush,
+    {&kChorus, 0, 34, Arp::Pulse, 20, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
      0, 58, Ending::None, false, true},  // 21 credits
-    {&kChorusAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 58, Drums::Full, &kHookAnswer, &kHookAnswerTurn, kTurn, 0,
+    {&kChorusAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 58, Drums::Full, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff, 0,
      58, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
     {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::Break, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
-    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::Ride, &kTheme, &kThemeTurn,
+    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::Ride, &kThemeWide, &kThemeTurn,
      kOrnament | kTurn, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kAnswerSus, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 54, Drums::HalfTime, &kSoarReply, &kReplyTurn,
      kTurn | kApproach, 0, 50, Ending::Drop, true, false},
@@ -542,6 +593,14 @@ uint8_t up(uint8_t pitch, int semitones) { return uint8_t(int(pitch) + semitones
 
 // The pad holds each chord; a tone the last chord already held keeps sounding. In the calm
 // sections a new chord swells in through the volume column instead of starting at full level.
+// A voice of the pad's chord. Under a tune the pad stays at D-4 or below (a voice the chord
+// puts higher goes an octave down), so the line's octave is its own.
+uint8_t padTone(const Section& sec, const Chord& chord, int v) {
+    uint8_t pitch = up(chord.voicing[size_t(v)], sec.key);
+    if (sec.melody && pitch > note(D, 4)) pitch = uint8_t(pitch - 12);
+    return pitch;
+}
+
 void writePad(Score& s, int base, const Section& sec, const Section* previous) {
     const bool swell = sec.drums == Drums::None || sec.drums == Drums::Hats;
     // After a key change or a pad that faded out or rested, the first chord starts afresh.
@@ -576,14 +635,15 @@ void writePad(Score& s, int base, const Section& sec, const Section* previous) {
         if (afresh[i]) before = nullptr;
         else if (ch.row > 0) before = &chordAt(*sec.harmony, ch.row - 1);
         else if (!fresh) before = &previous->harmony->back().chord;
+        const Section& beforeSec = ch.row > 0 || afresh[i] || fresh ? sec : *previous;
         for (int v = 0; v < 3; ++v) {
-            const uint8_t pitch = up(ch.chord.voicing[size_t(v)], sec.key);
-            if (before && up(before->voicing[size_t(v)], sec.key) == pitch) continue;
+            const uint8_t pitch = padTone(sec, ch.chord, v);
+            if (before && padTone(beforeSec, *before, v) == pitch) continue;
             // In the driving sections the pad now and then pushes the change an eighth early.
             int r = base + ch.row;
             if (!swell && !afresh[i] && ch.row % 32 == 16 && (hash(uint32_t(base), uint32_t(ch.row)) & 1)) r -= 2;
-            // The table's volumes are the pad's shape; it sits 1.5 dB under them, behind the bass.
-            const int volume = (swell ? sec.padVolume - 14 : sec.padVolume) * 2 / 3;
+            // The table's volumes are the pad's shape; it sits 2.5 dB under them, behind the bass.
+            const int volume = (swell ? sec.padVolume - 14 : sec.padVolume) * 7 / 12;
             s.play(r, kPadChannel + v, pitch, kPad, volume);
             if (swell)
                 for (int k = 1; k <= 3; ++k) s.volumeColumn(r + k, kPadChannel + v, uint8_t(kVolSlideUp | 1));
@@ -607,9 +667,18 @@ void writeArp(Score& s, int base, const Section& sec) {
         // second bar where the line breathes, and 5 dB lower, so the lead stands well above it.
         // Alone it sits 5 dB above the table's volumes, which are the figure's shape.
         const bool underTune = sec.melody != nullptr;
-        if (underTune && (row % 2 == 1 || row % 32 >= 24)) continue;
         int volume = (sec.arpVolume + accent + jitter(r, kArpChannel, 2)) * (underTune ? 5 : 9) / 5;
-        if (underTune) volume = std::min(volume, sec.leadVolume / 2);  // a quiet lead keeps its lead
+        if (underTune) {
+            // Under a tune the figure leaves the line's register to it: only a run of four
+            // sixteenths an octave higher at the end of each phrase, where the line breathes,
+            // and a dozen steps under the line.
+            const int at = row % 32;
+            if (at < 27 || at > 30) continue;
+            const int k = at - 27;
+            s.play(r, kArpChannel, up(tones[size_t(k)], 12), kArp,
+                   std::min(volume, sec.leadVolume * 9 / 10 - 12) - 2 * (3 - k));
+            continue;
+        }
         switch (sec.arp) {
             case Arp::None: break;
             case Arp::Wave: {  // eighths rising and falling across a bar
@@ -788,7 +857,8 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
         const int end = r + n.length;
         const bool legato = i + 1 < m.size() && m[i + 1].row == n.row + n.length;
         const bool last = i + 1 == m.size();
-        const int accent = n.row % 16 == 0 ? 4 : n.length == 1 ? -10 : 0;
+        // A one-row note on a beat is an appoggiatura and leans in; off the beat it is a grace.
+        const int accent = n.row % 16 == 0 ? 4 : n.length == 1 ? (n.row % 4 == 0 ? 2 : -10) : 0;
         // The table's volumes are the line's shape; the lead plays them 1 dB down, so the
         // middle of the mix does not outweigh the bass, and is still the loudest melodic voice,
         // well above the arpeggio under it.
@@ -808,9 +878,9 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
             for (int k = n.length - 4; k < n.length; ++k)
                 s.volumeColumn(r + k, kLeadChannel, uint8_t(kVolSlideDown | 2));
         if (!legato && !last) s.release(end, kLeadChannel);
-        // The echo leaves out the one-row grace notes.
-        if (echo && n.length > 1) {
-            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume / 4);
+        // The echo answers only the notes of a beat or longer, well behind the line.
+        if (echo && n.length >= 4) {
+            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume / 5);
             // The repeat of a held note fades under the line instead of holding beside it.
             if (n.length >= 6)
                 for (int k = 2; k < n.length; ++k) s.slide(r + kEchoDelay + k, kEchoChannel, 0x01);
