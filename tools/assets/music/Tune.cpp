@@ -467,8 +467,8 @@ private:
 
 // ---- Arrangement ---------------------------------------------------------------------------
 
-enum class Drums { None, Hats, Groove, Full, HalfTime, Break, Offbeat, Ride };
-enum class Bass { None, Held, Eighths, Walking, Driving, HalfTime, Pump };
+enum class Drums { None, Hats, Groove, Full, HalfTime, Break, Offbeat, Ride, Sparse };
+enum class Bass { None, Held, Eighths, Walking, Driving, HalfTime, Pump, Cells };
 enum class Arp { None, Wave, Rise, Fall, Broken, Chip, Pulse };
 enum class Ending { None, TomRun, SnareRoll, Stutter, Flams, Roll, Build, Thin, Drop };
 
@@ -521,25 +521,25 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::None, false, false},
     {&kAnswer, 0, 36, Arp::Rise, 20, 0xF, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, false},
-    {&kVerse, 0, 36, Arp::Broken, 22, 0xF, Bass::Eighths, 50, Drums::Hats, &kMotif, nullptr, kPlain, 0, 40,
-     Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},  // letters land
+    {&kVerse, 0, 36, Arp::Broken, 22, 0xF, Bass::Eighths, 50, Drums::Hats, &kMotif, nullptr, kPlain, 0, 50,
+     Ending::None, false, false, kAllBars, kAllBars, kAllBars, kLead},  // letters land
     {&kAnswerTurn, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 50, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
      Ending::Roll, true, false},
     {&kVerse, 0, 34, Arp::Fall, 20, 0xC, Bass::Eighths, 58, Drums::Full, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead},  // 5 crater
-    {&kVerseWalk, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kTheme, nullptr, kPlain, 0, 52, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kLead},
-    {&kAnswerTurn, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReply, nullptr, kPlain, 0,
-     52, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
-    {&kVerseLift, 0, 30, Arp::Broken, 18, 0xF, Bass::Eighths, 54, Drums::Offbeat, &kThemeRising, nullptr,
-     kOrnament | kEchoOff, 0, 52, Ending::Flams, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
-    {&kAnswer, 0, 30, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Groove, &kReplyWide, nullptr, kPush, 0, 52,
+    {&kVerseWalk, 0, 22, Arp::Rise, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kTheme, nullptr, kPlain, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
+    {&kAnswerTurn, 0, 22, Arp::Rise, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kReply, nullptr, kPlain, 0,
+     46, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
+    {&kVerseLift, 0, 24, Arp::Broken, 16, 0xF, Bass::Cells, 34, Drums::HalfTime, &kThemeRising, nullptr,
+     kOrnament | kEchoOff, 0, 46, Ending::Flams, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
+    {&kAnswer, 0, 22, Arp::Rise, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kReplyWide, nullptr, kPush, 0, 46,
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
-    {&kDriftCircle, 0, 32, Arp::Wave, 20, 0x7, Bass::Eighths, 54, Drums::Groove, &kDriftLine, nullptr, kPlain,
-     0, 48, Ending::Build, true, false},
-    {&kChorus, 0, 34, Arp::Rise, 20, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kEchoOff, 0, 58,
+    {&kDriftCircle, 0, 24, Arp::Wave, 18, 0x7, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPlain,
+     0, 42, Ending::Build, true, false},
+    {&kChorus, 0, 34, Arp::Rise, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kEchoOff, 0, 62,
      Ending::None, false, true},  // 11 particles
-    {&kChorusAnswer, 0, 34, Arp::Fall, 20, 0xF, Bass::Driving, 60, Drums::Full, &kHookAnswer, nullptr, kEchoOff, 0,
-     58, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead},
+    {&kChorusAnswer, 0, 34, Arp::Fall, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHookAnswer, nullptr, kEchoOff, 0,
+     62, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead},
     {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xEu, Bass::Driving, 52, Drums::Ride, &kSoar, nullptr, kPlain, 0, 50, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kBrightLead},
     {&kAnswerSus, 0, 28, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Full, &kSoarReply, nullptr,
      kPush, 0, 50, Ending::TomRun, false, false, kAllBars, kAllBars, 0x3u, kBrightLead},
@@ -553,19 +553,19 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},
     // The beat comes back under the circle of fifths, and the theme over a driving groove
     // builds into the credits' chorus.
-    {&kDriftCircle, 0, 30, Arp::Broken, 16, 0xF, Bass::Eighths, 50, Drums::HalfTime, nullptr, nullptr, kPlain, 0,
+    {&kDriftCircle, 0, 22, Arp::Broken, 16, 0xF, Bass::Cells, 34, Drums::HalfTime, nullptr, nullptr, kPlain, 0,
      0, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kSoftLead},
-    {&kVerseTonic, 0, 32, Arp::Rise, 18, 0xF, Bass::Eighths, 54, Drums::Groove, &kThemeAnswered, nullptr,
-     kApproach | kPush, 0, 50, Ending::Roll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
-    {&kChorus, 0, 34, Arp::Pulse, 20, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
-     0, 58, Ending::None, false, true},  // 21 credits
-    {&kChorusAnswer, 0, 34, Arp::Chip, 18, 0xF, Bass::Walking, 58, Drums::Full, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff, 0,
-     58, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
-    {&kDriftCircle, 0, 36, Arp::Fall, 18, 0xCu, Bass::Walking, 54, Drums::Break, &kDriftLine, nullptr, kPush, 0, 46, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
-    {&kVerseWalk, 0, 34, Arp::Broken, 20, 0xF, Bass::Walking, 54, Drums::Ride, &kThemeWide, &kThemeTurn,
-     kOrnament | kTurn, 0, 50, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
-    {&kAnswerSus, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 54, Drums::HalfTime, &kSoarReply, &kReplyTurn,
-     kTurn | kApproach, 0, 50, Ending::Drop, true, false},
+    {&kVerseTonic, 0, 24, Arp::Rise, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeAnswered, nullptr,
+     kApproach | kPush, 0, 44, Ending::Roll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
+    {&kChorus, 0, 34, Arp::Pulse, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
+     0, 62, Ending::None, false, true},  // 21 credits
+    {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Walking, 58, Drums::Full, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff, 0,
+     62, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
+    {&kDriftCircle, 0, 24, Arp::Fall, 16, 0xCu, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 40, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
+    {&kVerseWalk, 0, 24, Arp::Broken, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeWide, &kThemeTurn,
+     kOrnament | kTurn, 0, 44, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
+    {&kAnswerSus, 0, 24, Arp::Rise, 16, 0x7, Bass::Cells, 34, Drums::HalfTime, &kSoarReply, &kReplyTurn,
+     kTurn | kApproach, 0, 44, Ending::Drop, true, false},
     {&kAnthem, 2, 30, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kPlain, 0, 56,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kBrightLead},  // 26 object
     {&kAnthemAnswer, 2, 30, Arp::Rise, 20, 0xCu, Bass::Pump, 58, Drums::Break, &kAnthemReply, nullptr, kPlain, 0, 56, Ending::Stutter, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
@@ -574,10 +574,10 @@ const std::array<Section, kSongOrders> kSections = {{
      &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
     // The ending stays in the environment object's key: the chorus at its fullest, and the
     // home chord faded by hand.
-    {&kChorus, 2, 38, Arp::Rise, 22, 0xF, Bass::Driving, 62, Drums::Full, &kHook, &kHookTurn, kEchoOff | kTurn, 0, 62,
+    {&kChorus, 2, 38, Arp::Rise, 24, 0xF, Bass::Driving, 62, Drums::Full, &kHook, &kHookTurn, kEchoOff | kTurn, 0, 64,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 30 ending
-    {&kChorusAnswer, 2, 38, Arp::Broken, 22, 0xF, Bass::Driving, 62, Drums::Full, &kHookAnswer, &kHookLastTurn,
-     kEchoOff | kTurn, 0, 62, Ending::SnareRoll, false, false, kAllBars, kAllBars, kAllBars, kLead,
+    {&kChorusAnswer, 2, 38, Arp::Broken, 24, 0xF, Bass::Driving, 62, Drums::Full, &kHookAnswer, &kHookLastTurn,
+     kEchoOff | kTurn, 0, 64, Ending::SnareRoll, false, false, kAllBars, kAllBars, kAllBars, kLead,
      &kChorusAnswerCounter},
     {&kHome, 2, 38, Arp::None, 0, 0x0, Bass::Held, 48, Drums::None, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, false},
@@ -809,6 +809,35 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
                 at(b + 10, half.bass, v - 8);
                 at(b + 12, bassTone(half, 2), v - 8);
                 break;
+            case Bass::Cells: {
+                // A rhythm cell a bar, picked from a few by position: held roots, a pushed
+                // repeat, a climb to a chord tone; no octave jumps.
+                const uint32_t pick = hash(uint32_t(r), 0xBA55u) % 4u;
+                switch (pick) {
+                    case 0:
+                        at(b, first.bass, v);
+                        at(b + 7, first.bass, v - 10);
+                        at(b + 10, half.bass, v - 4);
+                        break;
+                    case 1:
+                        at(b, first.bass, v);
+                        at(b + 6, bassTone(first, 1), v - 8);
+                        at(b + 8, half.bass, v - 2);
+                        at(b + 14, bassTone(half, 2), v - 10);
+                        break;
+                    case 2:
+                        at(b, first.bass, v);
+                        at(b + 3, first.bass, v - 12);
+                        at(b + 8, half.bass, v - 2);
+                        at(b + 11, half.bass, v - 12);
+                        break;
+                    default:
+                        at(b, first.bass, v);
+                        at(b + 12, half.bass, v - 6);
+                        break;
+                }
+                break;
+            }
             case Bass::Pump:
                 // Off-beat octaves under a syncopated root: the object section's engine.
                 at(b, first.bass, v);
@@ -968,6 +997,19 @@ void writeDrums(Score& s, int base, const Section& sec, int order) {
                         s.hit(b + r, kHatChannel, kClosedHat, 10);
                         s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 2);
                     }
+                break;
+            case Drums::Sparse:
+                // Half time with the hats mostly out: a kick on the downbeat (and a pushed one in
+                // some bars), a backbeat on the third beat, a quiet hat on the off-beats only
+                // every other bar, and a tom now and then.
+                s.hit(b, kKickChannel, kKick, 58);
+                if (pick & 2) s.hit(b + 11, kKickChannel, kKick, 40);
+                s.hit(b + 8, kSnareChannel, kSnare, 50);
+                if (bar % 2 == 1)
+                    for (int r = 2; r < 16; r += 4) s.hit(b + r, kHatChannel, kClosedHat, 16 + jitter(b + r, kHatChannel, 3));
+                else if (pick & 1)
+                    s.hit(b + 14, kHatChannel, kOpenHat, 18);
+                if (pick & 16) s.play(b + 13, kPercChannel, (pick & 32) ? note(F, 3) : note(A, 3), kTom, 26);
                 break;
             case Drums::Ride: {
                 // The groove's kick and snare under a ride: quarters with a skip before the
@@ -1422,6 +1464,14 @@ XmModule composeTune() {
             if (!((sec.drumBars >> bar) & 1u))
                 s.clearRange(base + bar * kBarRows, base + (bar + 1) * kBarRows,
                              {kKickChannel, kSnareChannel, kPercChannel});
+        // The thinned verses keep their kit a step back, so the choruses arrive as peaks; the
+        // fill at a phrase's end comes in at full strength.
+        if (sec.bass == Bass::Cells)
+            for (int r = base; r < base + kRowsPerPattern; ++r)
+                for (int ch : {kKickChannel, kSnareChannel, kHatChannel, kPercChannel}) {
+                    XmCell& c = s.at(r, ch);
+                    if (c.volume >= 0x10 && c.volume <= 0x50) c.volume = uint8_t(0x10 + (c.volume - 0x10) * 5 / 8);
+                }
         writeEnding(s, base, sec);
         if (sec.crash) {
             s.hit(base, kFxChannel, kCrash, 52);
