@@ -556,7 +556,7 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kDriftCircle, 0, 22, Arp::Broken, 16, 0xF, Bass::Cells, 34, Drums::HalfTime, nullptr, nullptr, kPlain, 0,
      0, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kSoftLead},
     {&kVerseTonic, 0, 24, Arp::Rise, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeAnswered, nullptr,
-     kApproach | kPush, 0, 44, Ending::Roll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
+     kApproach | kPush, 0, 44, Ending::Stutter, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
     {&kChorus, 0, 34, Arp::Pulse, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
      0, 62, Ending::None, false, true},  // 21 credits
     {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Walking, 58, Drums::Full, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff, 0,
@@ -567,7 +567,7 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kAnswerSus, 0, 24, Arp::Rise, 16, 0x7, Bass::Cells, 34, Drums::HalfTime, &kSoarReply, &kReplyTurn,
      kTurn | kApproach, 0, 44, Ending::Drop, true, false},
     {&kAnthem, 2, 30, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kPlain, 0, 56,
-     Ending::None, false, true, kAllBars, kAllBars, kAllBars, kBrightLead},  // 26 object
+     Ending::None, false, false, kAllBars, kAllBars, kAllBars, kBrightLead},  // 26 object
     {&kAnthemAnswer, 2, 30, Arp::Rise, 20, 0xCu, Bass::Pump, 58, Drums::Break, &kAnthemReply, nullptr, kPlain, 0, 56, Ending::Stutter, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
     {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament | kPush, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
     {&kAnthemAnswer, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
@@ -1080,13 +1080,22 @@ void writeEnding(Score& s, int base, const Section& sec) {
             s.hit(fill + 4, kKickChannel, kKick, 56);
             break;
         }
-        case Ending::SnareRoll:  // sixteenths, then the tracker's retrigger doubling them
-            s.clearRange(fill - 8, last + 1, {kSnareChannel, kHatChannel, kPercChannel});
-            for (int i = 0; i < 15; ++i) {
-                s.hit(fill - 8 + i, kSnareChannel, kSnare, 20 + 3 * i);
-                if (i >= 8) s.effect(fill - 8 + i, kSnareChannel, kFxExtended, kExtRetrigger | 3);
+        case Ending::SnareRoll: {
+            // Eighths into sixteenths, then the tracker's retrigger doubling them; each roll has
+            // its own length: half a bar early on, a bar and a half before the last chorus ends.
+            const int order = base / kRowsPerPattern;
+            const int length = order < 20 ? 7 : order < 30 ? 11 : 15;
+            const int from = last - length;
+            s.clearRange(from, last + 1, {kSnareChannel, kHatChannel, kPercChannel});
+            for (int i = 0; i < length; ++i) {
+                const int left = length - i;
+                if (left > 8 && i % 2 == 1) continue;
+                s.hit(from + i, kSnareChannel, kSnare, 20 + 40 * i / length);
+                if (left <= 4) s.effect(from + i, kSnareChannel, kFxExtended, kExtRetrigger | 3);
             }
+            if (length < 10) s.play(from + length - 1, kPercChannel, note(F, 3), kTom, 44);
             break;
+        }
         case Ending::Stutter:  // kick and snare together on the dotted eighths, then nothing
             s.clearRange(fill, last + 1, {kKickChannel, kSnareChannel, kHatChannel, kPercChannel});
             for (int r : {0, 3, 6}) {
@@ -1150,10 +1159,13 @@ void writeEnding(Score& s, int base, const Section& sec) {
 // The riser is a 2.6 s sample that swells to its end. Started with a sample offset, it ends
 // exactly where the next hit should come out of a silent row.
 constexpr int kRowFrames = 2646;  // 0.12 s at the sample's natural 22.05 kHz
-constexpr int kRiserRows = 20;
+constexpr int kRiserRows = 21;
 
 void writeRiser(Score& s, int endRow, int volume, int earliest) {
-    const int start = std::max(endRow - kRiserRows, earliest);
+    // Each riser has its own length, so the lifts do not all start on the same row.
+    static const int kLengths[] = {kRiserRows, 12, 16, 10, 18};
+    const int rows = kLengths[hash(uint32_t(endRow), 0x5EEBu) % 5u];
+    const int start = std::max(endRow - rows, earliest);
     if (endRow - start < 8) return;
     const long long length = 57330;  // frames of the sweep sample
     const long long offset = std::max(0LL, length - (long long)(endRow - start) * kRowFrames);
@@ -1476,6 +1488,10 @@ XmModule composeTune() {
         if (sec.crash) {
             s.hit(base, kFxChannel, kCrash, 52);
             s.hit(base, kKickChannel, kKick, 64);
+        } else if (order > 0 && sec.drums == Drums::Break && previous->drums != Drums::Break) {
+            // A new groove without a cymbal: the kick and an open hat mark its downbeat.
+            s.hit(base, kKickChannel, kKick, 64);
+            s.hit(base, kHatChannel, kOpenHat, 40);
         }
     }
     for (const SyncEvent& e : particleEvents())
