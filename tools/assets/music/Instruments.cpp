@@ -71,8 +71,8 @@ XmSample kick() {
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
         // The pitch drops fast from a knock to a low boom: that sweep is the kick.
-        // The sweep is over within 30 ms and comes to rest at 52 Hz, between the bass's roots.
-        const double hz = 52.0 + 80.0 * std::exp(-t / 0.011) + 240.0 * std::exp(-t / 0.003);
+        // The sweep is over within 30 ms and comes to rest at 55 Hz, the key's root.
+        const double hz = 55.0 + 80.0 * std::exp(-t / 0.011) + 240.0 * std::exp(-t / 0.003);
         phase += 2.0 * kPi * hz / kSampleRate;
         // The boom holds for a moment, then dies away within a quarter of a second.
         const double env = std::min(1.0, t / 0.001) * (t < 0.03 ? 1.0 : std::exp(-(t - 0.03) / 0.065));
@@ -294,12 +294,14 @@ std::vector<XmInstrument> makeInstruments() {
     bass.fadeout = 0x0C00;
     bank.push_back(placed(bass, 0x80));
 
-    // The pad: three saws beating slowly, its filter breathing, drifting a little in the
-    // stereo picture.
+    // The pad: a saw over a slowly swinging pulse, its filter open to the upper harmonics and
+    // breathing; two quiet side voices a cycle a loop apart beat gently against it, and it
+    // drifts a little in the stereo picture.
     XmInstrument padIns = instrument(
-        "pad", pitchedVoice({"pad", 262.0, 1.5, 0.1, 9000.0, 1.0, 0.0, 0.5, 0.0, 0.0, 620.0, 0.3, 1, 0.0,
-                             0.3, 2, 0.9, 1.0, 0.0, 2, 0.08}));
-    padIns.volumeEnvelope = envelope({{0, 0}, {30, 64}}, 1);
+        "pad", pitchedVoice({"pad", 262.0, 1.5, 0.1, 9000.0, 0.8, 0.5, 0.3, 0.1, 0.0, 1800.0, 0.25, 1, 0.0,
+                             0.3, 1, 0.16, 1.0, 0.0, 2, 0.05}));
+    // The richer voice would stand out at the old level: its envelope tops out lower.
+    padIns.volumeEnvelope = envelope({{0, 0}, {30, 42}}, 1);
     padIns.panningEnvelope = loopedEnvelope({{0, 26}, {100, 38}, {200, 26}});
     padIns.fadeout = 0x0180;
     padIns.vibratoDepth = 1;

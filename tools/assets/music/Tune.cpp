@@ -523,7 +523,7 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::None, false, false},
     {&kVerse, 0, 36, Arp::Broken, 22, 0xF, Bass::Eighths, 50, Drums::Hats, &kMotif, nullptr, kPlain, 0, 50,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kLead},  // letters land
-    {&kAnswerTurn, 0, 34, Arp::Rise, 20, 0x7, Bass::Eighths, 50, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
+    {&kAnswerTurn, 0, 28, Arp::Rise, 18, 0x7, Bass::Eighths, 46, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
      Ending::Roll, true, false},
     {&kVerse, 0, 34, Arp::Fall, 20, 0xC, Bass::Eighths, 58, Drums::Full, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead},  // 5 crater
@@ -909,7 +909,7 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
         if (!legato && !last) s.release(end, kLeadChannel);
         // The echo answers only the notes of a beat or longer, well behind the line.
         if (echo && n.length >= 4) {
-            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume / 5);
+            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume * 2 / 5);
             // The repeat of a held note fades under the line instead of holding beside it.
             if (n.length >= 6)
                 for (int k = 2; k < n.length; ++k) s.slide(r + kEchoDelay + k, kEchoChannel, 0x01);
