@@ -202,6 +202,32 @@ TEST_F(Soundtrack, TheEndingIsTheLoudestAndSectionsDiffer) {
     EXPECT_GT(level[size_t(crater)], level[size_t(crater - 1)] + 0.5) << "the crater's downbeat after the build";
 }
 
+// The verses before the choruses are thinned (a sparse or half-time kit a step back, the bass
+// in short cells, the pad low), so every chorus's two patterns arrive as a peak over them.
+TEST_F(Soundtrack, TheChorusesArePeaksOverTheThinnedVerses) {
+    const std::vector<double>& level = programme().orderDb;
+    ASSERT_EQ(level.size(), 33u);
+    auto meanDb = [&](int from, int to) {  // energy mean of orders [from, to)
+        double energy = 0;
+        for (int o = from; o < to; ++o) energy += std::pow(10.0, level[size_t(o)] / 10.0);
+        return 10.0 * std::log10(energy / (to - from));
+    };
+    const int crater = kParts[1].firstOrder, particles = kParts[2].firstOrder;
+    const int greetings = kParts[3].firstOrder, credits = kParts[4].firstOrder;
+    const int object = kParts[5].firstOrder, ending = kParts[6].firstOrder;
+    const double verses = 10.0 * std::log10(
+        (std::pow(10.0, meanDb(crater + 1, particles) / 10.0) * (particles - crater - 1) +
+         std::pow(10.0, meanDb(greetings + 2, credits) / 10.0) * (credits - greetings - 2) +
+         std::pow(10.0, meanDb(credits + 2, object) / 10.0) * (object - credits - 2)) /
+        double((particles - crater - 1) + (credits - greetings - 2) + (object - credits - 2)));
+    for (int chorus : {particles, credits, ending}) {
+        SCOPED_TRACE("the chorus at order " + std::to_string(chorus));
+        EXPECT_GE(meanDb(chorus, chorus + 2) - verses, 4.0);
+    }
+    std::printf("thinned verses %.1f dB; choruses %.1f, %.1f, %.1f dB\n", verses, meanDb(particles, particles + 2),
+                meanDb(credits, credits + 2), meanDb(ending, ending + 2));
+}
+
 // Where the picture flashes or cuts, the music hits: 60 ms after the event is clearly louder
 // than 60 ms before it, across the band and above 4 kHz (the crash), and the cut into the
 // particle scenes is the biggest lift of them all, bigger than at any other pattern's start.
