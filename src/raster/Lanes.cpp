@@ -7,13 +7,6 @@
 
 namespace lanes {
 
-int32_t seenSpritesReference(const Vertex* const* points, int32_t count, const SpriteBounds& b, int32_t* kept) {
-    int32_t n = 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (!spriteSurelyUnseen(points[i]->position, b)) kept[n++] = i;
-    return n;
-}
-
 namespace {
 
 // Appends the indices first + k of the clear bits k of unseen (of lanes bits).
@@ -25,7 +18,8 @@ inline int32_t keepClear(int32_t* kept, int32_t n, int32_t first, uint32_t unsee
     return n;
 }
 
-// The plain test for the items from first on, after the whole groups.
+// The plain test for the items from first on: the whole of the reference, the tail after the
+// lanes' whole groups.
 inline int32_t keepSeenTail(const Vertex* const* points, int32_t first, int32_t count, const SpriteBounds& b,
                             int32_t* kept, int32_t n) {
     for (int32_t i = first; i < count; ++i)
@@ -34,6 +28,10 @@ inline int32_t keepSeenTail(const Vertex* const* points, int32_t first, int32_t 
 }
 
 }  // namespace
+
+int32_t seenSpritesReference(const Vertex* const* points, int32_t count, const SpriteBounds& b, int32_t* kept) {
+    return keepSeenTail(points, 0, count, b, kept, 0);
+}
 
 int32_t seenSpritesSse2(const Vertex* const* points, int32_t count, const SpriteBounds& b, int32_t* kept) {
     const __m128d width = _mm_set1_pd(b.width), columns = _mm_set1_pd(b.columnLimit);
