@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/music/ShowTiming.h"
 #include "assets/music/Tune.h"
 
 namespace {
@@ -233,6 +234,75 @@ TEST_F(Tune, TheThemeIsDevelopedNotRepeated) {
         EXPECT_LE(shared * 2, later.size()) << "order " << o << " repeats the theme's later bars";
     }
     EXPECT_GE(returns, 3);
+}
+
+// The chorus's hook is a tune to sing back: the lead's first two bars where the particle scenes
+// open move mostly by step (at least 60 % of the intervals a tone or a semitone, at most one
+// leap of a fourth or more in a bar, none of an octave), the first bar's rhythm repeats in its
+// second half, the top note is held, and the motif comes back: its first bar answers it two
+// bars on, and every chorus pattern (in any key) opens with the same intervals, in at least
+// three parts of the show. One-row grace notes are ornaments and are left out.
+TEST_F(Tune, TheChorusHookIsAStepwiseMotifThatReturns) {
+    struct Note {
+        int row, pitch;
+    };
+    auto line = [&](size_t o, int from, int to) {
+        const XmPattern& p = module_->patterns[module_->orders[o]];
+        std::vector<Note> notes;
+        for (int r = from; r < to; ++r) {
+            if (!isNote(p.at(r, music::kLeadChannel))) continue;
+            if (r + 1 < p.rows && isNote(p.at(r + 1, music::kLeadChannel))) continue;  // a grace note
+            notes.push_back({r, p.at(r, music::kLeadChannel).note});
+        }
+        return notes;
+    };
+    auto intervals = [](const std::vector<Note>& n) {
+        std::vector<int> d;
+        for (size_t i = 1; i < n.size(); ++i) d.push_back(n[i].pitch - n[i - 1].pitch);
+        return d;
+    };
+    const size_t chorus = size_t(music::showParts()[2].firstOrder);
+    const std::vector<Note> motif = line(chorus, 0, 32);
+    ASSERT_GE(motif.size(), 6u);
+    const std::vector<int> shape = intervals(motif);
+    int steps = 0, leapsInBar[2] = {0, 0};
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const int d = std::abs(shape[i]);
+        steps += d >= 1 && d <= 2;
+        leapsInBar[motif[i + 1].row / 16] += d >= 5;
+        EXPECT_LT(d, 12) << "an octave jump into row " << motif[i + 1].row;
+    }
+    EXPECT_GE(steps * 10, int(shape.size()) * 6) << steps << " steps of " << shape.size();
+    EXPECT_LE(leapsInBar[0], 1);
+    EXPECT_LE(leapsInBar[1], 1);
+    // The rhythm: the first half bar's onsets again in the second half.
+    std::vector<int> firstHalf, secondHalf;
+    for (const Note& n : motif) {
+        if (n.row < 8) firstHalf.push_back(n.row);
+        else if (n.row < 16) secondHalf.push_back(n.row - 8);
+    }
+    EXPECT_EQ(firstHalf, secondHalf);
+    // The peak is a held note.
+    size_t top = 0;
+    for (size_t i = 1; i < motif.size(); ++i)
+        if (motif[i].pitch > motif[top].pitch) top = i;
+    const int held = top + 1 < motif.size() ? motif[top + 1].row - motif[top].row : 32 - motif[top].row;
+    EXPECT_GE(held, 4) << "the motif's top note";
+    // The answer two bars on opens like the motif's first bar.
+    const std::vector<int> opening = intervals(line(chorus, 0, 16));
+    EXPECT_EQ(intervals(line(chorus, 32, 48)), opening) << "the answer";
+    std::set<std::string> parts;
+    std::string where;
+    int returns = 0;
+    for (size_t o = 0; o < module_->orders.size(); ++o) {
+        if (intervals(line(o, 0, 32)) != shape) continue;
+        ++returns;
+        where += " " + std::to_string(o);
+        for (const music::ShowPart& part : music::showParts())
+            if (int(o) >= part.firstOrder && int(o) <= part.lastOrder) parts.insert(part.name);
+    }
+    EXPECT_GE(returns, 6) << "patterns opening with the hook:" << where;
+    EXPECT_GE(parts.size(), 3u) << "patterns opening with the hook:" << where;
 }
 
 // The lead reads clean: its echo (or the descant on the echo's channel) never sounds a

@@ -150,65 +150,65 @@ struct MelodyNote {
 using Melody = std::vector<MelodyNote>;
 
 // The theme, over the verse: it comes back in every part that has a tune. Its cell is a leap
-// of an octave pushed off the beat (an eighth, then a note held across the second beat) and a
+// of a sixth pushed off the beat (an eighth, then a note held across the second beat) and a
 // fall through the chord with a breath before the pickup. The first bar comes back note for
 // note in every part that has the theme; the bars after it develop the cell instead of
 // repeating it.
 const Melody kTheme = {
-    {0, 2, note(A, 4)},  {2, 4, note(A, 5)},  {6, 2, note(G, 5)},  {8, 4, note(E, 5)},  {14, 2, note(C, 5)},
+    {0, 2, note(C, 5)},  {2, 4, note(A, 5)},  {6, 2, note(G, 5)},  {8, 4, note(E, 5)},  {14, 2, note(C, 5)},
     // sequenced down a third over the sixth's chord
-    {16, 2, note(F, 4)}, {18, 4, note(F, 5)}, {22, 2, note(E, 5)}, {24, 4, note(C, 5)}, {30, 2, note(A, 4)},
+    {16, 2, note(A, 4)}, {18, 4, note(F, 5)}, {22, 2, note(E, 5)}, {24, 4, note(C, 5)}, {30, 2, note(A, 4)},
     // the leap now lands on the second beat, and the fourth is held over the third beat before
     // it falls to the chord's third
-    {34, 2, note(G, 4)}, {36, 2, note(G, 5)}, {38, 4, note(F, 5)}, {42, 4, note(E, 5)}, {46, 2, note(D, 5)},
+    {34, 2, note(B, 4)}, {36, 2, note(G, 5)}, {38, 4, note(F, 5)}, {42, 4, note(E, 5)}, {46, 2, note(D, 5)},
     {48, 1, note(G, 5)}, {49, 5, note(F, 5)}, {54, 2, note(C, 5)}, {56, 2, note(D, 5)}, {58, 6, note(B, 4)},
 };
 // Its first development: the cell a third higher on the tonic, a step lower on the sixth, then
 // turned upside down (the leap falls) and a suspended fourth over the dominant.
 const Melody kThemeRising = {
-    {0, 2, note(C, 5)},  {2, 4, note(C, 6)},  {6, 2, note(B, 5)},  {8, 4, note(A, 5)},  {14, 2, note(E, 5)},
-    {16, 2, note(A, 4)}, {18, 4, note(A, 5)}, {22, 2, note(G, 5)}, {24, 4, note(F, 5)}, {28, 4, note(D, 5)},
-    {32, 2, note(G, 5)}, {34, 4, note(G, 4)}, {38, 2, note(A, 4)}, {40, 4, note(B, 4)}, {44, 4, note(D, 5)},
+    {0, 2, note(E, 5)},  {2, 4, note(C, 6)},  {6, 2, note(B, 5)},  {8, 4, note(A, 5)},  {14, 2, note(E, 5)},
+    {16, 2, note(C, 5)}, {18, 4, note(A, 5)}, {22, 2, note(G, 5)}, {24, 4, note(F, 5)}, {28, 4, note(D, 5)},
+    {32, 2, note(G, 5)}, {34, 4, note(B, 4)}, {38, 2, note(A, 4)}, {40, 4, note(B, 4)}, {44, 4, note(D, 5)},
     {48, 2, note(E, 5)}, {50, 4, note(A, 5)}, {54, 6, note(Gs, 5)}, {60, 4, note(E, 5)},
 };
 // The cell an eighth late (its notes as they were), then sequenced down a step a bar, and the
 // leap widened to a sixth from the fifth below.
 const Melody kThemeLate = {
-    {2, 2, note(A, 4)},  {4, 4, note(A, 5)},  {8, 2, note(G, 5)},  {10, 4, note(E, 5)}, {14, 2, note(C, 5)},
-    {16, 2, note(G, 4)}, {18, 4, note(G, 5)}, {22, 2, note(F, 5)}, {24, 4, note(D, 5)},
+    {2, 2, note(C, 5)},  {4, 4, note(A, 5)},  {8, 2, note(G, 5)},  {10, 4, note(E, 5)}, {14, 2, note(C, 5)},
+    {16, 2, note(B, 4)}, {18, 4, note(G, 5)}, {22, 2, note(F, 5)}, {24, 4, note(D, 5)},
     {30, 2, note(A, 4)}, {34, 2, note(G, 4)}, {36, 4, note(E, 5)}, {40, 2, note(D, 5)}, {42, 4, note(B, 4)},
     {46, 2, note(A, 4)}, {48, 4, note(D, 5)}, {52, 4, note(B, 4)}, {56, 8, note(Gs, 4)},
 };
-// The cell answered an octave down, rising where it fell, then the cell a third higher over the
-// tonic's seventh, and a fourth held over the dominant that falls to its third.
+// The cell answered by a climb up the scale, then the cell a third higher over the tonic's
+// seventh, and a fourth held over the dominant that walks down to its root.
 const Melody kThemeAnswered = {
-    {0, 2, note(A, 4)},  {2, 4, note(A, 5)},  {6, 2, note(G, 5)},  {8, 4, note(E, 5)},  {14, 2, note(C, 5)},
-    {16, 2, note(F, 4)}, {18, 4, note(C, 5)}, {22, 2, note(A, 4)}, {24, 6, note(C, 5)},
-    {32, 2, note(C, 5)}, {34, 4, note(C, 6)}, {38, 2, note(B, 5)}, {40, 4, note(G, 5)}, {46, 2, note(E, 5)},
-    {48, 4, note(C, 5)}, {52, 6, note(B, 4)}, {58, 2, note(D, 5)}, {60, 4, note(G, 4)},
+    {0, 2, note(C, 5)},  {2, 4, note(A, 5)},  {6, 2, note(G, 5)},  {8, 4, note(E, 5)},  {14, 2, note(C, 5)},
+    {16, 2, note(A, 4)}, {18, 4, note(B, 4)}, {22, 2, note(C, 5)}, {24, 6, note(D, 5)},
+    {32, 2, note(E, 5)}, {34, 4, note(C, 6)}, {38, 2, note(B, 5)}, {40, 4, note(G, 5)}, {46, 2, note(E, 5)},
+    {48, 4, note(C, 5)}, {52, 6, note(B, 4)}, {58, 2, note(A, 4)}, {60, 4, note(G, 4)},
 };
 // The cell stretched (a dotted eighth, then the held note), its answer low and turned upside
 // down, and the leap to the top of the tune.
 const Melody kThemeWide = {
-    {0, 3, note(A, 4)},  {3, 5, note(A, 5)},  {8, 2, note(G, 5)},  {10, 4, note(E, 5)}, {14, 2, note(C, 5)},
-    {16, 2, note(E, 5)}, {18, 4, note(E, 4)}, {22, 2, note(F, 4)}, {24, 6, note(A, 4)}, {30, 2, note(C, 5)},
+    {0, 3, note(C, 5)},  {3, 5, note(A, 5)},  {8, 2, note(G, 5)},  {10, 4, note(E, 5)}, {14, 2, note(C, 5)},
+    {16, 2, note(E, 5)}, {18, 4, note(G, 4)}, {22, 2, note(F, 4)}, {24, 6, note(A, 4)}, {30, 2, note(C, 5)},
     {32, 3, note(G, 5)}, {35, 5, note(C, 6)}, {40, 1, note(D, 6)}, {41, 5, note(C, 6)}, {46, 2, note(G, 5)},
     {48, 12, note(D, 5)}, {60, 4, note(B, 4)},
 };
-// Its answer over the second progression: the cell turned over (the octave falls, then the
+// Its answer over the second progression: the cell turned over (the sixth falls, then the
 // line climbs the chord), the same again from the fifth, the leap the right way up an eighth
 // late, and a held fourth over the dominant falling to the leading tone.
 const Melody kReply = {
-    {0, 2, note(F, 5)},  {2, 4, note(F, 4)},  {6, 2, note(A, 4)},  {8, 4, note(D, 5)},  {14, 2, note(F, 5)},
-    {16, 2, note(E, 5)}, {18, 4, note(E, 4)}, {22, 2, note(A, 4)}, {24, 6, note(C, 5)}, {30, 2, note(E, 5)},
+    {0, 2, note(F, 5)},  {2, 4, note(A, 4)},  {6, 2, note(C, 5)},  {8, 4, note(D, 5)},  {14, 2, note(F, 5)},
+    {16, 2, note(E, 5)}, {18, 4, note(G, 4)}, {22, 2, note(A, 4)}, {24, 6, note(C, 5)}, {30, 2, note(E, 5)},
     {32, 3, note(D, 5)}, {35, 5, note(A, 5)}, {40, 2, note(G, 5)}, {42, 4, note(F, 5)}, {46, 2, note(E, 5)},
     {48, 1, note(A, 5)}, {49, 5, note(Gs, 5)}, {54, 2, note(E, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
 };
 // The answer's return: its cell stretched, then an octave higher over the tonic, and the climb
 // through the sixth's chord.
 const Melody kReplyWide = {
-    {0, 3, note(F, 5)},  {3, 5, note(F, 4)},  {8, 2, note(A, 4)},  {10, 4, note(D, 5)}, {14, 2, note(F, 5)},
-    {16, 2, note(C, 6)}, {18, 4, note(C, 5)}, {22, 2, note(E, 5)}, {24, 6, note(A, 5)}, {30, 2, note(G, 5)},
+    {0, 3, note(F, 5)},  {3, 5, note(A, 4)},  {8, 2, note(C, 5)},  {10, 4, note(D, 5)}, {14, 2, note(F, 5)},
+    {16, 2, note(C, 6)}, {18, 4, note(E, 5)}, {22, 2, note(G, 5)}, {24, 6, note(A, 5)}, {30, 2, note(G, 5)},
     {32, 2, note(F, 5)}, {34, 4, note(C, 5)}, {38, 2, note(A, 4)}, {40, 4, note(C, 5)}, {44, 4, note(F, 5)},
     {48, 1, note(A, 5)}, {49, 7, note(Gs, 5)}, {56, 4, note(E, 5)}, {60, 4, note(B, 4)},
 };
@@ -217,12 +217,12 @@ const Melody kDriftLine = {
     {0, 12, note(E, 5)},  {12, 4, note(C, 5)}, {16, 12, note(D, 5)}, {28, 4, note(B, 4)},
     {32, 12, note(C, 5)}, {44, 4, note(A, 4)}, {48, 8, note(B, 4)},  {56, 8, note(C, 5)},
 };
-// The second climax's own tune: higher, in short pushed phrases, climbing to the leading tone.
+// The second climax's own tune: higher, in short pushed phrases, settling on the dominant's fifth.
 const Melody kAnthemLine = {
     {0, 3, note(E, 5)},  {3, 3, note(A, 5)},  {6, 2, note(G, 5)},  {8, 4, note(E, 5)},  {12, 2, note(C, 5)},
     {14, 2, note(D, 5)}, {16, 3, note(C, 5)}, {19, 3, note(F, 5)}, {22, 2, note(E, 5)}, {24, 6, note(C, 5)},
     {30, 2, note(A, 4)}, {32, 3, note(D, 5)}, {35, 3, note(F, 5)}, {38, 2, note(A, 5)}, {40, 4, note(G, 5)},
-    {44, 2, note(F, 5)}, {46, 2, note(E, 5)}, {48, 4, note(E, 5)}, {52, 4, note(B, 4)}, {56, 8, note(Gs, 5)},
+    {44, 2, note(F, 5)}, {46, 2, note(E, 5)}, {48, 4, note(E, 5)}, {52, 4, note(D, 5)}, {56, 8, note(B, 4)},
 };
 const Melody kAnthemReply = {
     {0, 6, note(A, 5)},  {6, 2, note(G, 5)},  {8, 2, note(F, 5)},   {10, 2, note(E, 5)}, {12, 4, note(F, 5)},
@@ -258,31 +258,33 @@ const Melody kBrightReply = {
     {32, 2, note(F, 5)}, {34, 2, note(G, 5)}, {36, 8, note(B, 5)}, {44, 2, note(A, 5)}, {46, 2, note(G, 5)},
     {48, 8, note(C, 6)}, {56, 4, note(B, 5)}, {60, 4, note(G, 5)},
 };
-// The chorus's hook: a leap of a sixth up from a chord tone, falling back a step, in a
-// pushed three-three-two rhythm, sequenced down a step in the second bar and leaping higher
-// in the third.
+// The chorus's hook: a two-bar motif that a listener can sing back. Two short notes climbing
+// into a longer one, the same figure a step higher, then the peak held over the third chord and
+// a walk back down to where it began. The first half of the chorus states it and answers it
+// (the same first bar, then a climb to the borrowed chord's fifth that comes to rest on the
+// dominant); the second half states it again and closes it, falling through the Neapolitan to
+// the leading tone.
 const Melody kHook = {
-    {0, 3, note(C, 5)},  {3, 3, note(A, 5)},  {6, 2, note(G, 5)},  {8, 6, note(D, 5)},  {14, 2, note(A, 4)},
-    {16, 3, note(B, 4)}, {19, 3, note(G, 5)}, {22, 2, note(E, 5)}, {24, 8, note(C, 5)}, {32, 3, note(C, 5)},
-    {35, 3, note(A, 5)}, {38, 2, note(G, 5)}, {40, 2, note(D, 5)}, {42, 2, note(G, 5)}, {44, 4, note(B, 5)},
-    {48, 6, note(A, 5)}, {54, 2, note(Fs, 5)}, {56, 8, note(E, 5)},
+    {0, 2, note(C, 5)},  {2, 2, note(D, 5)},  {4, 4, note(E, 5)},  {8, 2, note(D, 5)},  {10, 2, note(E, 5)},
+    {12, 4, note(F, 5)}, {16, 6, note(G, 5)}, {22, 2, note(E, 5)}, {24, 2, note(D, 5)}, {26, 4, note(C, 5)},
+    {32, 2, note(C, 5)}, {34, 2, note(D, 5)}, {36, 4, note(E, 5)}, {40, 2, note(D, 5)}, {42, 2, note(E, 5)},
+    {44, 4, note(F, 5)}, {48, 6, note(A, 5)}, {54, 2, note(Fs, 5)}, {56, 6, note(E, 5)},
 };
-// Its second half: the same two bars, then the leap from the fourth's chord and a fall through
-// the Neapolitan to the leading tone.
 const Melody kHookAnswer = {
-    {0, 3, note(C, 5)},  {3, 3, note(A, 5)},  {6, 2, note(G, 5)},  {8, 6, note(D, 5)},  {14, 2, note(A, 4)},
-    {16, 3, note(B, 4)}, {19, 3, note(G, 5)}, {22, 2, note(E, 5)}, {24, 8, note(C, 5)}, {32, 3, note(D, 5)},
-    {35, 3, note(B, 5)}, {38, 2, note(A, 5)}, {40, 6, note(G, 5)}, {46, 2, note(D, 5)}, {48, 6, note(F, 5)},
-    {54, 2, note(D, 5)}, {56, 4, note(E, 5)}, {60, 4, note(Gs, 4)},
+    {0, 2, note(C, 5)},  {2, 2, note(D, 5)},  {4, 4, note(E, 5)},  {8, 2, note(D, 5)},  {10, 2, note(E, 5)},
+    {12, 4, note(F, 5)}, {16, 6, note(G, 5)}, {22, 2, note(E, 5)}, {24, 2, note(D, 5)}, {26, 4, note(C, 5)},
+    {32, 2, note(D, 5)}, {34, 2, note(E, 5)}, {36, 4, note(F, 5)}, {40, 2, note(E, 5)}, {42, 2, note(D, 5)},
+    {44, 4, note(B, 4)}, {48, 6, note(D, 5)}, {54, 2, note(C, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
 };
-// Under the last choruses a second voice in long chord tones, below the hook.
+// The hook's second voice, on the echo's channel: a few long notes a third to a sixth under it
+// while it holds, falling where the hook climbs and climbing where it falls.
 const Melody kChorusCounter = {
-    {0, 8, note(A, 4)}, {8, 8, note(B, 4)}, {16, 8, note(G, 4)}, {24, 8, note(A, 4)},
-    {32, 8, note(F, 4)}, {40, 8, note(G, 4)}, {48, 8, note(Fs, 4)}, {56, 8, note(Gs, 4)},
+    {4, 4, note(C, 5)},  {12, 4, note(A, 4)},  {16, 8, note(G, 4)},  {24, 6, note(A, 4)},
+    {36, 4, note(C, 5)}, {44, 4, note(A, 4)},  {48, 6, note(Fs, 4)}, {56, 6, note(Gs, 4)},
 };
 const Melody kChorusAnswerCounter = {
-    {0, 8, note(A, 4)}, {8, 8, note(B, 4)}, {16, 8, note(G, 4)}, {24, 8, note(A, 4)},
-    {32, 8, note(F, 4)}, {40, 8, note(G, 4)}, {48, 8, note(As, 4)}, {56, 8, note(B, 4)},
+    {4, 4, note(C, 5)},  {12, 4, note(A, 4)}, {16, 8, note(G, 4)}, {24, 6, note(A, 4)},
+    {36, 4, note(A, 4)}, {44, 4, note(G, 4)}, {48, 6, note(F, 4)}, {56, 8, note(E, 4)},
 };
 // A descant over the theme's last return in the particle scenes: long notes an octave above
 // it, moving against it.
@@ -293,7 +295,7 @@ const Melody kDescant = {
 // The theme's first bar heard early, over the title's second half, and left hanging on the
 // leading tone's neighbour.
 const Melody kMotif = {
-    {32, 2, note(A, 4)}, {34, 4, note(A, 5)}, {38, 2, note(G, 5)}, {40, 4, note(E, 5)},
+    {32, 2, note(C, 5)}, {34, 4, note(A, 5)}, {38, 2, note(G, 5)}, {40, 4, note(E, 5)},
     {46, 2, note(C, 5)}, {48, 8, note(D, 5)}, {56, 6, note(B, 4)},
 };
 // Answers in the theme's long notes, high and quick: down the chord while the line holds.
@@ -310,9 +312,9 @@ const Melody kReplyTurn = {
 // half, a fall through the Neapolitan for the answer's return, and the last one's settling.
 const Melody kHookTurn = {{48, 6, note(A, 5)}, {54, 2, note(B, 5)}, {56, 8, note(Gs, 5)}};
 const Melody kHookAnswerTurn = {
-    {48, 4, note(D, 5)}, {52, 4, note(F, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)}};
+    {48, 4, note(D, 5)}, {52, 2, note(E, 5)}, {54, 2, note(F, 5)}, {56, 8, note(E, 5)}};
 const Melody kHookLastTurn = {
-    {48, 6, note(F, 5)}, {54, 2, note(D, 5)}, {56, 4, note(E, 5)}, {60, 4, note(B, 4)}};
+    {48, 4, note(D, 5)}, {52, 2, note(E, 5)}, {54, 2, note(D, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)}};
 const Melody kAnthemHomeTurn = {
     {48, 4, note(F, 5)}, {52, 4, note(D, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)}};
 
@@ -506,7 +508,7 @@ struct Section {
 // from a lone pad to hats and a rolling snare, and the theme's first bar is heard over it as
 // the letters land; the crater lands on a full beat and brings the theme with a walking bass;
 // a stop and a riser lift into the particle scenes, which open on the chorus (two chords a bar,
-// a hook that leaps) and then return the theme varied (a ride, another lead, a descant, the
+// a stepwise hook stated, answered, restated and closed, a second voice under it) and then return the theme varied (a ride, another lead, a descant, the
 // pumping bass); the greetings drift round the circle of fifths on pads and tracker arpeggios,
 // and their second half brings the beat back and builds into the chorus again at the credits,
 // whose third pattern gives a first taste of the broken beat and the bright lead to come; the
@@ -537,9 +539,9 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kDriftCircle, 0, 18, Arp::Wave, 14, 0x7, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPlain,
      0, 42, Ending::Build, true, false},
     {&kChorus, 0, 34, Arp::Rise, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kEchoOff, 0, 62,
-     Ending::None, false, true},  // 11 particles
+     Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 11 particles
     {&kChorusAnswer, 0, 34, Arp::Fall, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHookAnswer, nullptr, kEchoOff, 0,
-     62, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead},
+     62, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead, &kChorusAnswerCounter},
     {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xEu, Bass::Driving, 52, Drums::Ride, &kSoar, nullptr, kPlain, 0, 50, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kBrightLead},
     {&kAnswerSus, 0, 28, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Full, &kSoarReply, nullptr,
      kPush, 0, 50, Ending::TomRun, false, false, kAllBars, kAllBars, 0x3u, kBrightLead},
@@ -558,9 +560,9 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kVerseTonic, 0, 24, Arp::Rise, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeAnswered, nullptr,
      kApproach | kPush, 0, 44, Ending::Stutter, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
     {&kChorus, 0, 34, Arp::Pulse, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
-     0, 62, Ending::None, false, true},  // 21 credits
+     0, 62, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 21 credits
     {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Walking, 58, Drums::Full, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff, 0,
-     62, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
+     62, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, &kChorusAnswerCounter},
     {&kDriftCircle, 0, 24, Arp::Fall, 16, 0xCu, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 40, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
     {&kVerseWalk, 0, 24, Arp::Broken, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeWide, &kThemeTurn,
      kOrnament | kTurn, 0, 44, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
