@@ -298,6 +298,18 @@ const Melody kMotif = {
     {32, 2, note(C, 5)}, {34, 4, note(A, 5)}, {38, 2, note(G, 5)}, {40, 4, note(E, 5)},
     {46, 2, note(C, 5)}, {48, 8, note(D, 5)}, {56, 6, note(B, 4)},
 };
+// The chorus's hook teased over the title's pads, at half speed on the soft voice: its first
+// bar over the walking verse, then again over the answer, turning to rest on the dominant.
+const Melody kTease = {
+    {32, 4, note(C, 5)}, {36, 4, note(D, 5)}, {40, 8, note(E, 5)},
+    {48, 4, note(D, 5)}, {52, 4, note(E, 5)}, {56, 8, note(F, 5)},
+};
+const Melody kTeaseAgain = {
+    {16, 4, note(C, 5)}, {20, 4, note(D, 5)}, {24, 8, note(E, 5)},
+    {32, 4, note(D, 5)}, {36, 4, note(E, 5)}, {40, 8, note(F, 5)}, {48, 8, note(E, 5)},
+};
+constexpr int kTeaseOrder = 1;
+
 // Answers in the theme's long notes, high and quick: down the chord while the line holds.
 const Melody kFills = {
     {18, 2, note(C, 6)}, {20, 2, note(A, 5)}, {22, 2, note(F, 5)},
@@ -502,14 +514,17 @@ struct Section {
     uint8_t lead = kLead;
     // A second line on the echo channel in place of the echo (the section takes kEchoOff).
     const Melody* counter = nullptr;
+    // The kit's share of its written volumes, in eighths: the title's first beat is a light one.
+    int kitEighths = 8;
 };
 
 // One row per song position. The parts of the show are noted on the right. The title builds
-// from a lone pad to hats and a rolling snare, and the theme's first bar is heard over it as
-// the letters land; the crater lands on a full beat and brings the theme with a walking bass;
-// a stop and a riser lift into the particle scenes, which open on the chorus (two chords a bar,
-// a stepwise hook stated, answered, restated and closed, a second voice under it) and then return the theme varied (a ride, another lead, a descant, the
-// pumping bass); the greetings drift round the circle of fifths on pads and tracker arpeggios,
+// from a pad and a broken arpeggio to hats, a light kick and a rolling snare; the chorus's hook
+// is teased over it at half speed, and the theme's first bar is heard as the letters land; the
+// crater lands on a full beat and brings the theme with a walking bass; a stop and a riser lift
+// into the particle scenes, which open on the chorus (two chords a bar, a stepwise hook stated,
+// answered, restated and closed, a second voice under it) and then return the theme varied (a
+// ride, another lead, a descant, the pumping bass); the greetings drift round the circle of fifths on pads and tracker arpeggios,
 // and their second half brings the beat back and builds into the chorus again at the credits,
 // whose third pattern gives a first taste of the broken beat and the bright lead to come; the
 // environment object's section changes key up a tone for a theme of its own over that broken
@@ -517,12 +532,12 @@ struct Section {
 // and the home chord faded out.
 const std::array<Section, kSongOrders> kSections = {{
     // harmony        key pad arp          vol bars  bass            vol drums           melody         turn              variation           shift lead ending            riser  crash
-    {&kVerse, 0, 30, Arp::Wave, 16, 0xE, Bass::None, 0, Drums::None, nullptr, nullptr, kPlain, 0, 0,
+    {&kVerse, 0, 30, Arp::Broken, 16, 0xF, Bass::None, 0, Drums::None, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, false},  // 0 title
-    {&kVerseWalk, 0, 34, Arp::Wave, 20, 0xF, Bass::Held, 44, Drums::None, nullptr, nullptr, kPlain, 0, 0,
+    {&kVerseWalk, 0, 34, Arp::Wave, 20, 0xF, Bass::Held, 44, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, false},
-    {&kAnswer, 0, 36, Arp::Rise, 20, 0xF, Bass::Held, 48, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
-     Ending::None, false, false},
+    {&kAnswer, 0, 36, Arp::Rise, 20, 0xF, Bass::Held, 48, Drums::Sparse, nullptr, nullptr, kPlain, 0, 0,
+     Ending::None, false, false, kAllBars, kAllBars, kAllBars, kLead, nullptr, 4},
     {&kVerse, 0, 36, Arp::Broken, 22, 0xF, Bass::Eighths, 50, Drums::Hats, &kMotif, nullptr, kPlain, 0, 50,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kLead},  // letters land
     {&kAnswerTurn, 0, 28, Arp::Rise, 18, 0x7, Bass::Eighths, 46, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
@@ -1247,6 +1262,23 @@ void writeAccent(Score& s, int row) {
     s.hit(row, kHatChannel, kOpenHat, 40);
 }
 
+// The tease on the echo's channel, which is free in the title: round, swelling into a vibrato.
+void writeTease(Score& s) {
+    const Melody* lines[2] = {&kTease, &kTeaseAgain};
+    for (int i = 0; i < 2; ++i) {
+        const int base = (kTeaseOrder + i) * kRowsPerPattern;
+        for (const MelodyNote& n : *lines[i]) {
+            const int r = base + n.row;
+            s.play(r, kEchoChannel, n.pitch, kSoftLead, 28 + 4 * i);
+            for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, 0x63, true);
+        }
+        const MelodyNote& last = lines[i]->back();
+        for (int k = std::max(1, last.length - 4); k < last.length; ++k)
+            s.volumeColumn(base + last.row + k, kEchoChannel, uint8_t(kVolSlideDown | 2));
+        s.release(base + last.row + last.length, kEchoChannel);
+    }
+}
+
 void writeLetterBounces(Score& s) {
     const int base = kLetterOrder * kRowsPerPattern;
     for (int i = 1; i < 3; ++i) {
@@ -1480,11 +1512,12 @@ XmModule composeTune() {
                              {kKickChannel, kSnareChannel, kPercChannel});
         // The thinned verses keep their kit a step back, so the choruses arrive as peaks; the
         // fill at a phrase's end comes in at full strength.
-        if (sec.bass == Bass::Cells)
+        const int kit = sec.bass == Bass::Cells ? 5 : sec.kitEighths;
+        if (kit != 8)
             for (int r = base; r < base + kRowsPerPattern; ++r)
                 for (int ch : {kKickChannel, kSnareChannel, kHatChannel, kPercChannel}) {
                     XmCell& c = s.at(r, ch);
-                    if (c.volume >= 0x10 && c.volume <= 0x50) c.volume = uint8_t(0x10 + (c.volume - 0x10) * 5 / 8);
+                    if (c.volume >= 0x10 && c.volume <= 0x50) c.volume = uint8_t(0x10 + (c.volume - 0x10) * kit / 8);
                 }
         writeEnding(s, base, sec);
         if (sec.crash) {
@@ -1499,6 +1532,7 @@ XmModule composeTune() {
     for (const SyncEvent& e : particleEvents())
         if (std::string(e.action) == "BIGGERTORUS") writeAccent(s, e.order * kRowsPerPattern + e.row);
     writeLetterBounces(s);
+    writeTease(s);
 
     // Risers only lead into a new part of the show: into a hit point that starts one (with
     // room before it since the last hit), and into each section that asks for one.
