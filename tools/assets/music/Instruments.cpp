@@ -288,8 +288,8 @@ std::vector<XmInstrument> makeInstruments() {
     // it so it is still heard in the body of the mix (80 to 320 Hz); the filter opens and
     // closes once a loop.
     XmInstrument bass = instrument(
-        "bass", pitchedVoice({"bass", 110.0, 0.5, 0.05, 8000.0, 0.7, 0.4, 0.3, 0.15, 0.0, 900.0, 0.35, 1,
-                              1800.0, 0.4, 1, 0.3, 2.4, 1.6, 0, 0.0, 1.75}));
+        "bass", pitchedVoice({"bass", 110.0, 0.5, 0.05, 8000.0, 0.7, 0.6, 0.22, 0.08, 0.0, 2200.0, 0.35, 1,
+                              3000.0, 0.4, 1, 0.3, 3.2, 1.4, 0, 0.0, 1.2}));
     bass.volumeEnvelope = envelope({{0, 64}, {4, 58}, {16, 50}}, 2);
     bass.fadeout = 0x0C00;
     bank.push_back(placed(bass, 0x80));

@@ -606,6 +606,10 @@ constexpr int kFinalChordRow = 0;
 
 uint8_t up(uint8_t pitch, int semitones) { return uint8_t(int(pitch) + semitones); }
 
+// The bass keeps out of the kick's octave: a note under A-1 (where the kick's boom rests)
+// sounds an octave up.
+uint8_t aboveTheKick(uint8_t pitch) { return pitch < note(A, 1) ? uint8_t(pitch + 12) : pitch; }
+
 // ---- Parts of the band ---------------------------------------------------------------------
 
 // The pad holds each chord; a tone the last chord already held keeps sounding. In the calm
@@ -760,9 +764,9 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
         // above G-2 lands a fourth lower (an octave's jump becomes the fifth), or an octave lower
         // where that would still be above G-2.
         auto at = [&](int row, uint8_t pitch, int volume) {
-            uint8_t p = up(pitch, sec.key);
+            uint8_t p = aboveTheKick(up(pitch, sec.key));
             if (sec.melody && p > note(G, 2)) p = uint8_t(p - 5 > note(G, 2) ? p - 12 : p - 5);
-            s.play(base + row, kBassChannel, p, kBass, volume * 5 / 4);
+            s.play(base + row, kBassChannel, p, kBass, volume * 6 / 5);
         };
         const Chord first = chordOf(b), half = chordOf(b + 8), following = chordOf(b + kBarRows);
         if (!((sec.bassBars >> bar) & 1u)) {
@@ -1214,7 +1218,7 @@ void writeHit(Score& s, int row, const Section& sec, int crash, bool biggest) {
     s.hit(row, kKickChannel, kKick, 64);
     s.hit(row, kSnareChannel, kSnare, 48);
     s.hit(row, kHatChannel, kOpenHat, 36);
-    s.play(row, kBassChannel, up(chord.bass, sec.key), kBass, 56);
+    s.play(row, kBassChannel, aboveTheKick(up(chord.bass, sec.key)), kBass, 56);
     if (biggest) s.play(row, kPercChannel, note(A, 3), kTom, 64);
 }
 
@@ -1457,6 +1461,23 @@ void resolveRubs(Score& s) {
     }
 }
 
+// The bass makes room for the kick: a bass note struck with it starts lower and comes back
+// to its level on the next row, once the kick's boom has passed.
+constexpr int kDuckEighths = 6;
+
+void duckUnderTheKick(Score& s) {
+    for (int r = 0; r < kSongRows; ++r) {
+        const XmCell& kick = s.at(r, kKickChannel);
+        XmCell& bass = s.at(r, kBassChannel);
+        if (kick.note == kXmNoNote || kick.note == kXmKeyOff || bass.note == kXmNoNote || bass.note == kXmKeyOff)
+            continue;
+        const int level = bass.volume >= 0x10 && bass.volume <= 0x50 ? bass.volume - 0x10 : 64;
+        bass.volume = uint8_t(0x10 + level * kDuckEighths / 8);
+        if (s.inside(r + 1) && s.at(r + 1, kBassChannel).note == kXmNoNote)
+            s.volumeColumn(r + 1, kBassChannel, uint8_t(0x10 + level));
+    }
+}
+
 // The show's renderer adds 3 dB, and the loudest hits must keep a decibel of room.
 constexpr uint8_t kGlobalVolume = 64;
 
@@ -1557,6 +1578,7 @@ XmModule composeTune() {
         writeHit(s, h.row, kSections[size_t(h.row / kRowsPerPattern)], h.crash, h.biggest);
     silenceRubs(s);
     resolveRubs(s);
+    duckUnderTheKick(s);
     writeFinale(s);
     placeInStereo(s, m.instruments);
     // The mix is made at full scale; the global volume brings it to the show's level.
