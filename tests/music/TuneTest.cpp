@@ -421,3 +421,27 @@ TEST_F(Tune, TheMiddleIsLeftToTheLine) {
     EXPECT_GT(checkedArp, 300);
     EXPECT_GT(checkedBass, 500);
 }
+
+// The bass and the kick share no octave: no bass note under A-1, where the kick's boom rests,
+// and a bass note struck with the kick starts under its level and comes back to it on the next
+// row, once the boom has passed.
+TEST_F(Tune, TheBassMakesRoomForTheKick) {
+    const int a1 = 12 + 9 + 1;
+    int ducked = 0;
+    std::string found;
+    for (size_t o = 0; o < module_->orders.size(); ++o) {
+        const XmPattern& p = module_->patterns[module_->orders[o]];
+        for (int r = 0; r < p.rows; ++r) {
+            const XmCell& bass = p.at(r, music::kBassChannel);
+            if (!isNote(bass)) continue;
+            if (bass.note < a1) found += " order " + std::to_string(o) + " row " + std::to_string(r) + ";";
+            if (!isNote(p.at(r, music::kKickChannel)) || r + 1 >= p.rows) continue;
+            const XmCell& after = p.at(r + 1, music::kBassChannel);
+            if (after.note != 0 || after.volume < 0x10 || after.volume > 0x50) continue;
+            EXPECT_LT(bass.volume, after.volume) << "order " << o << " row " << r;
+            ++ducked;
+        }
+    }
+    EXPECT_EQ(found, "") << "bass notes in the kick's octave";
+    EXPECT_GT(ducked, 100);
+}

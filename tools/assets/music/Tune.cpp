@@ -164,11 +164,11 @@ const Melody kTheme = {
     {48, 1, note(G, 5)}, {49, 5, note(F, 5)}, {54, 2, note(C, 5)}, {56, 2, note(D, 5)}, {58, 6, note(B, 4)},
 };
 // Its first development: the cell a third higher on the tonic, a step lower on the sixth, then
-// turned upside down (the leap falls) and a suspended fourth over the dominant.
+// a walk down the scale and back, and a suspended fourth over the dominant.
 const Melody kThemeRising = {
     {0, 2, note(E, 5)},  {2, 4, note(C, 6)},  {6, 2, note(B, 5)},  {8, 4, note(A, 5)},  {14, 2, note(E, 5)},
     {16, 2, note(C, 5)}, {18, 4, note(A, 5)}, {22, 2, note(G, 5)}, {24, 4, note(F, 5)}, {28, 4, note(D, 5)},
-    {32, 2, note(G, 5)}, {34, 4, note(B, 4)}, {38, 2, note(A, 4)}, {40, 4, note(B, 4)}, {44, 4, note(D, 5)},
+    {32, 2, note(C, 5)}, {34, 4, note(B, 4)}, {38, 2, note(A, 4)}, {40, 4, note(B, 4)}, {44, 4, note(D, 5)},
     {48, 2, note(E, 5)}, {50, 4, note(A, 5)}, {54, 6, note(Gs, 5)}, {60, 4, note(E, 5)},
 };
 // The cell an eighth late (its notes as they were), then sequenced down a step a bar, and the
@@ -191,7 +191,7 @@ const Melody kThemeAnswered = {
 // down, and the leap to the top of the tune.
 const Melody kThemeWide = {
     {0, 3, note(C, 5)},  {3, 5, note(A, 5)},  {8, 2, note(G, 5)},  {10, 4, note(E, 5)}, {14, 2, note(C, 5)},
-    {16, 2, note(E, 5)}, {18, 4, note(G, 4)}, {22, 2, note(F, 4)}, {24, 6, note(A, 4)}, {30, 2, note(C, 5)},
+    {16, 2, note(A, 4)}, {18, 4, note(G, 4)}, {22, 2, note(F, 4)}, {24, 6, note(A, 4)}, {30, 2, note(C, 5)},
     {32, 3, note(G, 5)}, {35, 5, note(C, 6)}, {40, 1, note(D, 6)}, {41, 5, note(C, 6)}, {46, 2, note(G, 5)},
     {48, 12, note(D, 5)}, {60, 4, note(B, 4)},
 };
@@ -219,15 +219,15 @@ const Melody kDriftLine = {
 };
 // The second climax's own tune: higher, in short pushed phrases, settling on the dominant's fifth.
 const Melody kAnthemLine = {
-    {0, 3, note(E, 5)},  {3, 3, note(A, 5)},  {6, 2, note(G, 5)},  {8, 4, note(E, 5)},  {12, 2, note(C, 5)},
-    {14, 2, note(D, 5)}, {16, 3, note(C, 5)}, {19, 3, note(F, 5)}, {22, 2, note(E, 5)}, {24, 6, note(C, 5)},
+    {0, 3, note(E, 5)},  {3, 3, note(A, 5)},  {6, 2, note(G, 5)},  {8, 4, note(E, 5)},  {12, 2, note(D, 5)},
+    {14, 2, note(E, 5)}, {16, 3, note(D, 5)}, {19, 3, note(F, 5)}, {22, 2, note(E, 5)}, {24, 6, note(C, 5)},
     {30, 2, note(A, 4)}, {32, 3, note(D, 5)}, {35, 3, note(F, 5)}, {38, 2, note(A, 5)}, {40, 4, note(G, 5)},
     {44, 2, note(F, 5)}, {46, 2, note(E, 5)}, {48, 4, note(E, 5)}, {52, 4, note(D, 5)}, {56, 8, note(B, 4)},
 };
 const Melody kAnthemReply = {
     {0, 6, note(A, 5)},  {6, 2, note(G, 5)},  {8, 2, note(F, 5)},   {10, 2, note(E, 5)}, {12, 4, note(F, 5)},
     {16, 3, note(D, 5)}, {19, 3, note(G, 5)}, {22, 2, note(F, 5)},  {24, 4, note(D, 5)}, {28, 4, note(B, 4)},
-    {32, 4, note(E, 5)}, {36, 4, note(G, 5)}, {40, 4, note(Cs, 5)}, {44, 4, note(E, 5)}, {48, 4, note(F, 5)},
+    {32, 4, note(E, 5)}, {36, 4, note(D, 5)}, {40, 4, note(Cs, 5)}, {44, 4, note(E, 5)}, {48, 4, note(F, 5)},
     {52, 4, note(D, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
 };
 // The particle scenes' second half: a higher line over the walking verse, climbing where the
@@ -759,7 +759,7 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
     for (int bar = 0; bar < 4; ++bar) {
         const int b = bar * kBarRows;
         const int r = base + b;
-        // The table's volumes are the line's shape; the bass sits 2 dB above them.
+        // The table's volumes are the line's shape; the bass sits 1.5 dB above them.
         // Under a tune the line stays low, so the middle of the mix is left to the lead: a jump
         // above G-2 lands a fourth lower (an octave's jump becomes the fifth), or an octave lower
         // where that would still be above G-2.
@@ -1441,7 +1441,7 @@ void resolveRubs(Score& s) {
         int best = -1;
         for (int d = 0; d <= 6 && best < 0; ++d)
             for (int cand : {b.pitch - d, b.pitch + d})
-                if (best < 0 && cand > 0 && cand <= std::max<int>(b.pitch, note(G, 2)) && padHolds(cand) &&
+                if (best < 0 && cand >= note(A, 1) && cand <= std::max<int>(b.pitch, note(G, 2)) && padHolds(cand) &&
                     !bassRubs(cand))
                     best = cand;
         if (best < 0) {
