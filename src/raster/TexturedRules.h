@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "raster/Blends.h"
 #include "raster/Simd.h"
+#include "raster/TexturedLanes.h"
 #include "raster/Texel.h"
 #include "raster/TriangleRaster.h"
 #include "core/PixelOps.h"
@@ -15,6 +16,9 @@ using TwoTextureValues = Interpolants<Fixed, 4>;
 
 struct TexturedRule {
     const uint32_t* texture;
+    // Whether the quads start with the eight-pixel form (raster/TexturedLanes.h); taken once
+    // per rule, not per span.
+    bool wide = texturedlanes::wideActive();
     uint32_t texel(const TexturedValues& at) const { return texelAt(texture, at.a[0], at.a[1]); }
     __m128i texels(const __m128i (&lanes)[2]) const {
         using namespace texelquads;
@@ -29,6 +33,7 @@ struct TexturedOpaque : TexturedRule {
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
                                     TexturedValues& at, const TexturedValues& slope, float bias) const {
+        if (wide) x = texturedlanes::opaque(texture, pixels, depth, x, right, at, slope, bias);
         return texelquads::drawQuads(
             pixels, depth, x, right, at, slope, bias, true,
             [this](const __m128i(&l)[2]) { return texels(l); },
@@ -43,6 +48,7 @@ struct TexturedAdditive : TexturedRule {
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
                                     TexturedValues& at, const TexturedValues& slope, float bias) const {
+        if (wide) x = texturedlanes::additive(texture, pixels, depth, x, right, at, slope, bias);
         return texelquads::drawQuads(
             pixels, depth, x, right, at, slope, bias, false,
             [this](const __m128i(&l)[2]) { return texels(l); },
@@ -56,6 +62,7 @@ struct TexturedHalf : TexturedRule {
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
                                     TexturedValues& at, const TexturedValues& slope, float bias) const {
+        if (wide) x = texturedlanes::half(texture, pixels, depth, x, right, at, slope, bias);
         return texelquads::drawQuads(
             pixels, depth, x, right, at, slope, bias, false,
             [this](const __m128i(&l)[2]) { return texels(l); },
@@ -71,6 +78,7 @@ struct TexturedWeighted : TexturedRule {
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
                                     TexturedValues& at, const TexturedValues& slope, float bias) const {
+        if (wide) x = texturedlanes::weighted(texture, weight, pixels, depth, x, right, at, slope, bias);
         // blendWeighted is the cross-fade's arithmetic with the old pixel weighted by m.
         const texelquads::CrossFadeWeights w = texelquads::crossFadeWeights(weight);
         return texelquads::drawQuads(
@@ -85,6 +93,7 @@ struct TexturedWeighted : TexturedRule {
 struct BumpEnvironment {
     const uint32_t* gradients;
     const uint32_t* environment;
+    bool wide = texturedlanes::wideActive();
     void operator()(uint32_t& pixel, float& depth, float d, const TwoTextureValues& at) const {
         const uint32_t g = texelAt(gradients, at.a[0], at.a[1]);
         // The gradient bytes are taken as 0..255; only the low 8 bits of the sums count, which
@@ -96,6 +105,7 @@ struct BumpEnvironment {
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
                                     TwoTextureValues& at, const TwoTextureValues& slope, float bias) const {
+        if (wide) x = texturedlanes::bumpEnvironment(gradients, environment, pixels, depth, x, right, at, slope, bias);
         using namespace texelquads;
         return drawQuads(
             pixels, depth, x, right, at, slope, bias, true,
