@@ -23,17 +23,22 @@ VT_AVX2 inline __m256i texelIndices(__m256i u, __m256i v) {
 }
 
 VT_AVX2 inline __m256i fetch(const uint32_t* texture, __m256i index) {
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(texture), index, 4);
+    alignas(32) uint32_t i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
+    const __m128i lo = _mm_setr_epi32(int(texture[i[0]]), int(texture[i[1]]), int(texture[i[2]]), int(texture[i[3]]));
+    const __m128i hi = _mm_setr_epi32(int(texture[i[4]]), int(texture[i[5]]), int(texture[i[6]]), int(texture[i[7]]));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
-// The groups of eight; texels(lanes) gives the eight texels of the lanes' attributes and
-// combine(old, texels) the new pixels, as in texelquads::drawQuads.
+// The whole span, columns x .. right - 1: its groups of eight, then what is left (1 to 7 pixels)
+// as one more group whose loads and stores are masked to those pixels, so neither the cells
+// past the span nor past the buffers are touched, and no pixel costs a branch. texels(lanes)
+// gives the eight texels of the lanes' attributes and combine(old, texels) the new pixels, as
+// in texelquads::drawQuads.
 template <int N, class Texels, class Combine>
-VT_AVX2 inline int64_t drawOctets(uint32_t* pixels, float* depth, int64_t x, int64_t right,
-                                  Interpolants<Fixed, N>& at, const Interpolants<Fixed, N>& slope, float bias,
-                                  bool storesDepth, Texels texels, Combine combine) {
-    const int64_t octets = (right - x) >> 3;
-    if (octets <= 0) return x;
+VT_AVX2 inline int64_t drawWhole(uint32_t* pixels, float* depth, int64_t x, int64_t right,
+                                 const Interpolants<Fixed, N>& at, const Interpolants<Fixed, N>& slope, float bias,
+                                 bool storesDepth, Texels texels, Combine combine) {
     // a + k * s wraps in 32 bits exactly as k additions of s do.
     const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i lanes[N];
@@ -47,7 +52,8 @@ VT_AVX2 inline int64_t drawOctets(uint32_t* pixels, float* depth, int64_t x, int
     const __m256 biases = _mm256_set1_ps(bias);
     const float dw = slope.w;
     float w = at.w;
-    for (int64_t q = 0; q < octets; ++q, x += 8) {
+    // The depth values of the next eight pixels, 1/z stepped one pixel after the other.
+    auto nextDepths = [&]() VT_AVX2 {
         const float w1 = w + dw;
         const float w2 = w1 + dw;
         const float w3 = w2 + dw;
@@ -57,6 +63,10 @@ VT_AVX2 inline int64_t drawOctets(uint32_t* pixels, float* depth, int64_t x, int
         const float w7 = w6 + dw;
         const __m256 d = _mm256_add_ps(_mm256_setr_ps(w, w1, w2, w3, w4, w5, w6, w7), biases);
         w = w7 + dw;
+        return d;
+    };
+    for (; right - x >= 8; x += 8) {
+        const __m256 d = nextDepths();
         const __m256 stored = _mm256_loadu_ps(depth + x);
         const __m256 pass = _mm256_cmp_ps(d, stored, _CMP_GT_OQ);
         __m256i* target = reinterpret_cast<__m256i*>(pixels + x);
@@ -65,16 +75,25 @@ VT_AVX2 inline int64_t drawOctets(uint32_t* pixels, float* depth, int64_t x, int
         if (storesDepth) _mm256_storeu_ps(depth + x, _mm256_blendv_ps(stored, d, pass));
         for (int i = 0; i < N; ++i) lanes[i] = _mm256_add_epi32(lanes[i], steps[i]);
     }
-    at.w = w;
-    for (int i = 0; i < N; ++i) at.a[i] += slope.a[i] * (8 * octets);
-    return x;
+    if (x < right) {
+        const __m256i inSpan = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(right - x)), k);
+        const __m256 d = nextDepths();
+        // The cells outside the span load as 0.0, which d may exceed: the span mask decides.
+        const __m256 stored = _mm256_maskload_ps(depth + x, inSpan);
+        const __m256i pass = _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(d, stored, _CMP_GT_OQ)), inSpan);
+        int* target = reinterpret_cast<int*>(pixels + x);
+        const __m256i old = _mm256_maskload_epi32(target, inSpan);
+        _mm256_maskstore_epi32(target, pass, combine(old, texels(lanes)));
+        if (storesDepth) _mm256_maskstore_ps(depth + x, pass, d);
+    }
+    return right;
 }
 
 template <int N, class Combine>
 VT_AVX2 inline int64_t drawTexture(const uint32_t* texture, uint32_t* pixels, float* depth, int64_t x,
-                                   int64_t right, Interpolants<Fixed, N>& at, const Interpolants<Fixed, N>& slope,
+                                   int64_t right, const Interpolants<Fixed, N>& at, const Interpolants<Fixed, N>& slope,
                                    float bias, bool storesDepth, Combine combine) {
-    return drawOctets(
+    return drawWhole(
         pixels, depth, x, right, at, slope, bias, storesDepth,
         [texture](const __m256i(&l)[N]) VT_AVX2 { return fetch(texture, texelIndices(l[0], l[1])); }, combine);
 }
@@ -114,35 +133,35 @@ VT_AVX2 inline __m256i timesFive(__m256i v) { return _mm256_add_epi32(_mm256_sll
 }  // namespace
 
 VT_AVX2 int64_t opaque(const uint32_t* texture, uint32_t* pixels, float* depth, int64_t x, int64_t right,
-                       Values2& at, const Values2& slope, float bias) {
+                       const Values2& at, const Values2& slope, float bias) {
     return drawTexture(texture, pixels, depth, x, right, at, slope, bias, true,
                        Replace{});
 }
 
 VT_AVX2 int64_t additive(const uint32_t* texture, uint32_t* pixels, float* depth, int64_t x, int64_t right,
-                         Values2& at, const Values2& slope, float bias) {
+                         const Values2& at, const Values2& slope, float bias) {
     return drawTexture(texture, pixels, depth, x, right, at, slope, bias, false,
                        AddSaturate{});
 }
 
 VT_AVX2 int64_t half(const uint32_t* texture, uint32_t* pixels, float* depth, int64_t x, int64_t right,
-                     Values2& at, const Values2& slope, float bias) {
+                     const Values2& at, const Values2& slope, float bias) {
     return drawTexture(texture, pixels, depth, x, right, at, slope, bias, false, AverageHalves{});
 }
 
 VT_AVX2 int64_t weighted(const uint32_t* texture, uint32_t weight, uint32_t* pixels, float* depth, int64_t x,
-                         int64_t right, Values2& at, const Values2& slope, float bias) {
+                         int64_t right, const Values2& at, const Values2& slope, float bias) {
     const CrossFade fade{_mm256_set1_epi16(static_cast<int16_t>(weight)),
                          _mm256_set1_epi16(static_cast<int16_t>(255 - weight))};
     return drawTexture(texture, pixels, depth, x, right, at, slope, bias, false, fade);
 }
 
 VT_AVX2 int64_t bumpEnvironment(const uint32_t* gradients, const uint32_t* environment, uint32_t* pixels,
-                                float* depth, int64_t x, int64_t right, Values4& at, const Values4& slope,
+                                float* depth, int64_t x, int64_t right, const Values4& at, const Values4& slope,
                                 float bias) {
     // The environment's (column, row) pushed by five times the gradient's two bytes; only the
     // low 8 bits of the 32-bit sums reach the index.
-    return drawOctets(
+    return drawWhole(
         pixels, depth, x, right, at, slope, bias, true,
         [gradients, environment](const __m256i(&l)[4]) VT_AVX2 {
             const __m256i byte = _mm256_set1_epi32(0xFF);
@@ -160,13 +179,13 @@ VT_AVX2 int64_t bumpEnvironment(const uint32_t* gradients, const uint32_t* envir
 #else
 
 bool wideActive() { return false; }
-int64_t opaque(const uint32_t*, uint32_t*, float*, int64_t x, int64_t, Values2&, const Values2&, float) { return x; }
-int64_t additive(const uint32_t*, uint32_t*, float*, int64_t x, int64_t, Values2&, const Values2&, float) { return x; }
-int64_t half(const uint32_t*, uint32_t*, float*, int64_t x, int64_t, Values2&, const Values2&, float) { return x; }
-int64_t weighted(const uint32_t*, uint32_t, uint32_t*, float*, int64_t x, int64_t, Values2&, const Values2&, float) {
+int64_t opaque(const uint32_t*, uint32_t*, float*, int64_t x, int64_t, const Values2&, const Values2&, float) { return x; }
+int64_t additive(const uint32_t*, uint32_t*, float*, int64_t x, int64_t, const Values2&, const Values2&, float) { return x; }
+int64_t half(const uint32_t*, uint32_t*, float*, int64_t x, int64_t, const Values2&, const Values2&, float) { return x; }
+int64_t weighted(const uint32_t*, uint32_t, uint32_t*, float*, int64_t x, int64_t, const Values2&, const Values2&, float) {
     return x;
 }
-int64_t bumpEnvironment(const uint32_t*, const uint32_t*, uint32_t*, float*, int64_t x, int64_t, Values4&,
+int64_t bumpEnvironment(const uint32_t*, const uint32_t*, uint32_t*, float*, int64_t x, int64_t, const Values4&,
                         const Values4&, float) {
     return x;
 }

@@ -9,8 +9,8 @@
 // test, and pixels and depth cells that fail it written back with their own bits. The texels
 // come from one gather per texture instead of eight loads and inserts.
 //
-// Each function draws the whole groups of eight of columns x .. right - 1 and returns the first
-// column it left (at stepped up to it); the caller's four-pixel form and plain loop draw the rest.
+// Each function draws the whole span, columns x .. right - 1, its last 1 to 7 pixels as one
+// masked group of eight, and returns right.
 namespace texturedlanes {
 
 // Whether the wide forms below are the ones to draw with (the AVX2 row path is active).
@@ -19,16 +19,16 @@ bool wideActive();
 using Values2 = Interpolants<Fixed, 2>;
 using Values4 = Interpolants<Fixed, 4>;
 
-int64_t opaque(const uint32_t* texture, uint32_t* pixels, float* depth, int64_t x, int64_t right, Values2& at,
+int64_t opaque(const uint32_t* texture, uint32_t* pixels, float* depth, int64_t x, int64_t right, const Values2& at,
                const Values2& slope, float bias);
-int64_t additive(const uint32_t* texture, uint32_t* pixels, float* depth, int64_t x, int64_t right, Values2& at,
+int64_t additive(const uint32_t* texture, uint32_t* pixels, float* depth, int64_t x, int64_t right, const Values2& at,
                  const Values2& slope, float bias);
-int64_t half(const uint32_t* texture, uint32_t* pixels, float* depth, int64_t x, int64_t right, Values2& at,
+int64_t half(const uint32_t* texture, uint32_t* pixels, float* depth, int64_t x, int64_t right, const Values2& at,
              const Values2& slope, float bias);
 // weight: the old pixel's share, 0..255.
 int64_t weighted(const uint32_t* texture, uint32_t weight, uint32_t* pixels, float* depth, int64_t x,
-                 int64_t right, Values2& at, const Values2& slope, float bias);
+                 int64_t right, const Values2& at, const Values2& slope, float bias);
 int64_t bumpEnvironment(const uint32_t* gradients, const uint32_t* environment, uint32_t* pixels, float* depth,
-                        int64_t x, int64_t right, Values4& at, const Values4& slope, float bias);
+                        int64_t x, int64_t right, const Values4& at, const Values4& slope, float bias);
 
 }  // namespace texturedlanes
