@@ -22,6 +22,8 @@ VT_AVX2 inline __m256i texelIndices(__m256i u, __m256i v) {
                            _mm256_and_si256(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(0xFF)));
 }
 
+// Eight loads rather than a gather: on the machine this was timed on the gather was no faster
+// (its lanes past a span's end load texels too, all within the tile).
 VT_AVX2 inline __m256i fetch(const uint32_t* texture, __m256i index) {
     alignas(32) uint32_t i[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);

@@ -6,8 +6,7 @@
 // core/PixelOps.h picks at run time). Each lane does what the four-pixel SSE2 form
 // (raster/Simd.h) does for its pixel, in the same operations: 1/z stepped one pixel after the
 // other in scalar adds, the 16.16 attributes in wrapping 32-bit lanes, the ordered d > stored
-// test, and pixels and depth cells that fail it written back with their own bits. The texels
-// come from one gather per texture instead of eight loads and inserts.
+// test, and pixels and depth cells that fail it written back with their own bits.
 //
 // Each function draws the whole span, columns x .. right - 1, its last 1 to 7 pixels as one
 // masked group of eight, and returns right.
