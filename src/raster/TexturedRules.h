@@ -2,19 +2,24 @@
 #include <cstdint>
 #include "raster/Blends.h"
 #include "raster/Simd.h"
+#include "raster/TexturedLanes.h"
 #include "raster/Texel.h"
 #include "raster/TriangleRaster.h"
 #include "core/PixelOps.h"
 
 // The pixel rules of the linear texture fillers (drawTextured, and the two-texture fillers),
-// each with its four-pixel form (raster/Simd.h). Tests draw the same spans with a rule and
-// with its per-pixel operator alone, and compare every bit.
+// each with its four-pixel form (raster/Simd.h) and, where AVX2 runs, its eight-pixel form
+// (raster/TexturedLanes.h), which draws the whole span, its last pixels as one masked group.
+// Tests draw the same spans with a rule and with its per-pixel operator alone, and compare
+// every bit.
 
 using TexturedValues = Interpolants<Fixed, 2>;
 using TwoTextureValues = Interpolants<Fixed, 4>;
 
 struct TexturedRule {
     const uint32_t* texture;
+    // Whether the quads take the eight-pixel form; looked up once per rule, not per span.
+    bool wide = texturedlanes::wideActive();
     uint32_t texel(const TexturedValues& at) const { return texelAt(texture, at.a[0], at.a[1]); }
     __m128i texels(const __m128i (&lanes)[2]) const {
         using namespace texelquads;
@@ -29,6 +34,7 @@ struct TexturedOpaque : TexturedRule {
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
                                     TexturedValues& at, const TexturedValues& slope, float bias) const {
+        if (wide) return texturedlanes::opaque(texture, pixels, depth, x, right, at, slope, bias);
         return texelquads::drawQuads(
             pixels, depth, x, right, at, slope, bias, true,
             [this](const __m128i(&l)[2]) { return texels(l); },
@@ -43,6 +49,7 @@ struct TexturedAdditive : TexturedRule {
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
                                     TexturedValues& at, const TexturedValues& slope, float bias) const {
+        if (wide) return texturedlanes::additive(texture, pixels, depth, x, right, at, slope, bias);
         return texelquads::drawQuads(
             pixels, depth, x, right, at, slope, bias, false,
             [this](const __m128i(&l)[2]) { return texels(l); },
@@ -56,6 +63,7 @@ struct TexturedHalf : TexturedRule {
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
                                     TexturedValues& at, const TexturedValues& slope, float bias) const {
+        if (wide) return texturedlanes::half(texture, pixels, depth, x, right, at, slope, bias);
         return texelquads::drawQuads(
             pixels, depth, x, right, at, slope, bias, false,
             [this](const __m128i(&l)[2]) { return texels(l); },
@@ -71,6 +79,7 @@ struct TexturedWeighted : TexturedRule {
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
                                     TexturedValues& at, const TexturedValues& slope, float bias) const {
+        if (wide) return texturedlanes::weighted(texture, weight, pixels, depth, x, right, at, slope, bias);
         // blendWeighted is the cross-fade's arithmetic with the old pixel weighted by m.
         const texelquads::CrossFadeWeights w = texelquads::crossFadeWeights(weight);
         return texelquads::drawQuads(
@@ -85,6 +94,7 @@ struct TexturedWeighted : TexturedRule {
 struct BumpEnvironment {
     const uint32_t* gradients;
     const uint32_t* environment;
+    bool wide = texturedlanes::wideActive();
     void operator()(uint32_t& pixel, float& depth, float d, const TwoTextureValues& at) const {
         const uint32_t g = texelAt(gradients, at.a[0], at.a[1]);
         // The gradient bytes are taken as 0..255; only the low 8 bits of the sums count, which
@@ -96,6 +106,7 @@ struct BumpEnvironment {
     }
     [[gnu::noinline]] int64_t quads(uint32_t* pixels, float* depth, int64_t x, int64_t right,
                                     TwoTextureValues& at, const TwoTextureValues& slope, float bias) const {
+        if (wide) return texturedlanes::bumpEnvironment(gradients, environment, pixels, depth, x, right, at, slope, bias);
         using namespace texelquads;
         return drawQuads(
             pixels, depth, x, right, at, slope, bias, true,
