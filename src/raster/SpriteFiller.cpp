@@ -1,6 +1,6 @@
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <utility>
 
 #include "engine/Sprite.h"
@@ -29,17 +29,18 @@ constexpr uint32_t kThumbnailDot = 0x00FFFFFFu;
 bool isSpriteWidth(int32_t width) { return width == 256 || width == 64; }
 
 // Kept blocks: a sprite up to this many pixels wide and tall, in this many slots. A slot's rows
-// are its width plus three zero words, so that a row's last quad may read past the sprite and
-// add nothing. A particle system's flares come in a few dozen sizes a frame, mostly 9 to 40
-// pixels; the slot of a size, (w + 5 h) mod 47, tells square sizes 47 apart from each other.
+// are its width plus three zero words, so that a row's last quad (or last eight, when five to
+// seven words are left) may read up to three words past the sprite and add nothing. A particle system's flares come in a few dozen sizes a frame, mostly
+// 9 to 40 pixels; the slot of a size, (w + 5 h) mod 47, tells square sizes 47 apart from each
+// other.
 constexpr int32_t kBlockSide = 64;
 constexpr int32_t kBlockPad = 3;
 constexpr int32_t kBlockSlots = 47;
 constexpr size_t kBlockSlotWords = size_t(kBlockSide) * size_t(kBlockSide + kBlockPad);
 
-// dst[i] += block[i] saturating for count words, a quad at a time; padded says the quad that
-// holds the last word may run past count (the block reads zeros there and the target words
-// beyond are rewritten unchanged).
+// dst[i] += block[i] saturating for count words. padded says the last words may be added as a
+// whole quad that runs up to three words past count: the block reads zeros there and the
+// target words beyond are rewritten unchanged.
 inline void addBlockRow(uint32_t* dst, const uint32_t* block, int64_t count, bool padded) {
     int64_t i = 0;
     const int64_t quads = padded ? count : count - 3;
@@ -50,6 +51,37 @@ inline void addBlockRow(uint32_t* dst, const uint32_t* block, int64_t count, boo
     }
     for (; i < count; ++i) dst[i] = pixelops::addSaturate(dst[i], block[i]);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VT_SPRITE_BLOCKS_AVX2 1
+// The same sums eight words a step; a padded row's last five to seven words take one more
+// eight, its last one to four a quad.
+__attribute__((target("avx2"))) void addBlockAvx2(uint32_t* dst, size_t dstStride, const uint32_t* block,
+                                                  size_t blockStride, int64_t rows, int64_t count, bool padded) {
+    for (int64_t r = 0; r < rows; ++r, dst += dstStride, block += blockStride) {
+        int64_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            __m256i* d = reinterpret_cast<__m256i*>(dst + i);
+            _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), _mm256_loadu_si256(
+                                                                              reinterpret_cast<const __m256i*>(block + i))));
+        }
+        const int64_t left = count - i;
+        if (padded && left > 4) {
+            __m256i* d = reinterpret_cast<__m256i*>(dst + i);
+            _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), _mm256_loadu_si256(
+                                                                              reinterpret_cast<const __m256i*>(block + i))));
+            continue;
+        }
+        if (left >= 4 || (padded && left > 0)) {
+            __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+            _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i))));
+            i += 4;
+        }
+        for (; i < count; ++i) dst[i] = pixelops::addSaturate(dst[i], block[i]);
+    }
+}
+#endif
 
 }  // namespace
 
@@ -159,9 +191,13 @@ void NewRenderDriver::drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) {
         const int64_t stride = fullW + kBlockPad;
         // Past the sprite's last column the block holds zeros only when the sprite is not cut on
         // the right, and the target must have the columns.
-        const bool padded = ix + ((w + 3) & ~int64_t(3)) <= W && clipLeft + w == fullW;
+        const bool padded = ix + w + kBlockPad <= W && clipLeft + w == fullW;
         const uint32_t* src = block + clipTop * stride + clipLeft;
         uint32_t* dst = target->pixels + iy * W + ix;
+#ifdef VT_SPRITE_BLOCKS_AVX2
+        if (pixelops::activeRowPath() == pixelops::RowPath::Avx2)
+            return addBlockAvx2(dst, size_t(W), src, size_t(stride), h, w, padded);
+#endif
         for (int64_t r = 0; r < h; ++r) addBlockRow(dst + r * W, src + r * stride, w, padded);
         return;
     }
