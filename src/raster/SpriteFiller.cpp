@@ -57,19 +57,22 @@ inline void addBlockRow(uint32_t* dst, const uint32_t* block, int64_t count, boo
 // The same sums eight words a step; a padded row's last five to seven words take one more
 // eight, its last one to four a quad.
 __attribute__((target("avx2"))) void addBlockAvx2(uint32_t* dst, size_t dstStride, const uint32_t* block,
-                                                  size_t blockStride, int64_t rows, int64_t count, bool padded) {
+                                                  size_t blockStride, int64_t rows, int64_t count,
+                                                  bool padded) {
     for (int64_t r = 0; r < rows; ++r, dst += dstStride, block += blockStride) {
         int64_t i = 0;
         for (; i + 8 <= count; i += 8) {
             __m256i* d = reinterpret_cast<__m256i*>(dst + i);
-            _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), _mm256_loadu_si256(
-                                                                              reinterpret_cast<const __m256i*>(block + i))));
+            _mm256_storeu_si256(
+                d, _mm256_adds_epu8(_mm256_loadu_si256(d),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + i))));
         }
         const int64_t left = count - i;
         if (padded && left > 4) {
             __m256i* d = reinterpret_cast<__m256i*>(dst + i);
-            _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), _mm256_loadu_si256(
-                                                                              reinterpret_cast<const __m256i*>(block + i))));
+            _mm256_storeu_si256(
+                d, _mm256_adds_epu8(_mm256_loadu_si256(d),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + i))));
             continue;
         }
         if (left >= 4 || (padded && left > 0)) {
@@ -94,7 +97,8 @@ void NewRenderDriver::keepSpriteBlocks() {
 // The texels a sprite of w x h pixels reads from image, row r and column i at
 // image[(r dv) >> 16][(i du) >> 16]: those of drawSprite's rows, which start at r dv and i du
 // (after a clip, at a multiple of the step) and add a step each pixel.
-const uint32_t* NewRenderDriver::spriteBlock(const Bitmap& image, int32_t w, int32_t h, int64_t du, int64_t dv) {
+const uint32_t* NewRenderDriver::spriteBlock(const Bitmap& image, int32_t w, int32_t h, int64_t du,
+                                             int64_t dv) {
     const int32_t slot = (w + 5 * h) % kBlockSlots;
     SpriteBlockKey& key = spriteBlockKeys_[slot];
     uint32_t* block = spriteBlockWords_.get() + size_t(slot) * kBlockSlotWords;
