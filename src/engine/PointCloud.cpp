@@ -14,14 +14,6 @@ int32_t PointCloud::addPoint(Vector* v) {
     return 0;
 }
 
-Vector* PointCloud::source(int32_t i) const {
-    return static_cast<uint32_t>(i) < static_cast<uint32_t>(capacity) ? sources[i] : nullptr;
-}
-
-Vertex* PointCloud::point(int32_t i) const {
-    return static_cast<uint32_t>(i) < static_cast<uint32_t>(capacity) ? points[i] : nullptr;
-}
-
 void PointCloud::transformPoints(const Matrix& M) {
     for (int32_t i = 0; i < count; ++i) points[i]->position = transform(*sources[i], M);
 }

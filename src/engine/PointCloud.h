@@ -20,8 +20,13 @@ public:
     int32_t addPoint(Vector* v);
 
     // The pointer at i for any i below the capacity (null past count), null otherwise.
-    Vector* source(int32_t i) const;
-    Vertex* point(int32_t i) const;
+    // Inline: the mesh code asks for points one at a time in its per-frame loops.
+    Vector* source(int32_t i) const {
+        return static_cast<uint32_t>(i) < static_cast<uint32_t>(capacity) ? sources[i] : nullptr;
+    }
+    Vertex* point(int32_t i) const {
+        return static_cast<uint32_t>(i) < static_cast<uint32_t>(capacity) ? points[i] : nullptr;
+    }
     int32_t pointCount() const { return count; }
 
     // points[i].position = transform(*sources[i], M) for every point.

@@ -1,6 +1,6 @@
 #include "lightwave/MeshObject.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +10,7 @@
 
 #include "lightwave/PolygonSurface.h"
 #include "core/ConsoleKey.h"
+#include "core/PixelOps.h"
 
 MeshObject::MeshObject() : polygons_(new SurfacePolygon*[maxPolygons]()), enabled_(new uint8_t[maxPolygons]) {
     std::memset(enabled_.get(), 255, maxPolygons);
@@ -98,10 +99,78 @@ inline void edgesOf(const SurfacePolygon* p, Vector& e1, Vector& e2) {
     e2 = p->vertices[2]->position - p->vertices[1]->position;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define VT_NORMALS_AVX2 1
+#define VT_AVX2 __attribute__((target("avx2")))
+// With AVX2 a vector's x, y, z and w fill one register (a Vector is four doubles), so one
+// polygon's edges are two subtractions, its cross product two products of permuted edges, and
+// its normalising one division: every lane does the scalar operation of its coordinate, and
+// the length adds x², y² and z² in the scalar order. (No fused multiply-adds: the build turns
+// contraction off.) It runs on the addresses the polygons hold, one polygon after the other.
+VT_AVX2 inline __m256d load(const Vector& v) { return _mm256_loadu_pd(&v.x); }
+
+// unitOrZero of (x, y, z) in the low three lanes, w = 1.
+VT_AVX2 inline void storeUnitOrZero(__m256d v, Vector& out) {
+    const __m256d squares = _mm256_mul_pd(v, v);
+    const __m128d low = _mm256_castpd256_pd128(squares);
+    const __m128d sum = _mm_add_sd(_mm_add_sd(low, _mm_unpackhi_pd(low, low)),
+                                   _mm256_extractf128_pd(squares, 1));
+    const __m128d len = _mm_sqrt_sd(sum, sum);
+    if (!(_mm_cvtsd_f64(len) > 0.0)) {
+        out = Vector(0.0, 0.0, 0.0);
+        return;
+    }
+    const __m256d unit = _mm256_div_pd(v, _mm256_broadcastsd_pd(len));
+    _mm256_storeu_pd(&out.x, _mm256_blend_pd(unit, _mm256_set1_pd(1.0), 0x8));
+}
+
+VT_AVX2 void faceNormalsAvx2(SurfacePolygon* const* polygons, int32_t count, Vector* faces) {
+    for (int32_t i = 0; i < count; ++i) {
+        SurfacePolygon* p = polygons[i];
+        Vector& face = faces[i];
+        if (!p || p->vertexCount < 3 || !p->vertices[0] || !p->vertices[1] || !p->vertices[2]) {
+            face = Vector(0.0, 0.0, 0.0);
+        } else {
+            const __m256d a = load(p->vertices[0]->position);
+            const __m256d b = load(p->vertices[1]->position);
+            const __m256d c = load(p->vertices[2]->position);
+            const __m256d e1 = _mm256_sub_pd(b, a), e2 = _mm256_sub_pd(c, b);
+            // (y, z, x) and (z, x, y) of each edge.
+            const __m256d e1yzx = _mm256_permute4x64_pd(e1, _MM_SHUFFLE(3, 0, 2, 1));
+            const __m256d e1zxy = _mm256_permute4x64_pd(e1, _MM_SHUFFLE(3, 1, 0, 2));
+            const __m256d e2yzx = _mm256_permute4x64_pd(e2, _MM_SHUFFLE(3, 0, 2, 1));
+            const __m256d e2zxy = _mm256_permute4x64_pd(e2, _MM_SHUFFLE(3, 1, 0, 2));
+            storeUnitOrZero(_mm256_sub_pd(_mm256_mul_pd(e1yzx, e2zxy), _mm256_mul_pd(e1zxy, e2yzx)), face);
+        }
+        if (p) p->faceNormal = face;
+    }
+}
+
+// sumFaceNormals: each point's sum in corner order, then its unitOrZero; store(i, n) keeps it.
+template <class Store>
+VT_AVX2 void pointNormalsAvx2(const int32_t* start, const int32_t* polygon, const Vector* faces,
+                              int32_t points, Store store) {
+    for (int32_t i = 0; i < points; ++i) {
+        __m256d sum = _mm256_setzero_pd();
+        for (int32_t c = start[i]; c < start[i + 1]; ++c) sum = _mm256_add_pd(sum, load(faces[polygon[c]]));
+        Vector n;
+        storeUnitOrZero(sum, n);
+        store(i, n);
+    }
+}
+#endif
+
 }  // namespace
 
 void MeshObject::computeVertexNormals() {
     if (indexedPolygons_ != count_ || indexedPoints_ != pointCount()) buildCornerIndex();
+#ifdef VT_NORMALS_AVX2
+    if (pixelops::activeRowPath() == pixelops::RowPath::Avx2) {
+        faceNormalsAvx2(polygons_.get(), count_, faceNormals_.data());
+        sumFaceNormals();
+        return;
+    }
+#endif
     // Each polygon's computeFaceNormal, two polygons at a time. The sums read the face normals
     // from one array in polygon order rather than from polygons spread over the heap.
     for (int32_t i = 0; i < count_; i += 2) {
@@ -182,6 +251,10 @@ void MeshObject::sumFaceNormals() {
         if (Vertex* local = localVertex(i)) local->normal = n;
         point(i)->normal = n;
     };
+#ifdef VT_NORMALS_AVX2
+    if (pixelops::activeRowPath() == pixelops::RowPath::Avx2)
+        return pointNormalsAvx2(cornerStart_.data(), cornerPolygon_.data(), faces, indexedPoints_, store);
+#endif
     // Two points' sums, then their unitOrZero in lanes.
     for (int32_t i = 0; i < indexedPoints_; i += 2) {
         const bool second = i + 1 < indexedPoints_;

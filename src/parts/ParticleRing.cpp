@@ -17,6 +17,8 @@ ParticleRing::ParticleRing(const ParticleRingParameters& parameters)
     VOR_ImageFactory factory;
     if (p_.image) factory.loadInto(flare_.get(), p_.image, kFlareSide, kFlareSide, false);
     driver_.reset(new NewRenderDriver(p_.frame));
+    // The flare is the ring's own and is never drawn into.
+    driver_->keepSpriteBlocks();
 }
 
 ParticleRing::~ParticleRing() {

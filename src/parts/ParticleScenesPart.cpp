@@ -175,6 +175,8 @@ void ParticleScenesPart::init(Bitmap* frame) {
     driver_.reset(new NewRenderDriver(frame));
 
     loadSprites();
+    // The flares are loaded once and never drawn into.
+    driver_->keepSpriteBlocks();
     knot_.reset(new ParticleSystem(purpleSprite_.get(), kKnotSprite, kKnotSprite));
     greenSmall_.reset(new ParticleSystem(greenSprite_.get(), kGreenSmallSprite, kGreenSmallSprite));
     blue_.reset(new ParticleSystem(blueSprite_.get(), kBlueSprite, kBlueSprite));

@@ -42,6 +42,10 @@ public:
     void drawSprite(Sprite* sprite, Bitmap* target, int32_t bias) override;
     void drawSprites(Sprite* sprite, const Vertex* const* points, int32_t count, Bitmap* target,
                      int32_t bias) override;
+    // For a caller whose sprite images never change once drawn (a flare loaded once): from now
+    // on drawSprite keeps each image's scaled block for a sprite size and adds later sprites of
+    // that size from it, where a sprite drawn in a picture that changed would show the old one.
+    void keepSpriteBlocks();
     // Runs draw as their record slots would; with the perspective flag set, drawTextured draws
     // twice, and the mesh hands over records instead.
     bool drawsRuns() const override { return perspectiveFlag == 0; }
@@ -68,6 +72,15 @@ private:
 
     // The image column of each screen column of the sprite being drawn (one per target column).
     std::unique_ptr<int32_t[]> spriteColumns_;
+    // keepSpriteBlocks' blocks (raster/SpriteFiller.cpp): which image and size each slot holds,
+    // and the slots' words; empty until it is called.
+    struct SpriteBlockKey {
+        const uint32_t* image = nullptr;
+        int32_t imageWidth = 0, imageHeight = 0, w = 0, h = 0;
+    };
+    std::unique_ptr<SpriteBlockKey[]> spriteBlockKeys_;
+    std::unique_ptr<uint32_t[]> spriteBlockWords_;
+    const uint32_t* spriteBlock(const Bitmap& image, int32_t w, int32_t h, int64_t du, int64_t dv);
 
     // Where the polygon fillers' spans land in this target and this depth buffer.
     SpanTarget spanTarget(Bitmap* target, int32_t bias) {

@@ -8,6 +8,7 @@
 
 #include "LwoBytes.h"
 #include "TestSupport.h"
+#include "core/PixelOps.h"
 #include "engine/Matrix.h"
 #include "lightwave/LwoLoader.h"
 #include "lightwave/PolygonSurface.h"
@@ -176,9 +177,9 @@ TEST(Mesh, NormalsFollowMovedPointsAndUnusedPointsGetZero) {
     destroy(mesh);
 }
 
-// The normals are normalised two at a time: every polygon's and point's must keep the bits of
-// the one-at-a-time arithmetic, for odd counts (a lone last lane) and for the shapes whose
-// length is zero, not a number or infinite.
+// The normals are normalised two at a time (SSE2) or one to a register (AVX2): every polygon's
+// and point's must keep the bits of the one-at-a-time arithmetic on each path, for odd counts
+// (a lone last lane) and for the shapes whose length is zero, not a number or infinite.
 TEST(Mesh, NormalsKeepTheOneAtATimeBitsForEveryShape) {
     const double nan = std::nan(""), inf = HUGE_VAL;
     Bytes file = lwob(Bytes()
@@ -203,24 +204,31 @@ TEST(Mesh, NormalsKeepTheOneAtATimeBitsForEveryShape) {
     const Vector moves[][3] = {{Vector(3, 1, 7), Vector(0, 0, 1), Vector(5, 5, 5)},
                                {Vector(3, 1, 7), Vector(0, 0, 1), Vector(inf, 5, 5)},
                                {Vector(nan, 1, 7), Vector(1e300, 0, 1), Vector(5, 5, 5)}};
-    for (const auto& move : moves) {
-        for (int k = 0; k < 3; ++k) mesh->point(4 + k)->position = move[k];
-        mesh->computeVertexNormals();
-        for (int p = 0; p < mesh->polygonCount(); ++p) {
-            const SurfacePolygon& polygon = *mesh->polygon(p);
-            const Vector& a = polygon.vertices[0]->position;
-            const Vector& b = polygon.vertices[1]->position;
-            const Vector& c = polygon.vertices[2]->position;
-            expectSame(polygon.faceNormal, unitOrZero(cross(b - a, c - b)), "polygon", p);
-        }
-        for (int i = 0; i < mesh->pointCount(); ++i) {
-            Vector sum(0, 0, 0);
-            for (int p = 0; p < mesh->polygonCount(); ++p)
-                for (int k = 0; k < 3; ++k)
-                    if (mesh->polygon(p)->vertex(k) == mesh->point(i)) sum = sum + mesh->polygon(p)->faceNormal;
-            expectSame(mesh->point(i)->normal, unitOrZero(sum), "point", i);
+    const pixelops::RowPath before = pixelops::activeRowPath();
+    for (pixelops::RowPath path : {pixelops::RowPath::Sse2, pixelops::RowPath::Avx2}) {
+        if (!pixelops::useRowPath(path)) continue;
+        SCOPED_TRACE(pixelops::rowPathName(path));
+        for (const auto& move : moves) {
+            for (int k = 0; k < 3; ++k) mesh->point(4 + k)->position = move[k];
+            mesh->computeVertexNormals();
+            for (int p = 0; p < mesh->polygonCount(); ++p) {
+                const SurfacePolygon& polygon = *mesh->polygon(p);
+                const Vector& a = polygon.vertices[0]->position;
+                const Vector& b = polygon.vertices[1]->position;
+                const Vector& c = polygon.vertices[2]->position;
+                expectSame(polygon.faceNormal, unitOrZero(cross(b - a, c - b)), "polygon", p);
+            }
+            for (int i = 0; i < mesh->pointCount(); ++i) {
+                Vector sum(0, 0, 0);
+                for (int p = 0; p < mesh->polygonCount(); ++p)
+                    for (int k = 0; k < 3; ++k)
+                        if (mesh->polygon(p)->vertex(k) == mesh->point(i))
+                            sum = sum + mesh->polygon(p)->faceNormal;
+                expectSame(mesh->point(i)->normal, unitOrZero(sum), "point", i);
+            }
         }
     }
+    pixelops::useRowPath(before);
     destroy(mesh);
 }
 

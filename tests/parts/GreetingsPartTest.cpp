@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -162,6 +164,53 @@ TEST_F(GreetingsDeformTest, NormalsComeFromTheShapeOfTheLastDraw) {
     mesh.transformPoints(Matrix());
     GreetingsPart::deform(&mesh, rest, 0.0f, 3, 3, 3);
     expectNormals(Vector(18.45, 11.07, 12.15), "after a draw");
+}
+
+// The part's deform takes the waves four points at a time where the CPU has AVX2; every point
+// must keep the bits of the plain loop (the overload that takes the angles itself), over the
+// part's times and beyond them, where the arguments outgrow the lanes or are not numbers.
+TEST(GreetingsDeform, LanesGiveThePlainLoopsPointsBitForBit) {
+    constexpr int kPoints = 1003;  // a tail of three after the fours
+    std::mt19937 random(6);
+    std::uniform_real_distribution<double> coordinate(-12.0, 12.0);
+    meshSurfaceObject lanes, plain;
+    std::vector<Vertex> rest;
+    std::vector<GreetingsPart::RestAngles> angles;
+    for (int i = 0; i < kPoints; ++i) {
+        const double x = coordinate(random), y = coordinate(random), z = coordinate(random);
+        ASSERT_EQ(lanes.addVertex(x, y, z), 0);
+        ASSERT_EQ(plain.addVertex(x, y, z), 0);
+        rest.emplace_back(x, y, z);
+        angles.push_back(GreetingsPart::restAnglesOf(rest.back().position));
+    }
+    std::vector<float> times = {0.0f, 1.0f, -12.25f, 1e4f, 3e4f, 1e5f, 1e9f, std::nanf(""), HUGE_VALF};
+    std::uniform_real_distribution<float> partTime(0.0f, 40.0f);
+    for (int n = 0; n < 200; ++n) times.push_back(partTime(random));
+    auto bits = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    const pixelops::RowPath before = pixelops::activeRowPath();
+    for (pixelops::RowPath path : {pixelops::RowPath::Sse2, pixelops::RowPath::Avx2}) {
+        if (!pixelops::useRowPath(path)) continue;
+        SCOPED_TRACE(pixelops::rowPathName(path));
+        for (int w = 0; w < 2; ++w) {
+            const int32_t a = w ? 1 : 3, b = w ? 2 : 3, c = w ? 5 : 3;
+            for (float T : times) {
+                GreetingsPart::deform(&lanes, rest.data(), angles.data(), T, a, b, c);
+                GreetingsPart::deform(&plain, rest.data(), T, a, b, c);
+                for (int i = 0; i < kPoints; ++i) {
+                    const Vector& got = *lanes.source(i);
+                    const Vector& want = *plain.source(i);
+                    ASSERT_TRUE(bits(got.x) == bits(want.x) && bits(got.y) == bits(want.y) &&
+                                bits(got.z) == bits(want.z))
+                        << "point " << i << " at " << T << ", waves " << a << " " << b << " " << c;
+                }
+            }
+        }
+    }
+    pixelops::useRowPath(before);
 }
 
 class GreetingsRingTest : public ::testing::Test {

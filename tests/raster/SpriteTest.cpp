@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 #include "RasterTestScene.h"
+#include "core/PixelOps.h"
 #include "engine/Sprite.h"
 
 namespace {
@@ -163,4 +165,49 @@ TEST(Sprite, NarrowTargetsDrawOneWhiteDotWhereTheDepthIsNotLessThanZ) {
         for (int i = 0; i < 100 * 50; ++i) others += i != 15 * 100 + 60 && small.pixels[i] != 0;
         EXPECT_EQ(others, 0);
     }
+}
+
+TEST(Sprite, KeptBlocksDrawWhatTheImageRowsDraw) {
+    // Two flares of one size with different words (so a block kept for one is never the
+    // other's), a 256-wide one, sprites from 2 to about 150 pixels, square and not, cut by
+    // every edge, many sizes sharing a slot, on a background that saturates some bytes; kept
+    // blocks on each row path against the plain rows.
+    const pixelops::RowPath before = pixelops::activeRowPath();
+    for (pixelops::RowPath path : {pixelops::RowPath::Sse2, pixelops::RowPath::Avx2}) {
+        if (!pixelops::rowPathAvailable(path)) continue;
+        SCOPED_TRACE(pixelops::rowPathName(path));
+        std::mt19937 random(33);
+        auto noise = [&](int32_t w) {
+            auto image = std::make_unique<Bitmap>(w, w);
+            for (int32_t i = 0; i < w * w; ++i) image->pixels[i] = uint32_t(random()) & 0x7F7F7F7Fu;
+            return image;
+        };
+        std::unique_ptr<Bitmap> images[] = {noise(64), noise(64), noise(256)};
+        TestScene plain(0x30C01080u), kept(0x30C01080u);
+        kept.driver.keepSpriteBlocks();
+        std::uniform_real_distribution<double> across(-60.0, kW + 60.0), down(-60.0, kH + 60.0),
+            depth(2.0, 60.0), size(0.02, 0.6);
+        for (int n = 0; n < 3000; ++n) {
+            Bitmap* image = images[random() % 3].get();
+            const double sx = size(random);
+            Sprite sprite(image, sx, random() % 4 == 0 ? size(random) : sx);
+            sprite.position = cameraPointAt(across(random), down(random), depth(random));
+            // Every fourth sprite 60 or 13 pixels square, in turn: the two share a slot, so the
+            // small one's rows land where the large one's words were.
+            if (n % 4 == 0) {
+                const double side = ((n / 4) % 2 ? 13.5 : 60.5) * 10.0 / kW;
+                sprite = Sprite(images[0].get(), side, side);
+                sprite.position = cameraPointAt(across(random), down(random), 10.0);
+            }
+            pixelops::useRowPath(path);
+            kept.driver.drawSprite(&sprite, &kept.target, 0);
+            pixelops::useRowPath(pixelops::RowPath::Sse2);
+            plain.driver.drawSprite(&sprite, &plain.target, 0);
+        }
+        ASSERT_GT(plain.countPixelsNot(0x30C01080u), kW * kH / 2);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(kept.pixel(x, y), plain.pixel(x, y)) << "at " << x << ", " << y;
+    }
+    pixelops::useRowPath(before);
 }
