@@ -547,8 +547,8 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kVerseWalk, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kTheme, nullptr, kPlain, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
     {&kAnswerTurn, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kReply, nullptr, kPlain, 0,
      46, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
-    {&kVerseLift, 0, 18, Arp::Broken, 14, 0xF, Bass::Cells, 34, Drums::HalfTime, &kThemeRising, nullptr,
-     kOrnament | kEchoOff, 0, 46, Ending::Flams, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
+    {&kVerseLift, 0, 18, Arp::Broken, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeRising, nullptr,
+     kOrnament | kEchoOff, 0, 46, Ending::None, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
     {&kAnswer, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kReplyWide, nullptr, kPush, 0, 46,
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 18, Arp::Wave, 14, 0x7, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPlain,
@@ -586,7 +586,7 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kAnthem, 2, 30, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kPlain, 0, 56,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kBrightLead},  // 26 object
     {&kAnthemAnswer, 2, 30, Arp::Rise, 20, 0xCu, Bass::Pump, 58, Drums::Break, &kAnthemReply, nullptr, kPlain, 0, 56, Ending::Stutter, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
-    {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament | kPush, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
+    {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament | kPush, 0, 56, Ending::None, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
     {&kAnthemAnswer, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
      &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
     // The ending stays in the environment object's key: the chorus at its fullest, and the
@@ -939,113 +939,88 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
     }
 }
 
+// Each kind of section has one bar of kick and snare and one of hats, played the same in every
+// bar; only the fourth bar of a phrase varies, with a fill into the next downbeat (and not even
+// that where the section ends on a fill of its own). The open hat has fixed places: the
+// off-beats of the second and fourth beats.
 void writeDrums(Score& s, int base, const Section& sec, int order) {
-    const bool answering = (order % 2) == 1;
+    (void)order;
+    auto hat = [&](int row, int volume, bool open = false) {
+        s.hit(row, kHatChannel, open ? kOpenHat : kClosedHat, volume + jitter(row, kHatChannel, 3));
+    };
+    // Closed eighths with an open hat on the 'and' of two and four.
+    auto eighths = [&](int b, int on, int off) {
+        for (int r = 0; r < 16; r += 2) hat(b + r, r % 4 == 2 ? off : on, r == 6 || r == 14);
+    };
     for (int bar = 0; bar < 4; ++bar) {
         const int b = base + bar * kBarRows;
-        // A variation for this bar, the same on every run: which off-beat gets an open hat,
-        // where an extra kick falls.
-        const uint32_t pick = hash(uint32_t(order), uint32_t(bar));
-        auto hat = [&](int row, int volume) {
-            const bool open = (row % 16) == int(2 + 4 * (pick % 4)) && (pick & 0x30) != 0;
-            s.hit(b + row, kHatChannel, open ? kOpenHat : kClosedHat,
-                  volume + jitter(b + row, kHatChannel, 4));
-        };
+        const bool fill = bar == 3 && sec.ending == Ending::None;
+        auto tom = [&](int row, uint8_t pitch, int volume) { s.play(b + row, kPercChannel, pitch, kTom, volume); };
         switch (sec.drums) {
             case Drums::None: break;
             case Drums::Hats:
-                // The last bar of an answering phrase keeps only the off-beats.
-                for (int r = 0; r < 16; r += 2)
-                    if (!(answering && bar == 3 && r % 4 == 0))
-                        s.hit(b + r, kHatChannel, kClosedHat,
-                              (r % 4 == 2 ? 22 : 12) + jitter(b + r, kHatChannel, 3));
-                if (bar % 2 == 1 && (pick & 1)) s.hit(b + 15, kHatChannel, kClosedHat, 10);
+                for (int r = 0; r < 16; r += 2) hat(b + r, r % 4 == 2 ? 22 : 12);
+                if (fill) hat(b + 15, 10);
                 break;
             case Drums::Groove:
-                for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 60);
-                if (pick & 2) s.hit(b + 14, kKickChannel, kKick, 42);
-                if (answering && bar == 1) s.hit(b + 10, kKickChannel, kKick, 44);
-                s.hit(b + 4, kSnareChannel, kSnare, 56);
-                s.hit(b + 12, kSnareChannel, kSnare, 56);
-                if (answering || (pick & 4)) s.hit(b + 7, kSnareChannel, kSnare, 12);
-                // Now and then a bar keeps only the off-beat hats, and the beat opens up.
-                for (int r = 0; r < 16; r += 2)
-                    if (!(bar == 2 && r % 4 == 0 && (pick & 0x40))) hat(r, r % 4 == 2 ? 36 : 20);
-                // Now and then a tom answers the snare at the end of the phrase.
-                if (bar == 3 && (pick & 8))
-                    s.play(b + 13, kPercChannel, (pick & 32) ? note(F, 3) : note(A, 3), kTom, 30);
-                // A swung sixteenth before the next beat, late by a tick.
-                for (int r = 3; r < 16; r += 4)
-                    if ((pick >> r) & 1) {
-                        s.hit(b + r, kHatChannel, kClosedHat, 12 + jitter(b + r, kHatChannel, 3));
-                        s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 2);
-                    }
-                break;
             case Drums::Full:
+                // Four on the floor with a pushed kick before the third beat, the backbeat, and
+                // closed sixteenths leaning into the backbeats.
                 for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 64);
-                if (bar % 2 == 1 || (pick & 2)) s.hit(b + 10, kKickChannel, kKick, 40);
-                if (pick & 8) s.hit(b + 7, kKickChannel, kKick, 34);
+                s.hit(b + 10, kKickChannel, kKick, 40);
                 s.hit(b + 4, kSnareChannel, kSnare, 62);
                 s.hit(b + 12, kSnareChannel, kSnare, 62);
-                // The backbeat flams now and then: a grace stroke two ticks early.
-                if (bar == 1 || (pick & 16)) {
+                eighths(b, 24, 34);
+                for (int r : {3, 11}) {
+                    hat(b + r, 14);
+                    s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
+                }
+                if (fill) {
                     s.hit(b + 11, kSnareChannel, kSnare, 20);
                     s.effect(b + 11, kSnareChannel, kFxExtended, kExtNoteDelay | 4);
+                    s.hit(b + 14, kSnareChannel, kSnare, 30);
+                    s.hit(b + 15, kSnareChannel, kSnare, 40);
+                    tom(13, note(A, 3), 36);
                 }
-                if (bar % 2 == 0) s.hit(b + 15, kSnareChannel, kSnare, 14 + jitter(b, kSnareChannel, 4));
-                for (int r = 0; r < 16; ++r) {
-                    // The sixteenths between the eighths only in every other bar, and not all of them.
-                    if (r % 2 == 1 && (bar % 2 == 0 || (r > 8 && (pick & 64)))) continue;
-                    if (r % 2 == 1) {
-                        s.hit(b + r, kHatChannel, kClosedHat, 14 + jitter(b + r, kHatChannel, 5));
-                        if (r % 4 == 3) s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
-                    } else {
-                        hat(r, r % 4 == 2 ? 34 : 24);
-                    }
-                }
-                if (answering && bar == 2) s.play(b + 14, kPercChannel, note(A, 3), kTom, 36);
                 break;
             case Drums::HalfTime:
                 s.hit(b, kKickChannel, kKick, 60);
                 s.hit(b + 10, kKickChannel, kKick, 42);
-                if (answering && bar % 2 == 1) s.hit(b + 3, kKickChannel, kKick, 30);
                 s.hit(b + 8, kSnareChannel, kSnare, 54);
-                if (pick & 4) s.hit(b + 14, kSnareChannel, kSnare, 12);
-                if (pick & 16) s.play(b + 6, kPercChannel, note(A, 3), kTom, 24);
-                for (int r = 0; r < 16; r += 2) hat(r, r % 4 == 2 ? 26 : 14);
-                for (int r = 1; r < 16; r += 4)
-                    if ((pick >> r) & 1) {
-                        s.hit(b + r, kHatChannel, kClosedHat, 10);
-                        s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 2);
-                    }
+                eighths(b, 14, 26);
+                if (fill) {
+                    s.hit(b + 3, kKickChannel, kKick, 30);
+                    s.hit(b + 14, kSnareChannel, kSnare, 24);
+                    s.hit(b + 15, kSnareChannel, kSnare, 34);
+                    tom(12, note(A, 3), 28);
+                }
                 break;
             case Drums::Sparse:
-                // Half time with the hats mostly out: a kick on the downbeat (and a pushed one in
-                // some bars), a backbeat on the third beat, a quiet hat on the off-beats only
-                // every other bar, and a tom now and then.
+                // Half time with the hats stepped back: a kick on the downbeat and a pushed one
+                // after the backbeat, the backbeat on the third beat, quiet off-beat hats.
                 s.hit(b, kKickChannel, kKick, 58);
-                if (pick & 2) s.hit(b + 11, kKickChannel, kKick, 40);
+                s.hit(b + 11, kKickChannel, kKick, 40);
                 s.hit(b + 8, kSnareChannel, kSnare, 50);
-                if (bar % 2 == 1)
-                    for (int r = 2; r < 16; r += 4) s.hit(b + r, kHatChannel, kClosedHat, 16 + jitter(b + r, kHatChannel, 3));
-                else if (pick & 1)
-                    s.hit(b + 14, kHatChannel, kOpenHat, 18);
-                if (pick & 16) s.play(b + 13, kPercChannel, (pick & 32) ? note(F, 3) : note(A, 3), kTom, 26);
+                for (int r = 2; r < 16; r += 4) hat(b + r, r == 14 ? 18 : 16, r == 14);
+                if (fill) {
+                    s.hit(b + 15, kSnareChannel, kSnare, 26);
+                    tom(13, note(F, 3), 26);
+                }
                 break;
             case Drums::Ride: {
                 // The groove's kick and snare under a ride: quarters with a skip before the
-                // backbeats, and no hats but a closed one with the snare.
+                // backbeats.
                 for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 60);
-                if (pick & 2) s.hit(b + 14, kKickChannel, kKick, 42);
-                if (answering && bar == 1) s.hit(b + 10, kKickChannel, kKick, 44);
                 s.hit(b + 4, kSnareChannel, kSnare, 56);
                 s.hit(b + 12, kSnareChannel, kSnare, 56);
-                if (pick & 4) s.hit(b + 7, kSnareChannel, kSnare, 12);
                 static const int kRideRows[] = {0, 4, 6, 8, 12, 14};
                 for (int r : kRideRows)
                     s.hit(b + r, kHatChannel, kRide, (r % 4 == 0 ? 30 : 20) + jitter(b + r, kHatChannel, 3));
-                if (bar == 3 && (pick & 8))
-                    s.play(b + 13, kPercChannel, (pick & 32) ? note(F, 3) : note(A, 3), kTom, 30);
+                if (fill) {
+                    s.hit(b + 14, kKickChannel, kKick, 42);
+                    s.hit(b + 15, kSnareChannel, kSnare, 30);
+                    tom(13, note(A, 3), 30);
+                }
                 break;
             }
             case Drums::Offbeat:
@@ -1054,30 +1029,28 @@ void writeDrums(Score& s, int base, const Section& sec, int order) {
                 for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 62);
                 s.hit(b + 4, kSnareChannel, kSnare, 58);
                 s.hit(b + 12, kSnareChannel, kSnare, 58);
-                if (pick & 4) s.hit(b + 14, kSnareChannel, kSnare, 12);
-                for (int r = 2; r < 16; r += 4) s.hit(b + r, kHatChannel, kOpenHat, 22 + jitter(b + r, kHatChannel, 3));
-                s.hit(b, kHatChannel, kClosedHat, 16);
-                if (bar == 3 && (pick & 8)) s.play(b + 13, kPercChannel, note(A, 3), kTom, 30);
+                for (int r = 2; r < 16; r += 4) hat(b + r, 22, true);
+                hat(b, 16);
+                if (fill) {
+                    s.hit(b + 14, kSnareChannel, kSnare, 20);
+                    tom(13, note(A, 3), 30);
+                }
                 break;
             case Drums::Break: {
-                // A broken beat: the kick skips past the half bar, ghost snares around the backbeat.
+                // A broken beat: the kick skips past the half bar, a ghost snare after the third beat.
                 static const int kKicks[] = {0, 6, 10};
                 for (int r : kKicks) s.hit(b + r, kKickChannel, kKick, r == 0 ? 64 : 52);
-                if (pick & 2) s.hit(b + 3, kKickChannel, kKick, 36);
-                if (bar % 2 == 1) s.hit(b + 14, kKickChannel, kKick, 44);
                 s.hit(b + 4, kSnareChannel, kSnare, 62);
                 s.hit(b + 12, kSnareChannel, kSnare, 62);
                 s.hit(b + 9, kSnareChannel, kSnare, 14 + jitter(b, kSnareChannel, 4));
-                if (pick & 4) {
+                eighths(b, 22, 36);
+                hat(b + 7, 12);
+                if (fill) {
+                    s.hit(b + 14, kKickChannel, kKick, 44);
                     s.hit(b + 15, kSnareChannel, kSnare, 18);
                     s.effect(b + 15, kSnareChannel, kFxExtended, kExtNoteDelay | 3);
+                    tom(11, note(D, 4), 40);
                 }
-                for (int r = 0; r < 16; ++r) {
-                    if (r % 2 == 0) hat(r, r % 4 == 2 ? 36 : 22);
-                    else if ((pick >> r) & 1)
-                        s.hit(b + r, kHatChannel, kClosedHat, 12 + jitter(b + r, kHatChannel, 4));
-                }
-                if (bar == 3) s.play(b + 11, kPercChannel, note(D, 4), kTom, 40);
                 break;
             }
         }
@@ -1102,10 +1075,9 @@ void writeEnding(Score& s, int base, const Section& sec) {
             break;
         }
         case Ending::SnareRoll: {
-            // Eighths into sixteenths, then the tracker's retrigger doubling them; each roll has
-            // its own length: half a bar early on, a bar and a half before the last chorus ends.
-            const int order = base / kRowsPerPattern;
-            const int length = order < 20 ? 7 : order < 30 ? 11 : 15;
+            // Eighths into sixteenths, then the tracker's retrigger doubling them, the same roll
+            // at every chorus's end so it is heard as the chorus's own.
+            const int length = 11;
             const int from = last - length;
             s.clearRange(from, last + 1, {kSnareChannel, kHatChannel, kPercChannel});
             for (int i = 0; i < length; ++i) {
@@ -1114,7 +1086,6 @@ void writeEnding(Score& s, int base, const Section& sec) {
                 s.hit(from + i, kSnareChannel, kSnare, 20 + 40 * i / length);
                 if (left <= 4) s.effect(from + i, kSnareChannel, kFxExtended, kExtRetrigger | 3);
             }
-            if (length < 10) s.play(from + length - 1, kPercChannel, note(F, 3), kTom, 44);
             break;
         }
         case Ending::Stutter:  // kick and snare together on the dotted eighths, then nothing
@@ -1216,8 +1187,10 @@ void writeHit(Score& s, int row, const Section& sec, int crash, bool biggest) {
     const Chord& chord = chordAt(*sec.harmony, row % kRowsPerPattern);
     s.hit(row, kFxChannel, kCrash, crash);
     s.hit(row, kKickChannel, kKick, 64);
-    s.hit(row, kSnareChannel, kSnare, 48);
-    s.hit(row, kHatChannel, kOpenHat, 36);
+    // On a downbeat the crash and the kick are the accent, and the groove's own bar goes on
+    // under them; off the beat a snare and an open hat push the hit out of the bar.
+    if (row % kBarRows != 0) s.hit(row, kSnareChannel, kSnare, 48);
+    if (row % kBarRows != 0 || s.at(row, kHatChannel).note == kXmNoNote) s.hit(row, kHatChannel, kOpenHat, 36);
     s.play(row, kBassChannel, aboveTheKick(up(chord.bass, sec.key)), kBass, 56);
     if (biggest) s.play(row, kPercChannel, note(A, 3), kTom, 64);
 }
