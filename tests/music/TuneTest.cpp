@@ -237,11 +237,12 @@ TEST_F(Tune, TheThemeIsDevelopedNotRepeated) {
 }
 
 // The chorus's hook is a tune to sing back: the lead's first two bars where the particle scenes
-// open move mostly by step (at least 60 % of the intervals a tone or a semitone, at most one
-// leap of a fourth or more in a bar, none of an octave), the first bar's rhythm repeats in its
-// second half, the top note is held, and the motif comes back: its first bar answers it two
-// bars on, and every chorus pattern (in any key) opens with the same intervals, in at least
-// three parts of the show. One-row grace notes are ornaments and are left out.
+// open move mostly by step (at least 60 % of the intervals a tone or a semitone, none of an
+// octave), a third of their notes are pushed off the eighths, the one leap (of a fourth or more)
+// is a sixth or more up into the top note, which is held; the second half replies instead of
+// opening the same way again; and the motif comes back: every chorus pattern (in any key) opens
+// with the same intervals, in at least three parts of the show. One-row grace notes are
+// ornaments and are left out.
 TEST_F(Tune, TheChorusHookIsAStepwiseMotifThatReturns) {
     struct Note {
         int row, pitch;
@@ -265,32 +266,31 @@ TEST_F(Tune, TheChorusHookIsAStepwiseMotifThatReturns) {
     const std::vector<Note> motif = line(chorus, 0, 32);
     ASSERT_GE(motif.size(), 6u);
     const std::vector<int> shape = intervals(motif);
-    int steps = 0, leapsInBar[2] = {0, 0};
+    int steps = 0, leaps = 0, offBeat = 0;
     for (size_t i = 0; i < shape.size(); ++i) {
         const int d = std::abs(shape[i]);
         steps += d >= 1 && d <= 2;
-        leapsInBar[motif[i + 1].row / 16] += d >= 5;
+        leaps += d >= 5;
         EXPECT_LT(d, 12) << "an octave jump into row " << motif[i + 1].row;
     }
+    for (const Note& n : motif) offBeat += n.row % 2;
     EXPECT_GE(steps * 10, int(shape.size()) * 6) << steps << " steps of " << shape.size();
-    EXPECT_LE(leapsInBar[0], 1);
-    EXPECT_LE(leapsInBar[1], 1);
-    // The rhythm: the first half bar's onsets again in the second half.
-    std::vector<int> firstHalf, secondHalf;
-    for (const Note& n : motif) {
-        if (n.row < 8) firstHalf.push_back(n.row);
-        else if (n.row < 16) secondHalf.push_back(n.row - 8);
-    }
-    EXPECT_EQ(firstHalf, secondHalf);
-    // The peak is a held note.
+    // Syncopated: a third of its notes start a sixteenth off the eighths.
+    EXPECT_GE(offBeat * 3, int(motif.size())) << offBeat << " of " << motif.size() << " notes on odd rows";
+    // One leap, a sixth or more up into the peak, which is held.
+    EXPECT_EQ(leaps, 1);
     size_t top = 0;
     for (size_t i = 1; i < motif.size(); ++i)
         if (motif[i].pitch > motif[top].pitch) top = i;
+    ASSERT_GT(top, 0u);
+    EXPECT_GE(shape[top - 1], 8) << "the leap into the top note";
     const int held = top + 1 < motif.size() ? motif[top + 1].row - motif[top].row : 32 - motif[top].row;
     EXPECT_GE(held, 4) << "the motif's top note";
-    // The answer two bars on opens like the motif's first bar.
-    const std::vector<int> opening = intervals(line(chorus, 0, 16));
-    EXPECT_EQ(intervals(line(chorus, 32, 48)), opening) << "the answer";
+    // The answer two bars on does not open like the motif: it replies.
+    std::vector<int> opening = intervals(line(chorus, 0, 16)), answer = intervals(line(chorus, 32, 48));
+    opening.resize(std::min<size_t>(opening.size(), 2));
+    answer.resize(std::min<size_t>(answer.size(), 2));
+    EXPECT_NE(answer, opening) << "the answer";
     std::set<std::string> parts;
     std::string where;
     int returns = 0;

@@ -258,33 +258,35 @@ const Melody kBrightReply = {
     {32, 2, note(F, 5)}, {34, 2, note(G, 5)}, {36, 8, note(B, 5)}, {44, 2, note(A, 5)}, {46, 2, note(G, 5)},
     {48, 8, note(C, 6)}, {56, 4, note(B, 5)}, {60, 4, note(G, 5)},
 };
-// The chorus's hook: a two-bar motif that a listener can sing back. Two short notes climbing
-// into a longer one, the same figure a step higher, then the peak held over the third chord and
-// a walk back down to where it began. The first half of the chorus states it and answers it
-// (the same first bar, then a climb to the borrowed chord's fifth that comes to rest on the
-// dominant); the second half states it again and closes it, falling through the Neapolitan to
-// the leading tone.
+// The chorus's hook: a two-bar motif that a listener can sing back. A step-wise climb in a
+// pushed three-three-two rhythm, falling back a step and a third, then the one leap of the
+// motif, a sixth up to its peak, which comes a sixteenth before the third chord and is held
+// over it, and a walk back down that lands off the beat. The first half of the chorus states it
+// and the second half answers it in the same rhythm from a new note: a climb to the sixth's
+// root that falls back and rises through the borrowed chord to rest on the dominant. The
+// chorus's second pattern states it again and closes it, falling through the Neapolitan to the
+// leading tone.
 const Melody kHook = {
-    {0, 2, note(C, 5)},  {2, 2, note(D, 5)},  {4, 4, note(E, 5)},  {8, 2, note(D, 5)},  {10, 2, note(E, 5)},
-    {12, 4, note(F, 5)}, {16, 6, note(G, 5)}, {22, 2, note(E, 5)}, {24, 2, note(D, 5)}, {26, 4, note(C, 5)},
-    {32, 2, note(C, 5)}, {34, 2, note(D, 5)}, {36, 4, note(E, 5)}, {40, 2, note(D, 5)}, {42, 2, note(E, 5)},
-    {44, 4, note(F, 5)}, {48, 6, note(A, 5)}, {54, 2, note(Fs, 5)}, {56, 6, note(E, 5)},
+    {0, 3, note(C, 5)},  {3, 3, note(D, 5)},  {6, 4, note(E, 5)},  {10, 3, note(D, 5)}, {13, 2, note(B, 4)},
+    {15, 9, note(G, 5)}, {24, 3, note(E, 5)}, {27, 2, note(D, 5)}, {29, 3, note(C, 5)},
+    {32, 3, note(E, 5)}, {35, 3, note(F, 5)}, {38, 2, note(A, 5)}, {40, 3, note(G, 5)}, {43, 3, note(F, 5)},
+    {46, 2, note(D, 5)}, {48, 3, note(E, 5)}, {51, 5, note(Fs, 5)}, {56, 8, note(E, 5)},
 };
 const Melody kHookAnswer = {
-    {0, 2, note(C, 5)},  {2, 2, note(D, 5)},  {4, 4, note(E, 5)},  {8, 2, note(D, 5)},  {10, 2, note(E, 5)},
-    {12, 4, note(F, 5)}, {16, 6, note(G, 5)}, {22, 2, note(E, 5)}, {24, 2, note(D, 5)}, {26, 4, note(C, 5)},
-    {32, 2, note(D, 5)}, {34, 2, note(E, 5)}, {36, 4, note(F, 5)}, {40, 2, note(E, 5)}, {42, 2, note(D, 5)},
-    {44, 4, note(B, 4)}, {48, 6, note(D, 5)}, {54, 2, note(C, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
+    {0, 3, note(C, 5)},  {3, 3, note(D, 5)},  {6, 4, note(E, 5)},  {10, 3, note(D, 5)}, {13, 2, note(B, 4)},
+    {15, 9, note(G, 5)}, {24, 3, note(E, 5)}, {27, 2, note(D, 5)}, {29, 3, note(C, 5)},
+    {32, 3, note(D, 5)}, {35, 3, note(E, 5)}, {38, 2, note(F, 5)}, {40, 3, note(D, 5)}, {43, 3, note(B, 4)},
+    {46, 2, note(C, 5)}, {48, 3, note(F, 5)}, {51, 5, note(D, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
 };
 // The hook's second voice, on the echo's channel: a few long notes a third to a sixth under it
 // while it holds, falling where the hook climbs and climbing where it falls.
 const Melody kChorusCounter = {
-    {4, 4, note(C, 5)},  {12, 4, note(A, 4)},  {16, 8, note(G, 4)},  {24, 6, note(A, 4)},
-    {36, 4, note(C, 5)}, {44, 4, note(A, 4)},  {48, 6, note(Fs, 4)}, {56, 6, note(Gs, 4)},
+    {4, 4, note(A, 4)},  {10, 5, note(G, 4)},  {16, 8, note(B, 4)},  {24, 8, note(A, 4)},
+    {36, 4, note(C, 5)}, {42, 6, note(G, 4)},  {48, 6, note(A, 4)}, {56, 8, note(Gs, 4)},
 };
 const Melody kChorusAnswerCounter = {
-    {4, 4, note(C, 5)},  {12, 4, note(A, 4)}, {16, 8, note(G, 4)}, {24, 6, note(A, 4)},
-    {36, 4, note(A, 4)}, {44, 4, note(G, 4)}, {48, 6, note(F, 4)}, {56, 8, note(E, 4)},
+    {4, 4, note(A, 4)},  {10, 5, note(G, 4)}, {16, 8, note(B, 4)}, {24, 8, note(A, 4)},
+    {36, 4, note(A, 4)}, {42, 6, note(G, 4)}, {48, 6, note(As, 4)}, {56, 8, note(E, 4)},
 };
 // A descant over the theme's last return in the particle scenes: long notes an octave above
 // it, moving against it.
@@ -298,15 +300,14 @@ const Melody kMotif = {
     {32, 2, note(C, 5)}, {34, 4, note(A, 5)}, {38, 2, note(G, 5)}, {40, 4, note(E, 5)},
     {46, 2, note(C, 5)}, {48, 8, note(D, 5)}, {56, 6, note(B, 4)},
 };
-// The chorus's hook teased over the title's pads, at half speed on the soft voice: its first
-// bar over the walking verse, then again over the answer, turning to rest on the dominant.
+// The chorus's hook heard early over the title's pads on the soft voice: its first bar at half
+// speed, then the whole motif in its own rhythm, left on the note where it comes to rest.
 const Melody kTease = {
-    {32, 4, note(C, 5)}, {36, 4, note(D, 5)}, {40, 8, note(E, 5)},
-    {48, 4, note(D, 5)}, {52, 4, note(E, 5)}, {56, 8, note(F, 5)},
+    {32, 6, note(C, 5)}, {38, 6, note(D, 5)}, {44, 8, note(E, 5)}, {52, 6, note(D, 5)}, {58, 6, note(B, 4)},
 };
 const Melody kTeaseAgain = {
-    {16, 4, note(C, 5)}, {20, 4, note(D, 5)}, {24, 8, note(E, 5)},
-    {32, 4, note(D, 5)}, {36, 4, note(E, 5)}, {40, 8, note(F, 5)}, {48, 8, note(E, 5)},
+    {16, 3, note(C, 5)}, {19, 3, note(D, 5)}, {22, 4, note(E, 5)}, {26, 3, note(D, 5)}, {29, 2, note(B, 4)},
+    {31, 9, note(G, 5)}, {40, 3, note(E, 5)}, {43, 2, note(D, 5)}, {45, 3, note(C, 5)},
 };
 constexpr int kTeaseOrder = 1;
 
@@ -322,11 +323,10 @@ const Melody kReplyTurn = {
     {48, 4, note(B, 4)}, {52, 4, note(D, 5)}, {56, 6, note(E, 5)}, {62, 2, note(Gs, 4)}};
 // The chorus's other last bars: a climb to the leading tone for its last statement's first
 // half, a fall through the Neapolitan for the answer's return, and the last one's settling.
-const Melody kHookTurn = {{48, 6, note(A, 5)}, {54, 2, note(B, 5)}, {56, 8, note(Gs, 5)}};
-const Melody kHookAnswerTurn = {
-    {48, 4, note(D, 5)}, {52, 2, note(E, 5)}, {54, 2, note(F, 5)}, {56, 8, note(E, 5)}};
+const Melody kHookTurn = {{48, 3, note(A, 5)}, {51, 5, note(B, 5)}, {56, 8, note(Gs, 5)}};
+const Melody kHookAnswerTurn = {{48, 3, note(D, 5)}, {51, 5, note(F, 5)}, {56, 8, note(E, 5)}};
 const Melody kHookLastTurn = {
-    {48, 4, note(D, 5)}, {52, 2, note(E, 5)}, {54, 2, note(D, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)}};
+    {48, 3, note(F, 5)}, {51, 3, note(D, 5)}, {54, 2, note(C, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)}};
 const Melody kAnthemHomeTurn = {
     {48, 4, note(F, 5)}, {52, 4, note(D, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)}};
 
@@ -1312,6 +1312,29 @@ void writeFinale(Score& s) {
     }
     for (int r = at + 6; r < base + kRowsPerPattern; ++r)
         s.effect(r, kLeadChannel, kFxVibrato, uint8_t(0x40 | std::min(2 + (r - at - 6) / 8, 5)), true);
+    // Over the ringing chord the soft voice sings the hook's motif once more, and comes to rest
+    // on the home note, which fades with the chord.
+    const int from = at + kBarRows;
+    for (int r = from; r <= fadeTo; ++r) s.at(r, kLeadChannel).volume = 0;
+    int restAt = from;
+    for (const MelodyNote& n : kHook) {
+        if (n.row >= 2 * kBarRows) break;
+        s.play(from + n.row, kLeadChannel, up(n.pitch, key), kSoftLead, 34 - n.row / 4);
+        if (n.length >= 6)
+            for (int k = 3; k < n.length; ++k) s.effect(from + n.row + k, kLeadChannel, kFxVibrato, 0x53, true);
+        restAt = from + n.row + n.length;
+    }
+    const int restLevel = 28;
+    s.play(restAt, kLeadChannel, up(note(A, 4), key), kSoftLead, restLevel);
+    for (int r = restAt + 1; r <= fadeTo; ++r) {
+        const auto along = [&](int row) {
+            const double x = double(row - restAt) / double(fadeTo - restAt);
+            return int(std::lround(restLevel * (1.0 - x * x)));
+        };
+        const int step = along(r - 1) - along(r);
+        XmCell& c = s.at(r, kLeadChannel);
+        c.volume = step > 0 ? uint8_t(kFineVolDown | std::min(step, 15)) : 0;
+    }
 }
 
 // The echo channel falls silent wherever it would sound a semitone from the line: a repeat
