@@ -382,6 +382,41 @@ TEST_F(Tune, HeldNotesNeverRub) {
     EXPECT_EQ(rubs, 0) << found;
 }
 
+// Nor on a beat, however short: where the lead or a voice under it strikes a note on a beat
+// row, the lead's note is never a minor ninth (or a semitone) above a pad or bass note
+// sounding with it, nor a semitone beside one. An appoggiatura that leans on the chord a
+// semitone off is heard as a wrong note there.
+TEST_F(Tune, NoRubIsStruckOnTheBeat) {
+    const std::vector<int> under = {music::kBassChannel, music::kPadChannel, music::kPadChannel + 1,
+                                    music::kPadChannel + 2};
+    std::map<int, int> pitch;  // channel -> sounding note, or -1
+    std::string found;
+    int rubs = 0;
+    for (size_t o = 0; o < module_->orders.size(); ++o) {
+        const XmPattern& p = module_->patterns[module_->orders[o]];
+        for (int r = 0; r < p.rows; ++r) {
+            for (int ch : {int(music::kLeadChannel), under[0], under[1], under[2], under[3]}) {
+                const XmCell& c = p.at(r, ch);
+                if (c.note == kXmKeyOff) pitch[ch] = -1;
+                else if (isNote(c)) pitch[ch] = c.note;
+                else if (!pitch.count(ch)) pitch[ch] = -1;
+            }
+            const int lead = pitch[music::kLeadChannel];
+            if (r % 4 != 0 || lead < 0) continue;
+            for (int ch : under) {
+                if (pitch[ch] < 0 || !(isNote(p.at(r, music::kLeadChannel)) || isNote(p.at(r, ch)))) continue;
+                const int d = lead - pitch[ch];
+                if ((d % 12 + 12) % 12 == 1 || std::abs(d) == 1) {
+                    ++rubs;
+                    found += " order " + std::to_string(o) + " row " + std::to_string(r) + ": " + std::to_string(lead) +
+                             " against " + std::to_string(pitch[ch]) + " on ch " + std::to_string(ch) + ";";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(rubs, 0) << found;
+}
+
 // The middle of the mix is left to the line: the arpeggio plays above every pad tone sounding
 // with it, never in the pad's octave; while the lead holds a note the bass stays at G-2 or
 // under and the pad strikes nothing above D-4.

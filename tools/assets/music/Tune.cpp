@@ -197,12 +197,12 @@ const Melody kThemeWide = {
 };
 // Its answer over the second progression: the cell turned over (the sixth falls, then the
 // line climbs the chord), the same again from the fifth, the leap the right way up an eighth
-// late, and a held fourth over the dominant falling to the leading tone.
+// late, and the leading tone held over the dominant.
 const Melody kReply = {
     {0, 2, note(F, 5)},  {2, 4, note(A, 4)},  {6, 2, note(C, 5)},  {8, 4, note(D, 5)},  {14, 2, note(F, 5)},
     {16, 2, note(E, 5)}, {18, 4, note(G, 4)}, {22, 2, note(A, 4)}, {24, 6, note(C, 5)}, {30, 2, note(E, 5)},
     {32, 3, note(D, 5)}, {35, 5, note(A, 5)}, {40, 2, note(G, 5)}, {42, 4, note(F, 5)}, {46, 2, note(E, 5)},
-    {48, 1, note(A, 5)}, {49, 5, note(Gs, 5)}, {54, 2, note(E, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
+    {48, 6, note(Gs, 5)}, {54, 2, note(E, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
 };
 // The answer's return: its cell stretched, then an octave higher over the tonic, and the climb
 // through the sixth's chord.
@@ -210,7 +210,7 @@ const Melody kReplyWide = {
     {0, 3, note(F, 5)},  {3, 5, note(A, 4)},  {8, 2, note(C, 5)},  {10, 4, note(D, 5)}, {14, 2, note(F, 5)},
     {16, 2, note(C, 6)}, {18, 4, note(E, 5)}, {22, 2, note(G, 5)}, {24, 6, note(A, 5)}, {30, 2, note(G, 5)},
     {32, 2, note(F, 5)}, {34, 4, note(C, 5)}, {38, 2, note(A, 4)}, {40, 4, note(C, 5)}, {44, 4, note(F, 5)},
-    {48, 1, note(A, 5)}, {49, 7, note(Gs, 5)}, {56, 4, note(E, 5)}, {60, 4, note(B, 4)},
+    {48, 8, note(Gs, 5)}, {56, 4, note(E, 5)}, {60, 4, note(B, 4)},
 };
 // Long notes for the breakdown: the sevenths and ninths of the drifting chords.
 const Melody kDriftLine = {
