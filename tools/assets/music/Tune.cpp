@@ -335,7 +335,7 @@ const Melody kAnthemHomeTurn = {
 enum Variation : unsigned {
     kPlain = 0,
     kOrnament = 1,   // a grace note a scale step above into the long notes on bars 2 and 4
-    kPush = 2,       // notes on the half bar come a sixteenth early
+    kPush = 2,       // long notes on a beat after the first bar come a sixteenth early
     kTurn = 4,       // the last bar is the answer phrase
     kEchoOff = 8,    // no echo
     kApproach = 16,  // long notes end in a sixteenth a scale step from the next note
@@ -367,7 +367,7 @@ Melody varied(const Melody& m, const Melody* turn, unsigned v) {
     if (v & kPush) {
         for (size_t i = 1; i < out.size(); ++i) {
             MelodyNote& n = out[i];
-            if (n.row >= kBarRows && n.row % 8 == 0 && n.length >= 4 && out[i - 1].length >= 3 &&
+            if (n.row >= kBarRows && n.row % 4 == 0 && n.length >= 4 && out[i - 1].length >= 3 &&
                 out[i - 1].row + out[i - 1].length == n.row) {
                 --out[i - 1].length;
                 --n.row;
@@ -544,11 +544,11 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::Roll, true, false},
     {&kVerse, 0, 34, Arp::Fall, 20, 0xC, Bass::Eighths, 58, Drums::Full, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead},  // 5 crater
-    {&kVerseWalk, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kTheme, nullptr, kPlain, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
-    {&kAnswerTurn, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kReply, nullptr, kPlain, 0,
+    {&kVerseWalk, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kTheme, nullptr, kPush, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
+    {&kAnswerTurn, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kReply, nullptr, kPush, 0,
      46, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kVerseLift, 0, 18, Arp::Broken, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeRising, nullptr,
-     kOrnament | kEchoOff, 0, 46, Ending::None, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
+     kOrnament | kPush | kEchoOff, 0, 46, Ending::None, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
     {&kAnswer, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kReplyWide, nullptr, kPush, 0, 46,
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 18, Arp::Wave, 14, 0x7, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPlain,
@@ -580,7 +580,7 @@ const std::array<Section, kSongOrders> kSections = {{
      62, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, &kChorusAnswerCounter},
     {&kDriftCircle, 0, 24, Arp::Fall, 16, 0xCu, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 40, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
     {&kVerseWalk, 0, 24, Arp::Broken, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeWide, &kThemeTurn,
-     kOrnament | kTurn, 0, 44, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
+     kOrnament | kPush | kTurn, 0, 44, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kAnswerSus, 0, 24, Arp::Rise, 16, 0x7, Bass::Cells, 34, Drums::HalfTime, &kSoarReply, &kReplyTurn,
      kTurn | kApproach, 0, 44, Ending::Drop, true, false},
     {&kAnthem, 2, 30, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kPlain, 0, 56,
@@ -1077,8 +1077,9 @@ void writeEnding(Score& s, int base, const Section& sec) {
         case Ending::SnareRoll: {
             // Eighths into sixteenths, then the tracker's retrigger doubling them, the same roll
             // at every chorus's end so it is heard as the chorus's own.
+            // It stops a row early, so a hit on the next downbeat leaves it whole.
             const int length = 11;
-            const int from = last - length;
+            const int from = last - 1 - length;
             s.clearRange(from, last + 1, {kSnareChannel, kHatChannel, kPercChannel});
             for (int i = 0; i < length; ++i) {
                 const int left = length - i;
