@@ -578,11 +578,11 @@ const std::array<Section, kSongOrders> kSections = {{
      0, 62, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 21 credits
     {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Walking, 58, Drums::Full, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff, 0,
      62, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, &kChorusAnswerCounter},
-    {&kDriftCircle, 0, 24, Arp::Fall, 16, 0xCu, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 40, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
-    {&kVerseWalk, 0, 24, Arp::Broken, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeWide, &kThemeTurn,
-     kOrnament | kPush | kTurn, 0, 44, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
-    {&kAnswerSus, 0, 24, Arp::Rise, 16, 0x7, Bass::Cells, 34, Drums::HalfTime, &kSoarReply, &kReplyTurn,
-     kTurn | kApproach, 0, 44, Ending::Drop, true, false},
+    {&kDriftCircle, 0, 28, Arp::Fall, 20, 0xEu, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 42, Ending::None, false, false, 0xEu, 0xEu, kAllBars, kBrightLead},
+    {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xF, Bass::Cells, 38, Drums::HalfTime, &kThemeWide, &kThemeTurn,
+     kOrnament | kPush | kTurn, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
+    {&kAnswerSus, 0, 30, Arp::Rise, 18, 0x7, Bass::Cells, 40, Drums::HalfTime, &kSoarReply, &kReplyTurn,
+     kTurn | kApproach, 0, 48, Ending::Drop, true, false},
     {&kAnthem, 2, 30, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kPlain, 0, 56,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kBrightLead},  // 26 object
     {&kAnthemAnswer, 2, 30, Arp::Rise, 20, 0xCu, Bass::Pump, 58, Drums::Break, &kAnthemReply, nullptr, kPlain, 0, 56, Ending::Stutter, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
