@@ -1089,13 +1089,15 @@ void writeEnding(Score& s, int base, const Section& sec) {
             }
             break;
         }
-        case Ending::Stutter:  // kick and snare together on the dotted eighths, then nothing
+        case Ending::Stutter:
+            // Kick and snare together on a dotted eighth and the sixteenth after it, then
+            // nothing: the stop comes two rows before the downbeat, whatever hits on it.
             s.clearRange(fill, last + 1, {kKickChannel, kSnareChannel, kHatChannel, kPercChannel});
-            for (int r : {0, 3, 6}) {
+            for (int r : {0, 3, 5}) {
                 s.hit(fill + r, kKickChannel, kKick, 60);
                 s.hit(fill + r, kSnareChannel, kSnare, 50 + 3 * r);
             }
-            s.hit(fill + 6, kHatChannel, kOpenHat, 30);
+            s.hit(fill + 5, kHatChannel, kOpenHat, 30);
             break;
         case Ending::Flams:  // flammed snares climbing through the toms
             s.clearRange(fill, last + 1, {kSnareChannel, kHatChannel, kPercChannel});
