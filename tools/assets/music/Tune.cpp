@@ -1078,7 +1078,7 @@ void writeEnding(Score& s, int base, const Section& sec) {
             // Eighths into sixteenths, then the tracker's retrigger doubling them, the same roll
             // at every chorus's end so it is heard as the chorus's own.
             // It stops a row early, so a hit on the next downbeat leaves it whole.
-            const int length = 11;
+            const int length = 10;
             const int from = last - 1 - length;
             s.clearRange(from, last + 1, {kSnareChannel, kHatChannel, kPercChannel});
             for (int i = 0; i < length; ++i) {
