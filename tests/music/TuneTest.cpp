@@ -113,6 +113,35 @@ TEST_F(Tune, ArrangementKeepsMoving) {
     EXPECT_GE(distinct * 100, blocks * 30) << distinct << " distinct of " << blocks << " blocks";
 }
 
+// The kit settles: each kind of section plays one kick-and-snare bar and one hat bar over and
+// over, varied only by its fills, its endings and the hits at the show's events, so at most a
+// third of the bars of 16 rows that the kick or snare (or the hats) play in are distinct.
+TEST_F(Tune, TheDrumsSettleIntoAGroove) {
+    for (const std::vector<int>& channels : {std::vector<int>{music::kKickChannel, music::kSnareChannel},
+                                             std::vector<int>{music::kHatChannel}}) {
+        std::set<std::vector<int>> seen;
+        size_t bars = 0;
+        for (uint8_t o : module_->orders) {
+            const XmPattern& p = module_->patterns[o];
+            for (int b = 0; b + 16 <= p.rows; b += 16) {
+                std::vector<int> key;
+                bool plays = false;
+                for (int ch : channels)
+                    for (int r = b; r < b + 16; ++r) {
+                        const XmCell& c = p.at(r, ch);
+                        key.push_back(isNote(c) ? c.instrument : 0);
+                        plays = plays || isNote(c);
+                    }
+                if (!plays) continue;
+                ++bars;
+                seen.insert(key);
+            }
+        }
+        EXPECT_LE(seen.size() * 3, bars) << seen.size() << " distinct bars of " << bars << " on channel "
+                                         << channels.front();
+    }
+}
+
 // The environment object's section against the particle scenes' opening, order by order:
 // of the cells either one uses, at least half differ.
 TEST_F(Tune, SecondClimaxIsNewMusic) {
