@@ -943,8 +943,7 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
 // bar; only the fourth bar of a phrase varies, with a fill into the next downbeat (and not even
 // that where the section ends on a fill of its own). The open hat has fixed places: the
 // off-beats of the second and fourth beats.
-void writeDrums(Score& s, int base, const Section& sec, int order) {
-    (void)order;
+void writeDrums(Score& s, int base, const Section& sec) {
     auto hat = [&](int row, int volume, bool open = false) {
         s.hit(row, kHatChannel, open ? kOpenHat : kClosedHat, volume + jitter(row, kHatChannel, 3));
     };
@@ -1525,7 +1524,7 @@ XmModule composeTune() {
         writeArp(s, base, sec);
         writeBass(s, base, sec, next);
         writeMelody(s, base, sec, previous);
-        writeDrums(s, base, sec, order);
+        writeDrums(s, base, sec);
         for (int bar = 0; bar < 4; ++bar)
             if (!((sec.drumBars >> bar) & 1u))
                 s.clearRange(base + bar * kBarRows, base + (bar + 1) * kBarRows,
