@@ -113,6 +113,35 @@ TEST_F(Tune, ArrangementKeepsMoving) {
     EXPECT_GE(distinct * 100, blocks * 30) << distinct << " distinct of " << blocks << " blocks";
 }
 
+// The kit settles: each kind of section plays one kick-and-snare bar and one hat bar over and
+// over, varied only by its fills, its endings and the hits at the show's events, so at most a
+// third of the bars of 16 rows that the kick or snare (or the hats) play in are distinct.
+TEST_F(Tune, TheDrumsSettleIntoAGroove) {
+    for (const std::vector<int>& channels : {std::vector<int>{music::kKickChannel, music::kSnareChannel},
+                                             std::vector<int>{music::kHatChannel}}) {
+        std::set<std::vector<int>> seen;
+        size_t bars = 0;
+        for (uint8_t o : module_->orders) {
+            const XmPattern& p = module_->patterns[o];
+            for (int b = 0; b + 16 <= p.rows; b += 16) {
+                std::vector<int> key;
+                bool plays = false;
+                for (int ch : channels)
+                    for (int r = b; r < b + 16; ++r) {
+                        const XmCell& c = p.at(r, ch);
+                        key.push_back(isNote(c) ? c.instrument : 0);
+                        plays = plays || isNote(c);
+                    }
+                if (!plays) continue;
+                ++bars;
+                seen.insert(key);
+            }
+        }
+        EXPECT_LE(seen.size() * 3, bars) << seen.size() << " distinct bars of " << bars << " on channel "
+                                         << channels.front();
+    }
+}
+
 // The environment object's section against the particle scenes' opening, order by order:
 // of the cells either one uses, at least half differ.
 TEST_F(Tune, SecondClimaxIsNewMusic) {
@@ -237,11 +266,12 @@ TEST_F(Tune, TheThemeIsDevelopedNotRepeated) {
 }
 
 // The chorus's hook is a tune to sing back: the lead's first two bars where the particle scenes
-// open move mostly by step (at least 60 % of the intervals a tone or a semitone, at most one
-// leap of a fourth or more in a bar, none of an octave), the first bar's rhythm repeats in its
-// second half, the top note is held, and the motif comes back: its first bar answers it two
-// bars on, and every chorus pattern (in any key) opens with the same intervals, in at least
-// three parts of the show. One-row grace notes are ornaments and are left out.
+// open move mostly by step (at least 60 % of the intervals a tone or a semitone, none of an
+// octave), a third of their notes are pushed off the eighths, the one leap (of a fourth or more)
+// is a sixth or more up into the top note, which is held; the second half replies instead of
+// opening the same way again; and the motif comes back: every chorus pattern (in any key) opens
+// with the same intervals, in at least three parts of the show. One-row grace notes are
+// ornaments and are left out.
 TEST_F(Tune, TheChorusHookIsAStepwiseMotifThatReturns) {
     struct Note {
         int row, pitch;
@@ -265,32 +295,31 @@ TEST_F(Tune, TheChorusHookIsAStepwiseMotifThatReturns) {
     const std::vector<Note> motif = line(chorus, 0, 32);
     ASSERT_GE(motif.size(), 6u);
     const std::vector<int> shape = intervals(motif);
-    int steps = 0, leapsInBar[2] = {0, 0};
+    int steps = 0, leaps = 0, offBeat = 0;
     for (size_t i = 0; i < shape.size(); ++i) {
         const int d = std::abs(shape[i]);
         steps += d >= 1 && d <= 2;
-        leapsInBar[motif[i + 1].row / 16] += d >= 5;
+        leaps += d >= 5;
         EXPECT_LT(d, 12) << "an octave jump into row " << motif[i + 1].row;
     }
+    for (const Note& n : motif) offBeat += n.row % 2;
     EXPECT_GE(steps * 10, int(shape.size()) * 6) << steps << " steps of " << shape.size();
-    EXPECT_LE(leapsInBar[0], 1);
-    EXPECT_LE(leapsInBar[1], 1);
-    // The rhythm: the first half bar's onsets again in the second half.
-    std::vector<int> firstHalf, secondHalf;
-    for (const Note& n : motif) {
-        if (n.row < 8) firstHalf.push_back(n.row);
-        else if (n.row < 16) secondHalf.push_back(n.row - 8);
-    }
-    EXPECT_EQ(firstHalf, secondHalf);
-    // The peak is a held note.
+    // Syncopated: a third of its notes start a sixteenth off the eighths.
+    EXPECT_GE(offBeat * 3, int(motif.size())) << offBeat << " of " << motif.size() << " notes on odd rows";
+    // One leap, a sixth or more up into the peak, which is held.
+    EXPECT_EQ(leaps, 1);
     size_t top = 0;
     for (size_t i = 1; i < motif.size(); ++i)
         if (motif[i].pitch > motif[top].pitch) top = i;
+    ASSERT_GT(top, 0u);
+    EXPECT_GE(shape[top - 1], 8) << "the leap into the top note";
     const int held = top + 1 < motif.size() ? motif[top + 1].row - motif[top].row : 32 - motif[top].row;
     EXPECT_GE(held, 4) << "the motif's top note";
-    // The answer two bars on opens like the motif's first bar.
-    const std::vector<int> opening = intervals(line(chorus, 0, 16));
-    EXPECT_EQ(intervals(line(chorus, 32, 48)), opening) << "the answer";
+    // The answer two bars on does not open like the motif: it replies.
+    std::vector<int> opening = intervals(line(chorus, 0, 16)), answer = intervals(line(chorus, 32, 48));
+    opening.resize(std::min<size_t>(opening.size(), 2));
+    answer.resize(std::min<size_t>(answer.size(), 2));
+    EXPECT_NE(answer, opening) << "the answer";
     std::set<std::string> parts;
     std::string where;
     int returns = 0;
@@ -376,6 +405,41 @@ TEST_F(Tune, HeldNotesNeverRub) {
             for (size_t i = 1; i < under.size(); ++i) {
                 const int d = ((under[i].pitch - bass) % 12 + 12) % 12;
                 check(under[0].ch, bass, under[i].ch, under[i].pitch, d == 1 || (d == 11 && !majorThird));
+            }
+        }
+    }
+    EXPECT_EQ(rubs, 0) << found;
+}
+
+// Nor on a beat, however short: where the lead or a voice under it strikes a note on a beat
+// row, the lead's note is never a minor ninth (or a semitone) above a pad or bass note
+// sounding with it, nor a semitone beside one. An appoggiatura that leans on the chord a
+// semitone off is heard as a wrong note there.
+TEST_F(Tune, NoRubIsStruckOnTheBeat) {
+    const std::vector<int> under = {music::kBassChannel, music::kPadChannel, music::kPadChannel + 1,
+                                    music::kPadChannel + 2};
+    std::map<int, int> pitch;  // channel -> sounding note, or -1
+    std::string found;
+    int rubs = 0;
+    for (size_t o = 0; o < module_->orders.size(); ++o) {
+        const XmPattern& p = module_->patterns[module_->orders[o]];
+        for (int r = 0; r < p.rows; ++r) {
+            for (int ch : {int(music::kLeadChannel), under[0], under[1], under[2], under[3]}) {
+                const XmCell& c = p.at(r, ch);
+                if (c.note == kXmKeyOff) pitch[ch] = -1;
+                else if (isNote(c)) pitch[ch] = c.note;
+                else if (!pitch.count(ch)) pitch[ch] = -1;
+            }
+            const int lead = pitch[music::kLeadChannel];
+            if (r % 4 != 0 || lead < 0) continue;
+            for (int ch : under) {
+                if (pitch[ch] < 0 || !(isNote(p.at(r, music::kLeadChannel)) || isNote(p.at(r, ch)))) continue;
+                const int d = lead - pitch[ch];
+                if ((d % 12 + 12) % 12 == 1 || std::abs(d) == 1) {
+                    ++rubs;
+                    found += " order " + std::to_string(o) + " row " + std::to_string(r) + ": " + std::to_string(lead) +
+                             " against " + std::to_string(pitch[ch]) + " on ch " + std::to_string(ch) + ";";
+                }
             }
         }
     }

@@ -279,7 +279,7 @@ std::vector<XmInstrument> makeInstruments() {
     bank.push_back(placed(
         instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 10500.0), 0.3)), 0xA0));
     bank.push_back(placed(
-        instrument("crash", halfRateOneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 3500.0, 9500.0), 0.5)), 0x80));
+        instrument("crash", oneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 3500.0, 12500.0), 0.5)), 0x80));
     bank.push_back(placed(instrument("sweep", sweep()), 0x80));
     bank.push_back(placed(instrument("tom", tom()), 0x64));
 

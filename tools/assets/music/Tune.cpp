@@ -197,12 +197,12 @@ const Melody kThemeWide = {
 };
 // Its answer over the second progression: the cell turned over (the sixth falls, then the
 // line climbs the chord), the same again from the fifth, the leap the right way up an eighth
-// late, and a held fourth over the dominant falling to the leading tone.
+// late, and the leading tone held over the dominant.
 const Melody kReply = {
     {0, 2, note(F, 5)},  {2, 4, note(A, 4)},  {6, 2, note(C, 5)},  {8, 4, note(D, 5)},  {14, 2, note(F, 5)},
     {16, 2, note(E, 5)}, {18, 4, note(G, 4)}, {22, 2, note(A, 4)}, {24, 6, note(C, 5)}, {30, 2, note(E, 5)},
     {32, 3, note(D, 5)}, {35, 5, note(A, 5)}, {40, 2, note(G, 5)}, {42, 4, note(F, 5)}, {46, 2, note(E, 5)},
-    {48, 1, note(A, 5)}, {49, 5, note(Gs, 5)}, {54, 2, note(E, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
+    {48, 6, note(Gs, 5)}, {54, 2, note(E, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
 };
 // The answer's return: its cell stretched, then an octave higher over the tonic, and the climb
 // through the sixth's chord.
@@ -210,7 +210,7 @@ const Melody kReplyWide = {
     {0, 3, note(F, 5)},  {3, 5, note(A, 4)},  {8, 2, note(C, 5)},  {10, 4, note(D, 5)}, {14, 2, note(F, 5)},
     {16, 2, note(C, 6)}, {18, 4, note(E, 5)}, {22, 2, note(G, 5)}, {24, 6, note(A, 5)}, {30, 2, note(G, 5)},
     {32, 2, note(F, 5)}, {34, 4, note(C, 5)}, {38, 2, note(A, 4)}, {40, 4, note(C, 5)}, {44, 4, note(F, 5)},
-    {48, 1, note(A, 5)}, {49, 7, note(Gs, 5)}, {56, 4, note(E, 5)}, {60, 4, note(B, 4)},
+    {48, 8, note(Gs, 5)}, {56, 4, note(E, 5)}, {60, 4, note(B, 4)},
 };
 // Long notes for the breakdown: the sevenths and ninths of the drifting chords.
 const Melody kDriftLine = {
@@ -258,33 +258,35 @@ const Melody kBrightReply = {
     {32, 2, note(F, 5)}, {34, 2, note(G, 5)}, {36, 8, note(B, 5)}, {44, 2, note(A, 5)}, {46, 2, note(G, 5)},
     {48, 8, note(C, 6)}, {56, 4, note(B, 5)}, {60, 4, note(G, 5)},
 };
-// The chorus's hook: a two-bar motif that a listener can sing back. Two short notes climbing
-// into a longer one, the same figure a step higher, then the peak held over the third chord and
-// a walk back down to where it began. The first half of the chorus states it and answers it
-// (the same first bar, then a climb to the borrowed chord's fifth that comes to rest on the
-// dominant); the second half states it again and closes it, falling through the Neapolitan to
-// the leading tone.
+// The chorus's hook: a two-bar motif that a listener can sing back. A step-wise climb in a
+// pushed three-three-two rhythm, falling back a step and a third, then the one leap of the
+// motif, a sixth up to its peak, which comes a sixteenth before the third chord and is held
+// over it, and a walk back down that lands off the beat. The first half of the chorus states it
+// and the second half answers it in the same rhythm from a new note: a climb to the sixth's
+// root that falls back and rises through the borrowed chord to rest on the dominant. The
+// chorus's second pattern states it again and closes it, falling through the Neapolitan to the
+// leading tone.
 const Melody kHook = {
-    {0, 2, note(C, 5)},  {2, 2, note(D, 5)},  {4, 4, note(E, 5)},  {8, 2, note(D, 5)},  {10, 2, note(E, 5)},
-    {12, 4, note(F, 5)}, {16, 6, note(G, 5)}, {22, 2, note(E, 5)}, {24, 2, note(D, 5)}, {26, 4, note(C, 5)},
-    {32, 2, note(C, 5)}, {34, 2, note(D, 5)}, {36, 4, note(E, 5)}, {40, 2, note(D, 5)}, {42, 2, note(E, 5)},
-    {44, 4, note(F, 5)}, {48, 6, note(A, 5)}, {54, 2, note(Fs, 5)}, {56, 6, note(E, 5)},
+    {0, 3, note(C, 5)},  {3, 3, note(D, 5)},  {6, 4, note(E, 5)},  {10, 3, note(D, 5)}, {13, 2, note(B, 4)},
+    {15, 9, note(G, 5)}, {24, 3, note(E, 5)}, {27, 2, note(D, 5)}, {29, 3, note(C, 5)},
+    {32, 3, note(E, 5)}, {35, 3, note(F, 5)}, {38, 2, note(A, 5)}, {40, 3, note(G, 5)}, {43, 3, note(F, 5)},
+    {46, 2, note(D, 5)}, {48, 3, note(E, 5)}, {51, 5, note(Fs, 5)}, {56, 8, note(E, 5)},
 };
 const Melody kHookAnswer = {
-    {0, 2, note(C, 5)},  {2, 2, note(D, 5)},  {4, 4, note(E, 5)},  {8, 2, note(D, 5)},  {10, 2, note(E, 5)},
-    {12, 4, note(F, 5)}, {16, 6, note(G, 5)}, {22, 2, note(E, 5)}, {24, 2, note(D, 5)}, {26, 4, note(C, 5)},
-    {32, 2, note(D, 5)}, {34, 2, note(E, 5)}, {36, 4, note(F, 5)}, {40, 2, note(E, 5)}, {42, 2, note(D, 5)},
-    {44, 4, note(B, 4)}, {48, 6, note(D, 5)}, {54, 2, note(C, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
+    {0, 3, note(C, 5)},  {3, 3, note(D, 5)},  {6, 4, note(E, 5)},  {10, 3, note(D, 5)}, {13, 2, note(B, 4)},
+    {15, 9, note(G, 5)}, {24, 3, note(E, 5)}, {27, 2, note(D, 5)}, {29, 3, note(C, 5)},
+    {32, 3, note(D, 5)}, {35, 3, note(E, 5)}, {38, 2, note(F, 5)}, {40, 3, note(D, 5)}, {43, 3, note(B, 4)},
+    {46, 2, note(C, 5)}, {48, 3, note(F, 5)}, {51, 5, note(D, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)},
 };
 // The hook's second voice, on the echo's channel: a few long notes a third to a sixth under it
 // while it holds, falling where the hook climbs and climbing where it falls.
 const Melody kChorusCounter = {
-    {4, 4, note(C, 5)},  {12, 4, note(A, 4)},  {16, 8, note(G, 4)},  {24, 6, note(A, 4)},
-    {36, 4, note(C, 5)}, {44, 4, note(A, 4)},  {48, 6, note(Fs, 4)}, {56, 6, note(Gs, 4)},
+    {4, 4, note(A, 4)},  {10, 5, note(G, 4)},  {16, 8, note(B, 4)},  {24, 8, note(A, 4)},
+    {36, 4, note(C, 5)}, {42, 6, note(G, 4)},  {48, 6, note(A, 4)}, {56, 8, note(Gs, 4)},
 };
 const Melody kChorusAnswerCounter = {
-    {4, 4, note(C, 5)},  {12, 4, note(A, 4)}, {16, 8, note(G, 4)}, {24, 6, note(A, 4)},
-    {36, 4, note(A, 4)}, {44, 4, note(G, 4)}, {48, 6, note(F, 4)}, {56, 8, note(E, 4)},
+    {4, 4, note(A, 4)},  {10, 5, note(G, 4)}, {16, 8, note(B, 4)}, {24, 8, note(A, 4)},
+    {36, 4, note(A, 4)}, {42, 6, note(G, 4)}, {48, 6, note(As, 4)}, {56, 8, note(E, 4)},
 };
 // A descant over the theme's last return in the particle scenes: long notes an octave above
 // it, moving against it.
@@ -298,15 +300,14 @@ const Melody kMotif = {
     {32, 2, note(C, 5)}, {34, 4, note(A, 5)}, {38, 2, note(G, 5)}, {40, 4, note(E, 5)},
     {46, 2, note(C, 5)}, {48, 8, note(D, 5)}, {56, 6, note(B, 4)},
 };
-// The chorus's hook teased over the title's pads, at half speed on the soft voice: its first
-// bar over the walking verse, then again over the answer, turning to rest on the dominant.
+// The chorus's hook heard early over the title's pads on the soft voice: its first bar at half
+// speed, then the whole motif in its own rhythm, left on the note where it comes to rest.
 const Melody kTease = {
-    {32, 4, note(C, 5)}, {36, 4, note(D, 5)}, {40, 8, note(E, 5)},
-    {48, 4, note(D, 5)}, {52, 4, note(E, 5)}, {56, 8, note(F, 5)},
+    {32, 6, note(C, 5)}, {38, 6, note(D, 5)}, {44, 8, note(E, 5)}, {52, 6, note(D, 5)}, {58, 6, note(B, 4)},
 };
 const Melody kTeaseAgain = {
-    {16, 4, note(C, 5)}, {20, 4, note(D, 5)}, {24, 8, note(E, 5)},
-    {32, 4, note(D, 5)}, {36, 4, note(E, 5)}, {40, 8, note(F, 5)}, {48, 8, note(E, 5)},
+    {16, 3, note(C, 5)}, {19, 3, note(D, 5)}, {22, 4, note(E, 5)}, {26, 3, note(D, 5)}, {29, 2, note(B, 4)},
+    {31, 9, note(G, 5)}, {40, 3, note(E, 5)}, {43, 2, note(D, 5)}, {45, 3, note(C, 5)},
 };
 constexpr int kTeaseOrder = 1;
 
@@ -322,11 +323,10 @@ const Melody kReplyTurn = {
     {48, 4, note(B, 4)}, {52, 4, note(D, 5)}, {56, 6, note(E, 5)}, {62, 2, note(Gs, 4)}};
 // The chorus's other last bars: a climb to the leading tone for its last statement's first
 // half, a fall through the Neapolitan for the answer's return, and the last one's settling.
-const Melody kHookTurn = {{48, 6, note(A, 5)}, {54, 2, note(B, 5)}, {56, 8, note(Gs, 5)}};
-const Melody kHookAnswerTurn = {
-    {48, 4, note(D, 5)}, {52, 2, note(E, 5)}, {54, 2, note(F, 5)}, {56, 8, note(E, 5)}};
+const Melody kHookTurn = {{48, 3, note(A, 5)}, {51, 5, note(B, 5)}, {56, 8, note(Gs, 5)}};
+const Melody kHookAnswerTurn = {{48, 3, note(D, 5)}, {51, 5, note(F, 5)}, {56, 8, note(E, 5)}};
 const Melody kHookLastTurn = {
-    {48, 4, note(D, 5)}, {52, 2, note(E, 5)}, {54, 2, note(D, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)}};
+    {48, 3, note(F, 5)}, {51, 3, note(D, 5)}, {54, 2, note(C, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)}};
 const Melody kAnthemHomeTurn = {
     {48, 4, note(F, 5)}, {52, 4, note(D, 5)}, {56, 4, note(B, 4)}, {60, 4, note(Gs, 4)}};
 
@@ -335,7 +335,7 @@ const Melody kAnthemHomeTurn = {
 enum Variation : unsigned {
     kPlain = 0,
     kOrnament = 1,   // a grace note a scale step above into the long notes on bars 2 and 4
-    kPush = 2,       // notes on the half bar come a sixteenth early
+    kPush = 2,       // long notes on a beat after the first bar come a sixteenth early
     kTurn = 4,       // the last bar is the answer phrase
     kEchoOff = 8,    // no echo
     kApproach = 16,  // long notes end in a sixteenth a scale step from the next note
@@ -367,7 +367,7 @@ Melody varied(const Melody& m, const Melody* turn, unsigned v) {
     if (v & kPush) {
         for (size_t i = 1; i < out.size(); ++i) {
             MelodyNote& n = out[i];
-            if (n.row >= kBarRows && n.row % 8 == 0 && n.length >= 4 && out[i - 1].length >= 3 &&
+            if (n.row >= kBarRows && n.row % 4 == 0 && n.length >= 4 && out[i - 1].length >= 3 &&
                 out[i - 1].row + out[i - 1].length == n.row) {
                 --out[i - 1].length;
                 --n.row;
@@ -544,11 +544,11 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::Roll, true, false},
     {&kVerse, 0, 34, Arp::Fall, 20, 0xC, Bass::Eighths, 58, Drums::Full, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead},  // 5 crater
-    {&kVerseWalk, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kTheme, nullptr, kPlain, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
-    {&kAnswerTurn, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kReply, nullptr, kPlain, 0,
+    {&kVerseWalk, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kTheme, nullptr, kPush, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
+    {&kAnswerTurn, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kReply, nullptr, kPush, 0,
      46, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
-    {&kVerseLift, 0, 18, Arp::Broken, 14, 0xF, Bass::Cells, 34, Drums::HalfTime, &kThemeRising, nullptr,
-     kOrnament | kEchoOff, 0, 46, Ending::Flams, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
+    {&kVerseLift, 0, 18, Arp::Broken, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeRising, nullptr,
+     kOrnament | kPush | kEchoOff, 0, 46, Ending::None, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
     {&kAnswer, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kReplyWide, nullptr, kPush, 0, 46,
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 18, Arp::Wave, 14, 0x7, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPlain,
@@ -578,15 +578,15 @@ const std::array<Section, kSongOrders> kSections = {{
      0, 62, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 21 credits
     {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Walking, 58, Drums::Full, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff, 0,
      62, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, &kChorusAnswerCounter},
-    {&kDriftCircle, 0, 24, Arp::Fall, 16, 0xCu, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 40, Ending::None, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
-    {&kVerseWalk, 0, 24, Arp::Broken, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeWide, &kThemeTurn,
-     kOrnament | kTurn, 0, 44, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
-    {&kAnswerSus, 0, 24, Arp::Rise, 16, 0x7, Bass::Cells, 34, Drums::HalfTime, &kSoarReply, &kReplyTurn,
-     kTurn | kApproach, 0, 44, Ending::Drop, true, false},
+    {&kDriftCircle, 0, 28, Arp::Fall, 20, 0xEu, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 42, Ending::None, false, false, 0xEu, 0xEu, kAllBars, kBrightLead},
+    {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xF, Bass::Cells, 38, Drums::HalfTime, &kThemeWide, &kThemeTurn,
+     kOrnament | kPush | kTurn, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
+    {&kAnswerSus, 0, 30, Arp::Rise, 18, 0x7, Bass::Cells, 40, Drums::HalfTime, &kSoarReply, &kReplyTurn,
+     kTurn | kApproach, 0, 48, Ending::Drop, true, false},
     {&kAnthem, 2, 30, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kPlain, 0, 56,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kBrightLead},  // 26 object
     {&kAnthemAnswer, 2, 30, Arp::Rise, 20, 0xCu, Bass::Pump, 58, Drums::Break, &kAnthemReply, nullptr, kPlain, 0, 56, Ending::Stutter, false, false, 0xCu, 0xCu, kAllBars, kBrightLead},
-    {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament | kPush, 0, 56, Ending::Flams, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
+    {&kAnthem, 2, 30, Arp::Broken, 20, 0xF, Bass::Pump, 58, Drums::Break, &kAnthemLine, nullptr, kOrnament | kPush, 0, 56, Ending::None, false, false, kAllBars, 0xEu, 0x3u, kBrightLead},
     {&kAnthemAnswer, 2, 32, Arp::Fall, 20, 0x7, Bass::Walking, 58, Drums::Break, &kAnthemReply,
      &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
     // The ending stays in the environment object's key: the chorus at its fullest, and the
@@ -939,113 +939,87 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
     }
 }
 
-void writeDrums(Score& s, int base, const Section& sec, int order) {
-    const bool answering = (order % 2) == 1;
+// Each kind of section has one bar of kick and snare and one of hats, played the same in every
+// bar; only the fourth bar of a phrase varies, with a fill into the next downbeat (and not even
+// that where the section ends on a fill of its own). The open hat has fixed places: the
+// off-beats of the second and fourth beats.
+void writeDrums(Score& s, int base, const Section& sec) {
+    auto hat = [&](int row, int volume, bool open = false) {
+        s.hit(row, kHatChannel, open ? kOpenHat : kClosedHat, volume + jitter(row, kHatChannel, 3));
+    };
+    // Closed eighths with an open hat on the 'and' of two and four.
+    auto eighths = [&](int b, int on, int off) {
+        for (int r = 0; r < 16; r += 2) hat(b + r, r % 4 == 2 ? off : on, r == 6 || r == 14);
+    };
     for (int bar = 0; bar < 4; ++bar) {
         const int b = base + bar * kBarRows;
-        // A variation for this bar, the same on every run: which off-beat gets an open hat,
-        // where an extra kick falls.
-        const uint32_t pick = hash(uint32_t(order), uint32_t(bar));
-        auto hat = [&](int row, int volume) {
-            const bool open = (row % 16) == int(2 + 4 * (pick % 4)) && (pick & 0x30) != 0;
-            s.hit(b + row, kHatChannel, open ? kOpenHat : kClosedHat,
-                  volume + jitter(b + row, kHatChannel, 4));
-        };
+        const bool fill = bar == 3 && sec.ending == Ending::None;
+        auto tom = [&](int row, uint8_t pitch, int volume) { s.play(b + row, kPercChannel, pitch, kTom, volume); };
         switch (sec.drums) {
             case Drums::None: break;
             case Drums::Hats:
-                // The last bar of an answering phrase keeps only the off-beats.
-                for (int r = 0; r < 16; r += 2)
-                    if (!(answering && bar == 3 && r % 4 == 0))
-                        s.hit(b + r, kHatChannel, kClosedHat,
-                              (r % 4 == 2 ? 22 : 12) + jitter(b + r, kHatChannel, 3));
-                if (bar % 2 == 1 && (pick & 1)) s.hit(b + 15, kHatChannel, kClosedHat, 10);
+                for (int r = 0; r < 16; r += 2) hat(b + r, r % 4 == 2 ? 22 : 12);
+                if (fill) hat(b + 15, 10);
                 break;
             case Drums::Groove:
-                for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 60);
-                if (pick & 2) s.hit(b + 14, kKickChannel, kKick, 42);
-                if (answering && bar == 1) s.hit(b + 10, kKickChannel, kKick, 44);
-                s.hit(b + 4, kSnareChannel, kSnare, 56);
-                s.hit(b + 12, kSnareChannel, kSnare, 56);
-                if (answering || (pick & 4)) s.hit(b + 7, kSnareChannel, kSnare, 12);
-                // Now and then a bar keeps only the off-beat hats, and the beat opens up.
-                for (int r = 0; r < 16; r += 2)
-                    if (!(bar == 2 && r % 4 == 0 && (pick & 0x40))) hat(r, r % 4 == 2 ? 36 : 20);
-                // Now and then a tom answers the snare at the end of the phrase.
-                if (bar == 3 && (pick & 8))
-                    s.play(b + 13, kPercChannel, (pick & 32) ? note(F, 3) : note(A, 3), kTom, 30);
-                // A swung sixteenth before the next beat, late by a tick.
-                for (int r = 3; r < 16; r += 4)
-                    if ((pick >> r) & 1) {
-                        s.hit(b + r, kHatChannel, kClosedHat, 12 + jitter(b + r, kHatChannel, 3));
-                        s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 2);
-                    }
-                break;
             case Drums::Full:
+                // Four on the floor with a pushed kick before the third beat, the backbeat, and
+                // closed sixteenths leaning into the backbeats.
                 for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 64);
-                if (bar % 2 == 1 || (pick & 2)) s.hit(b + 10, kKickChannel, kKick, 40);
-                if (pick & 8) s.hit(b + 7, kKickChannel, kKick, 34);
+                s.hit(b + 10, kKickChannel, kKick, 40);
                 s.hit(b + 4, kSnareChannel, kSnare, 62);
                 s.hit(b + 12, kSnareChannel, kSnare, 62);
-                // The backbeat flams now and then: a grace stroke two ticks early.
-                if (bar == 1 || (pick & 16)) {
+                eighths(b, 24, 34);
+                for (int r : {3, 11}) {
+                    hat(b + r, 14);
+                    s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
+                }
+                if (fill) {
                     s.hit(b + 11, kSnareChannel, kSnare, 20);
                     s.effect(b + 11, kSnareChannel, kFxExtended, kExtNoteDelay | 4);
+                    s.hit(b + 14, kSnareChannel, kSnare, 30);
+                    s.hit(b + 15, kSnareChannel, kSnare, 40);
+                    tom(13, note(A, 3), 36);
                 }
-                if (bar % 2 == 0) s.hit(b + 15, kSnareChannel, kSnare, 14 + jitter(b, kSnareChannel, 4));
-                for (int r = 0; r < 16; ++r) {
-                    // The sixteenths between the eighths only in every other bar, and not all of them.
-                    if (r % 2 == 1 && (bar % 2 == 0 || (r > 8 && (pick & 64)))) continue;
-                    if (r % 2 == 1) {
-                        s.hit(b + r, kHatChannel, kClosedHat, 14 + jitter(b + r, kHatChannel, 5));
-                        if (r % 4 == 3) s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
-                    } else {
-                        hat(r, r % 4 == 2 ? 34 : 24);
-                    }
-                }
-                if (answering && bar == 2) s.play(b + 14, kPercChannel, note(A, 3), kTom, 36);
                 break;
             case Drums::HalfTime:
                 s.hit(b, kKickChannel, kKick, 60);
                 s.hit(b + 10, kKickChannel, kKick, 42);
-                if (answering && bar % 2 == 1) s.hit(b + 3, kKickChannel, kKick, 30);
                 s.hit(b + 8, kSnareChannel, kSnare, 54);
-                if (pick & 4) s.hit(b + 14, kSnareChannel, kSnare, 12);
-                if (pick & 16) s.play(b + 6, kPercChannel, note(A, 3), kTom, 24);
-                for (int r = 0; r < 16; r += 2) hat(r, r % 4 == 2 ? 26 : 14);
-                for (int r = 1; r < 16; r += 4)
-                    if ((pick >> r) & 1) {
-                        s.hit(b + r, kHatChannel, kClosedHat, 10);
-                        s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 2);
-                    }
+                eighths(b, 14, 26);
+                if (fill) {
+                    s.hit(b + 3, kKickChannel, kKick, 30);
+                    s.hit(b + 14, kSnareChannel, kSnare, 24);
+                    s.hit(b + 15, kSnareChannel, kSnare, 34);
+                    tom(12, note(A, 3), 28);
+                }
                 break;
             case Drums::Sparse:
-                // Half time with the hats mostly out: a kick on the downbeat (and a pushed one in
-                // some bars), a backbeat on the third beat, a quiet hat on the off-beats only
-                // every other bar, and a tom now and then.
+                // Half time with the hats stepped back: a kick on the downbeat and a pushed one
+                // after the backbeat, the backbeat on the third beat, quiet off-beat hats.
                 s.hit(b, kKickChannel, kKick, 58);
-                if (pick & 2) s.hit(b + 11, kKickChannel, kKick, 40);
+                s.hit(b + 11, kKickChannel, kKick, 40);
                 s.hit(b + 8, kSnareChannel, kSnare, 50);
-                if (bar % 2 == 1)
-                    for (int r = 2; r < 16; r += 4) s.hit(b + r, kHatChannel, kClosedHat, 16 + jitter(b + r, kHatChannel, 3));
-                else if (pick & 1)
-                    s.hit(b + 14, kHatChannel, kOpenHat, 18);
-                if (pick & 16) s.play(b + 13, kPercChannel, (pick & 32) ? note(F, 3) : note(A, 3), kTom, 26);
+                for (int r = 2; r < 16; r += 4) hat(b + r, r == 14 ? 18 : 16, r == 14);
+                if (fill) {
+                    s.hit(b + 15, kSnareChannel, kSnare, 26);
+                    tom(13, note(F, 3), 26);
+                }
                 break;
             case Drums::Ride: {
                 // The groove's kick and snare under a ride: quarters with a skip before the
-                // backbeats, and no hats but a closed one with the snare.
+                // backbeats.
                 for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 60);
-                if (pick & 2) s.hit(b + 14, kKickChannel, kKick, 42);
-                if (answering && bar == 1) s.hit(b + 10, kKickChannel, kKick, 44);
                 s.hit(b + 4, kSnareChannel, kSnare, 56);
                 s.hit(b + 12, kSnareChannel, kSnare, 56);
-                if (pick & 4) s.hit(b + 7, kSnareChannel, kSnare, 12);
                 static const int kRideRows[] = {0, 4, 6, 8, 12, 14};
                 for (int r : kRideRows)
                     s.hit(b + r, kHatChannel, kRide, (r % 4 == 0 ? 30 : 20) + jitter(b + r, kHatChannel, 3));
-                if (bar == 3 && (pick & 8))
-                    s.play(b + 13, kPercChannel, (pick & 32) ? note(F, 3) : note(A, 3), kTom, 30);
+                if (fill) {
+                    s.hit(b + 14, kKickChannel, kKick, 42);
+                    s.hit(b + 15, kSnareChannel, kSnare, 30);
+                    tom(13, note(A, 3), 30);
+                }
                 break;
             }
             case Drums::Offbeat:
@@ -1054,30 +1028,28 @@ void writeDrums(Score& s, int base, const Section& sec, int order) {
                 for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 62);
                 s.hit(b + 4, kSnareChannel, kSnare, 58);
                 s.hit(b + 12, kSnareChannel, kSnare, 58);
-                if (pick & 4) s.hit(b + 14, kSnareChannel, kSnare, 12);
-                for (int r = 2; r < 16; r += 4) s.hit(b + r, kHatChannel, kOpenHat, 22 + jitter(b + r, kHatChannel, 3));
-                s.hit(b, kHatChannel, kClosedHat, 16);
-                if (bar == 3 && (pick & 8)) s.play(b + 13, kPercChannel, note(A, 3), kTom, 30);
+                for (int r = 2; r < 16; r += 4) hat(b + r, 22, true);
+                hat(b, 16);
+                if (fill) {
+                    s.hit(b + 14, kSnareChannel, kSnare, 20);
+                    tom(13, note(A, 3), 30);
+                }
                 break;
             case Drums::Break: {
-                // A broken beat: the kick skips past the half bar, ghost snares around the backbeat.
+                // A broken beat: the kick skips past the half bar, a ghost snare after the third beat.
                 static const int kKicks[] = {0, 6, 10};
                 for (int r : kKicks) s.hit(b + r, kKickChannel, kKick, r == 0 ? 64 : 52);
-                if (pick & 2) s.hit(b + 3, kKickChannel, kKick, 36);
-                if (bar % 2 == 1) s.hit(b + 14, kKickChannel, kKick, 44);
                 s.hit(b + 4, kSnareChannel, kSnare, 62);
                 s.hit(b + 12, kSnareChannel, kSnare, 62);
                 s.hit(b + 9, kSnareChannel, kSnare, 14 + jitter(b, kSnareChannel, 4));
-                if (pick & 4) {
+                eighths(b, 22, 36);
+                hat(b + 7, 12);
+                if (fill) {
+                    s.hit(b + 14, kKickChannel, kKick, 44);
                     s.hit(b + 15, kSnareChannel, kSnare, 18);
                     s.effect(b + 15, kSnareChannel, kFxExtended, kExtNoteDelay | 3);
+                    tom(11, note(D, 4), 40);
                 }
-                for (int r = 0; r < 16; ++r) {
-                    if (r % 2 == 0) hat(r, r % 4 == 2 ? 36 : 22);
-                    else if ((pick >> r) & 1)
-                        s.hit(b + r, kHatChannel, kClosedHat, 12 + jitter(b + r, kHatChannel, 4));
-                }
-                if (bar == 3) s.play(b + 11, kPercChannel, note(D, 4), kTom, 40);
                 break;
             }
         }
@@ -1102,11 +1074,11 @@ void writeEnding(Score& s, int base, const Section& sec) {
             break;
         }
         case Ending::SnareRoll: {
-            // Eighths into sixteenths, then the tracker's retrigger doubling them; each roll has
-            // its own length: half a bar early on, a bar and a half before the last chorus ends.
-            const int order = base / kRowsPerPattern;
-            const int length = order < 20 ? 7 : order < 30 ? 11 : 15;
-            const int from = last - length;
+            // Eighths into sixteenths, then the tracker's retrigger doubling them, the same roll
+            // at every chorus's end so it is heard as the chorus's own.
+            // It stops a row early, so a hit on the next downbeat leaves it whole.
+            const int length = 10;
+            const int from = last - 1 - length;
             s.clearRange(from, last + 1, {kSnareChannel, kHatChannel, kPercChannel});
             for (int i = 0; i < length; ++i) {
                 const int left = length - i;
@@ -1114,16 +1086,17 @@ void writeEnding(Score& s, int base, const Section& sec) {
                 s.hit(from + i, kSnareChannel, kSnare, 20 + 40 * i / length);
                 if (left <= 4) s.effect(from + i, kSnareChannel, kFxExtended, kExtRetrigger | 3);
             }
-            if (length < 10) s.play(from + length - 1, kPercChannel, note(F, 3), kTom, 44);
             break;
         }
-        case Ending::Stutter:  // kick and snare together on the dotted eighths, then nothing
+        case Ending::Stutter:
+            // Kick and snare together on a dotted eighth and the sixteenth after it, then
+            // nothing: the stop comes two rows before the downbeat, whatever hits on it.
             s.clearRange(fill, last + 1, {kKickChannel, kSnareChannel, kHatChannel, kPercChannel});
-            for (int r : {0, 3, 6}) {
+            for (int r : {0, 3, 5}) {
                 s.hit(fill + r, kKickChannel, kKick, 60);
                 s.hit(fill + r, kSnareChannel, kSnare, 50 + 3 * r);
             }
-            s.hit(fill + 6, kHatChannel, kOpenHat, 30);
+            s.hit(fill + 5, kHatChannel, kOpenHat, 30);
             break;
         case Ending::Flams:  // flammed snares climbing through the toms
             s.clearRange(fill, last + 1, {kSnareChannel, kHatChannel, kPercChannel});
@@ -1216,8 +1189,10 @@ void writeHit(Score& s, int row, const Section& sec, int crash, bool biggest) {
     const Chord& chord = chordAt(*sec.harmony, row % kRowsPerPattern);
     s.hit(row, kFxChannel, kCrash, crash);
     s.hit(row, kKickChannel, kKick, 64);
-    s.hit(row, kSnareChannel, kSnare, 48);
-    s.hit(row, kHatChannel, kOpenHat, 36);
+    // On a downbeat the crash and the kick are the accent, and the groove's own bar goes on
+    // under them; off the beat a snare and an open hat push the hit out of the bar.
+    if (row % kBarRows != 0) s.hit(row, kSnareChannel, kSnare, 48);
+    if (row % kBarRows != 0 || s.at(row, kHatChannel).note == kXmNoNote) s.hit(row, kHatChannel, kOpenHat, 36);
     s.play(row, kBassChannel, aboveTheKick(up(chord.bass, sec.key)), kBass, 56);
     if (biggest) s.play(row, kPercChannel, note(A, 3), kTom, 64);
 }
@@ -1339,6 +1314,29 @@ void writeFinale(Score& s) {
     }
     for (int r = at + 6; r < base + kRowsPerPattern; ++r)
         s.effect(r, kLeadChannel, kFxVibrato, uint8_t(0x40 | std::min(2 + (r - at - 6) / 8, 5)), true);
+    // Over the ringing chord the soft voice sings the hook's motif once more, and comes to rest
+    // on the home note, which fades with the chord.
+    const int from = at + kBarRows;
+    for (int r = from; r <= fadeTo; ++r) s.at(r, kLeadChannel).volume = 0;
+    int restAt = from;
+    for (const MelodyNote& n : kHook) {
+        if (n.row >= 2 * kBarRows) break;
+        s.play(from + n.row, kLeadChannel, up(n.pitch, key), kSoftLead, 34 - n.row / 4);
+        if (n.length >= 6)
+            for (int k = 3; k < n.length; ++k) s.effect(from + n.row + k, kLeadChannel, kFxVibrato, 0x53, true);
+        restAt = from + n.row + n.length;
+    }
+    const int restLevel = 28;
+    s.play(restAt, kLeadChannel, up(note(A, 4), key), kSoftLead, restLevel);
+    for (int r = restAt + 1; r <= fadeTo; ++r) {
+        const auto along = [&](int row) {
+            const double x = double(row - restAt) / double(fadeTo - restAt);
+            return int(std::lround(restLevel * (1.0 - x * x)));
+        };
+        const int step = along(r - 1) - along(r);
+        XmCell& c = s.at(r, kLeadChannel);
+        c.volume = step > 0 ? uint8_t(kFineVolDown | std::min(step, 15)) : 0;
+    }
 }
 
 // The echo channel falls silent wherever it would sound a semitone from the line: a repeat
@@ -1526,7 +1524,7 @@ XmModule composeTune() {
         writeArp(s, base, sec);
         writeBass(s, base, sec, next);
         writeMelody(s, base, sec, previous);
-        writeDrums(s, base, sec, order);
+        writeDrums(s, base, sec);
         for (int bar = 0; bar < 4; ++bar)
             if (!((sec.drumBars >> bar) & 1u))
                 s.clearRange(base + bar * kBarRows, base + (bar + 1) * kBarRows,
