@@ -109,6 +109,24 @@ TEST(Instruments, DrumsSitInTheirBands) {
     std::printf("%s", figures::report(f).c_str());
 }
 
+// No drum pushes the speaker off centre: every unpitched sample's mean is within a small
+// fraction of its peak of zero (a lopsided clip that is not taken off again shows up here).
+TEST(Instruments, DrumsCarryNoOffset) {
+    const std::vector<XmInstrument> bank = music::makeInstruments();
+    for (uint8_t i : {music::kKick, music::kSnare, music::kClosedHat, music::kOpenHat, music::kCrash, music::kTom,
+                      music::kRide, music::kSweep}) {
+        const XmSample& s = bank[i - 1].samples[0];
+        SCOPED_TRACE(bank[i - 1].name);
+        double sum = 0;
+        int peak = 1;
+        for (int16_t v : s.data) {
+            sum += v;
+            peak = std::max(peak, std::abs(int(v)));
+        }
+        EXPECT_LE(std::abs(sum / double(s.data.size())) / peak, 0.005);
+    }
+}
+
 // The tones' shapes: a bass led by its fundamental, the second harmonic close under it; a lead
 // whose upper harmonics carry (the tenth no more than 22 dB down); and leads that are voices of
 // their own, each pair differing by 6 dB or more in some harmonic.

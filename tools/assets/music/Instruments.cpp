@@ -64,7 +64,7 @@ XmInstrument instrument(const char* name, XmSample sample) {
 }
 
 XmSample kick() {
-    Signal s(frames(0.36));
+    Signal s(frames(0.36)), shape(s.size());
     Noise noise(0x4B1C);
     Biquad clickBand(Biquad::BandPass, 2200.0, 0.9);
     double phase = 0, clickPhase = 0;
@@ -86,7 +86,16 @@ XmSample kick() {
         // sounds), so its second harmonic as well as its third gives it weight above 80 Hz.
         const double bias = 0.4 * env;
         s[i] = 3.0 * (softClip(2.5 * body + bias, 3.0) - softClip(bias, 3.0)) + click;
+        shape[i] = env;
     }
+    // The lopsided clip leaves an offset under the boom; it is taken off in the boom's own
+    // shape, so the sample still starts and ends on zero and the speaker does not push.
+    double sum = 0, weight = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        sum += s[i];
+        weight += shape[i];
+    }
+    for (size_t i = 0; i < s.size(); ++i) s[i] -= sum / weight * shape[i];
     fadeTail(s, 0.04);
     return oneShot("kick", s, 0.95);
 }

@@ -1459,6 +1459,43 @@ void resolveRubs(Score& s) {
     }
 }
 
+// A line's note still ringing when the chord changes under it stops there if it is a semitone
+// (or a minor ninth) from a tone of the new chord: the lead's held note, the echo's repeat or
+// the descant's last note would otherwise sour the downbeat they ring into. An echo struck
+// with the change and rubbing against it is left out.
+void cutAtChanges(Score& s) {
+    constexpr int kUnder[4] = {kBassChannel, kPadChannel, kPadChannel + 1, kPadChannel + 2};
+    int under[4] = {-1, -1, -1, -1};
+    int line[2] = {-1, -1};
+    const int lines[2] = {kLeadChannel, kEchoChannel};
+    auto follow = [&](int r, int ch, int& pitch) {
+        const uint8_t n = s.at(r, ch).note;
+        if (n == kXmKeyOff) pitch = -1;
+        else if (n != kXmNoNote) pitch = n;
+    };
+    for (int r = 0; r < kSongRows; ++r) {
+        bool change = false;
+        for (int v = 0; v < 4; ++v) {
+            const XmCell& c = s.at(r, kUnder[v]);
+            change = change || (c.note != kXmNoNote && c.note != kXmKeyOff && c.instrument != 0);
+            follow(r, kUnder[v], under[v]);
+        }
+        for (int l = 0; l < 2; ++l) {
+            const bool held = s.at(r, lines[l]).note == kXmNoNote;
+            follow(r, lines[l], line[l]);
+            // The echo's repeat struck with the change gives way too; the lead's own notes are
+            // mended where they are written.
+            if (!change || (!held && lines[l] != kEchoChannel) || line[l] < 0) continue;
+            for (int u : under)
+                if (u >= 0 && rubsAbove(line[l], u)) {
+                    s.release(r, lines[l]);
+                    line[l] = -1;
+                    break;
+                }
+        }
+    }
+}
+
 // The bass makes room for the kick: a bass note struck with it starts lower and comes back
 // to its level on the next row, once the kick's boom has passed.
 constexpr int kDuckEighths = 6;
@@ -1576,6 +1613,7 @@ XmModule composeTune() {
         writeHit(s, h.row, kSections[size_t(h.row / kRowsPerPattern)], h.crash, h.biggest);
     silenceRubs(s);
     resolveRubs(s);
+    cutAtChanges(s);
     duckUnderTheKick(s);
     writeFinale(s);
     placeInStereo(s, m.instruments);
