@@ -114,7 +114,7 @@ TEST(Instruments, DrumsSitInTheirBands) {
 TEST(Instruments, DrumsCarryNoOffset) {
     const std::vector<XmInstrument> bank = music::makeInstruments();
     for (uint8_t i : {music::kKick, music::kSnare, music::kClosedHat, music::kOpenHat, music::kCrash, music::kTom,
-                      music::kRide, music::kSweep}) {
+                      music::kRide, music::kSweep, music::kShaker}) {
         const XmSample& s = bank[i - 1].samples[0];
         SCOPED_TRACE(bank[i - 1].name);
         double sum = 0;

@@ -156,6 +156,22 @@ XmSample sweep() {
     return halfRateOneShot("sweep", s, 0.8);
 }
 
+// A shaker: a short band of noise between 4 and 9 kHz that swells in over a few milliseconds
+// (the beads' throw) and is gone within a sixteenth.
+XmSample shaker() {
+    Signal s(frames(0.09));
+    Noise noise(0x5A4C);
+    Biquad hp1(Biquad::HighPass, 4000.0, 0.54), hp2(Biquad::HighPass, 4000.0, 1.31);
+    Biquad lp1(Biquad::LowPass, 9000.0, 0.54), lp2(Biquad::LowPass, 9000.0, 1.31);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double env = std::min(1.0, t / 0.008) * std::exp(-std::max(0.0, t - 0.008) / 0.022);
+        s[i] = lp2.process(lp1.process(hp2.process(hp1.process(noise.next())))) * env;
+    }
+    fadeTail(s, 0.02);
+    return oneShot("shaker", s, 0.9);
+}
+
 XmSample tom() {
     Signal s(frames(0.45));
     Noise noise(0x7011);
@@ -284,9 +300,9 @@ std::vector<XmInstrument> makeInstruments() {
     bank.push_back(placed(instrument("kick", kick()), 0x80));
     bank.push_back(placed(instrument("snare", snare()), 0x78));
     bank.push_back(placed(
-        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.02, 6000.0, 10500.0), 0.3)), 0xA0));
+        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.02, 6500.0, 11000.0), 0.9)), 0xA0));
     bank.push_back(placed(
-        instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 10500.0), 0.3)), 0xA0));
+        instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 10500.0), 0.9)), 0xA0));
     bank.push_back(placed(
         instrument("crash", oneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 3500.0, 12500.0), 0.5)), 0x80));
     bank.push_back(placed(instrument("sweep", sweep()), 0x80));
@@ -377,6 +393,7 @@ std::vector<XmInstrument> makeInstruments() {
     // ticking on it.
     bank.push_back(placed(
         instrument("ride", oneShot("ride", cymbal(0x51DE, 1.2, 0.35, 3000.0, 8500.0), 0.38)), 0xA0));
+    bank.push_back(placed(instrument("shaker", shaker()), 0x64));
     return bank;
 }
 

@@ -481,7 +481,7 @@ private:
 
 // ---- Arrangement ---------------------------------------------------------------------------
 
-enum class Drums { None, Hats, Groove, Full, HalfTime, Break, Offbeat, Ride, Sparse };
+enum class Drums { None, Hats, Groove, Full, Lift, HalfTime, Break, Offbeat, Ride, Sparse };
 enum class Bass { None, Held, Eighths, Walking, Driving, HalfTime, Pump, Cells };
 enum class Arp { None, Wave, Rise, Fall, Broken, Chip, Pulse };
 enum class Ending { None, TomRun, SnareRoll, Stutter, Flams, Roll, Build, Thin, Drop };
@@ -555,9 +555,9 @@ const std::array<Section, kSongOrders> kSections = {{
      0, 42, Ending::Build, true, false},
     {&kChorus, 0, 34, Arp::Rise, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kEchoOff, 0, 62,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 11 particles
-    {&kChorusAnswer, 0, 34, Arp::Fall, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHookAnswer, nullptr, kEchoOff, 0,
+    {&kChorusAnswer, 0, 34, Arp::Fall, 22, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, nullptr, kEchoOff, 0,
      62, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead, &kChorusAnswerCounter},
-    {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xEu, Bass::Driving, 52, Drums::Ride, &kSoar, nullptr, kPlain, 0, 50, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kBrightLead},
+    {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xEu, Bass::Driving, 52, Drums::Ride, &kSoar, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, 0xCu, kAllBars, kBrightLead},
     {&kAnswerSus, 0, 28, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Full, &kSoarReply, nullptr,
      kPush, 0, 50, Ending::TomRun, false, false, kAllBars, kAllBars, 0x3u, kBrightLead},
     {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Pump, 56, Drums::Offbeat, &kThemeLate, nullptr,
@@ -576,9 +576,9 @@ const std::array<Section, kSongOrders> kSections = {{
      kApproach | kPush, 0, 44, Ending::Stutter, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
     {&kChorus, 0, 34, Arp::Pulse, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
      0, 62, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 21 credits
-    {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Walking, 58, Drums::Full, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff, 0,
+    {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff, 0,
      62, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, &kChorusAnswerCounter},
-    {&kDriftCircle, 0, 28, Arp::Fall, 20, 0xEu, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 42, Ending::None, false, false, 0xEu, 0xEu, kAllBars, kBrightLead},
+    {&kDriftCircle, 0, 28, Arp::Fall, 20, 0xEu, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 42, Ending::None, false, false, kAllBars, 0xEu, kAllBars, kBrightLead},
     {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xF, Bass::Cells, 38, Drums::HalfTime, &kThemeWide, &kThemeTurn,
      kOrnament | kPush | kTurn, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kAnswerSus, 0, 30, Arp::Rise, 18, 0x7, Bass::Cells, 40, Drums::HalfTime, &kSoarReply, &kReplyTurn,
@@ -593,7 +593,7 @@ const std::array<Section, kSongOrders> kSections = {{
     // home chord faded by hand.
     {&kChorus, 2, 38, Arp::Rise, 24, 0xF, Bass::Driving, 62, Drums::Full, &kHook, &kHookTurn, kEchoOff | kTurn, 0, 64,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 30 ending
-    {&kChorusAnswer, 2, 38, Arp::Broken, 24, 0xF, Bass::Driving, 62, Drums::Full, &kHookAnswer, &kHookLastTurn,
+    {&kChorusAnswer, 2, 38, Arp::Broken, 24, 0xF, Bass::Pump, 60, Drums::Lift, &kHookAnswer, &kHookLastTurn,
      kEchoOff | kTurn, 0, 64, Ending::SnareRoll, false, false, kAllBars, kAllBars, kAllBars, kLead,
      &kChorusAnswerCounter},
     {&kHome, 2, 38, Arp::None, 0, 0x0, Bass::Held, 48, Drums::None, nullptr, nullptr, kPlain, 0, 0,
@@ -947,62 +947,94 @@ void writeDrums(Score& s, int base, const Section& sec) {
     auto hat = [&](int row, int volume, bool open = false) {
         s.hit(row, kHatChannel, open ? kOpenHat : kClosedHat, volume + jitter(row, kHatChannel, 3));
     };
-    // Closed eighths with an open hat on the 'and' of two and four.
-    auto eighths = [&](int b, int on, int off) {
+    // Closed eighths with an open hat on the 'and' of two and four, and quiet sixteenths
+    // between them that keep the bar moving without making it louder.
+    auto eighths = [&](int b, int on, int off, int ghost = 8) {
         for (int r = 0; r < 16; r += 2) hat(b + r, r % 4 == 2 ? off : on, r == 6 || r == 14);
+        for (int r = 1; r < 16; r += 2)
+            if (r != 7 && r != 15) hat(b + r, ghost + (r % 4 == 3 ? 3 : 0));
+    };
+    // The lifted chorus: an open hat on every off-beat, closed sixteenths around them.
+    auto lifted = [&](int b) {
+        for (int r = 0; r < 16; ++r) {
+            if (r % 4 == 2) hat(b + r, 30, true);
+            else if (r % 4 != 3) hat(b + r, r % 4 == 0 ? 24 : 10);
+        }
+    };
+    // In the thinned verses a quiet shaker on the tom's channel fills the sixteenths the hats
+    // leave, leaning on the off-beats; a tom in a fill takes its place.
+    auto shake = [&](int b) {
+        if (sec.drums != Drums::Sparse && sec.drums != Drums::HalfTime) return;
+        for (int r = 1; r < 16; r += 2)
+            s.hit(b + r, kPercChannel, kShaker, (r % 4 == 3 ? 14 : 9) + jitter(b + r, kPercChannel, 2));
     };
     for (int bar = 0; bar < 4; ++bar) {
         const int b = base + bar * kBarRows;
         const bool fill = bar == 3 && sec.ending == Ending::None;
+        shake(b);
         auto tom = [&](int row, uint8_t pitch, int volume) { s.play(b + row, kPercChannel, pitch, kTom, volume); };
         switch (sec.drums) {
             case Drums::None: break;
             case Drums::Hats:
-                for (int r = 0; r < 16; r += 2) hat(b + r, r % 4 == 2 ? 22 : 12);
-                if (fill) hat(b + 15, 10);
+                for (int r = 0; r < 16; ++r) hat(b + r, r % 4 == 2 ? 22 : r % 2 == 0 ? 12 : 6);
                 break;
             case Drums::Groove:
             case Drums::Full:
+            case Drums::Lift:
                 // Four on the floor with a pushed kick before the third beat, the backbeat, and
                 // closed sixteenths leaning into the backbeats.
                 for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 64);
                 s.hit(b + 10, kKickChannel, kKick, 40);
                 s.hit(b + 4, kSnareChannel, kSnare, 62);
                 s.hit(b + 12, kSnareChannel, kSnare, 62);
-                eighths(b, 24, 34);
-                for (int r : {3, 11}) {
-                    hat(b + r, 14);
-                    s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
+                if (sec.drums == Drums::Lift) {
+                    lifted(b);
+                } else {
+                    eighths(b, 24, 34, 10);
+                    for (int r : {3, 11}) s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
                 }
                 if (fill) {
                     s.hit(b + 11, kSnareChannel, kSnare, 20);
                     s.effect(b + 11, kSnareChannel, kFxExtended, kExtNoteDelay | 4);
                     s.hit(b + 14, kSnareChannel, kSnare, 30);
                     s.hit(b + 15, kSnareChannel, kSnare, 40);
-                    tom(13, note(A, 3), 36);
+                    tom(8, note(D, 4), 34);
+                    tom(10, note(C, 4), 36);
+                    tom(12, note(A, 3), 38);
+                    tom(13, note(F, 3), 40);
                 }
                 break;
             case Drums::HalfTime:
                 s.hit(b, kKickChannel, kKick, 60);
                 s.hit(b + 10, kKickChannel, kKick, 42);
                 s.hit(b + 8, kSnareChannel, kSnare, 54);
-                eighths(b, 14, 26);
+                s.hit(b + 13, kSnareChannel, kSnare, 14);
+                eighths(b, 14, 26, 6);
                 if (fill) {
                     s.hit(b + 3, kKickChannel, kKick, 30);
                     s.hit(b + 14, kSnareChannel, kSnare, 24);
                     s.hit(b + 15, kSnareChannel, kSnare, 34);
+                    tom(9, note(C, 4), 26);
                     tom(12, note(A, 3), 28);
                 }
                 break;
             case Drums::Sparse:
                 // Half time with the hats stepped back: a kick on the downbeat and a pushed one
                 // after the backbeat, the backbeat on the third beat, quiet off-beat hats.
+                // A quiet kick answers the downbeat before the backbeat; ghost notes on the
+                // snare and quiet sixteenths on the hats keep the thin bar moving.
                 s.hit(b, kKickChannel, kKick, 58);
+                s.hit(b + 6, kKickChannel, kKick, 34);
                 s.hit(b + 11, kKickChannel, kKick, 40);
                 s.hit(b + 8, kSnareChannel, kSnare, 50);
-                for (int r = 2; r < 16; r += 4) hat(b + r, r == 14 ? 18 : 16, r == 14);
+                s.hit(b + 5, kSnareChannel, kSnare, 12);
+                s.hit(b + 14, kSnareChannel, kSnare, 10);
+                for (int r = 0; r < 16; ++r)
+                    if (r % 4 == 2) hat(b + r, r == 14 ? 18 : 16, r == 14);
+                    else hat(b + r, r % 2 ? 5 : 8);
                 if (fill) {
                     s.hit(b + 15, kSnareChannel, kSnare, 26);
+                    tom(10, note(C, 4), 24);
                     tom(13, note(F, 3), 26);
                 }
                 break;
@@ -1029,7 +1061,8 @@ void writeDrums(Score& s, int base, const Section& sec) {
                 s.hit(b + 4, kSnareChannel, kSnare, 58);
                 s.hit(b + 12, kSnareChannel, kSnare, 58);
                 for (int r = 2; r < 16; r += 4) hat(b + r, 22, true);
-                hat(b, 16);
+                for (int r = 0; r < 16; ++r)
+                    if (r % 4 != 2 && r % 4 != 3) hat(b + r, r == 0 ? 16 : 7);
                 if (fill) {
                     s.hit(b + 14, kSnareChannel, kSnare, 20);
                     tom(13, note(A, 3), 30);
@@ -1042,7 +1075,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
                 s.hit(b + 4, kSnareChannel, kSnare, 62);
                 s.hit(b + 12, kSnareChannel, kSnare, 62);
                 s.hit(b + 9, kSnareChannel, kSnare, 14 + jitter(b, kSnareChannel, 4));
-                eighths(b, 22, 36);
+                eighths(b, 22, 36, 9);
                 hat(b + 7, 12);
                 if (fill) {
                     s.hit(b + 14, kKickChannel, kKick, 44);
@@ -1513,6 +1546,16 @@ void duckUnderTheKick(Score& s) {
     }
 }
 
+// The hats' samples are made near full scale, bright and clean; the written volumes are the
+// figure's shape, and the hats play them at two fifths, under the kit.
+void setHatLevels(Score& s) {
+    for (int r = 0; r < kSongRows; ++r) {
+        XmCell& c = s.at(r, kHatChannel);
+        if ((c.instrument == kClosedHat || c.instrument == kOpenHat) && c.volume >= 0x10 && c.volume <= 0x50)
+            c.volume = uint8_t(0x10 + std::max(1, ((c.volume - 0x10) * 2 + 2) / 5));
+    }
+}
+
 // The show's renderer adds 3 dB, and the loudest hits must keep a decibel of room.
 constexpr uint8_t kGlobalVolume = 64;
 
@@ -1615,6 +1658,7 @@ XmModule composeTune() {
     resolveRubs(s);
     cutAtChanges(s);
     duckUnderTheKick(s);
+    setHatLevels(s);
     writeFinale(s);
     placeInStereo(s, m.instruments);
     // The mix is made at full scale; the global volume brings it to the show's level.
