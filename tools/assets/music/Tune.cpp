@@ -578,7 +578,10 @@ const std::array<Section, kSongOrders> kSections = {{
      0, 62, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 21 credits
     {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff, 0,
      62, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, &kChorusAnswerCounter},
-    {&kDriftCircle, 0, 28, Arp::Fall, 20, 0xEu, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 42, Ending::None, false, false, kAllBars, 0xEu, kAllBars, kBrightLead},
+    // After the credits' chorus the band steps down instead of stopping: the bass keeps
+    // driving and the kit plays on a little back.
+    {&kDriftCircle, 0, 28, Arp::Fall, 20, 0xEu, Bass::Driving, 46, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 42,
+     Ending::None, false, false, kAllBars, kAllBars, kAllBars, kBrightLead, nullptr, 6},
     {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xF, Bass::Cells, 38, Drums::HalfTime, &kThemeWide, &kThemeTurn,
      kOrnament | kPush | kTurn, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kAnswerSus, 0, 30, Arp::Rise, 18, 0x7, Bass::Cells, 40, Drums::HalfTime, &kSoarReply, &kReplyTurn,
