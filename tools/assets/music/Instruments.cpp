@@ -355,11 +355,12 @@ std::vector<XmInstrument> makeInstruments() {
     lead.vibratoRate = 10;
     bank.push_back(placed(lead, 0x74));
 
-    // The echo: a hollow square of its own (built at D-5) through a lower filter, so the repeat
-    // sits behind the line and is not mistaken for it.
+    // The echo: a narrow pulse over a saw (built at D-5) through a lower filter; it plays an
+    // octave under the line, and its second and third harmonics keep it audible there, a voice
+    // of its own rather than a blur beside the line.
     XmInstrument echo = instrument(
-        "echo", pitchedVoice({"echo", 587.0, 0.3, 0.08, 8000.0, 0.2, 0.9, 0.5, 0.12, 0.0, 2400.0, 0.2, 1,
-                              2000.0, 0.5, 1, 0.4, 1.0, 0.0, 0, 0.0}));
+        "echo", pitchedVoice({"echo", 587.0, 0.3, 0.08, 8000.0, 0.5, 0.9, 0.35, 0.12, 0.0, 3200.0, 0.2, 1,
+                              2000.0, 0.5, 1, 0.4, 0.9, 0.0, 0, 0.0}));
     echo.volumeEnvelope = lead.volumeEnvelope;
     echo.fadeout = 0x0500;
     echo.vibratoSweep = lead.vibratoSweep;
@@ -378,11 +379,12 @@ std::vector<XmInstrument> makeInstruments() {
     bright.vibratoRate = 12;
     bank.push_back(placed(bright, 0x74));
 
-    // The greetings' lead: a triangle with a breath of saw and a square's odd harmonics over
-    // it, a slow swell and a late, slow vibrato, like a flute; built at G-4.
+    // The greetings' lead: a triangle with a saw and a narrow pulse over it, its low harmonics
+    // lifted so it is not a bare tone beside the echo; a slow swell and a late, slow vibrato,
+    // like a flute; built at G-4.
     XmInstrument soft = instrument(
-        "soft lead", pitchedVoice({"soft lead", 392.0, 0.4, 0.06, 8000.0, 0.2, 0.25, 0.5, 0.05, 1.0, 3000.0, 0.2,
-                                   1, 2500.0, 0.4, 1, 0.25, 1.0, 0.0, 2, 0.12}));
+        "soft lead", pitchedVoice({"soft lead", 392.0, 0.4, 0.06, 8000.0, 0.5, 0.25, 0.35, 0.05, 0.7, 3000.0, 0.2,
+                                   1, 2500.0, 0.4, 1, 0.25, 1.8, 0.0, 2, 0.12}));
     soft.volumeEnvelope = envelope({{0, 0}, {4, 58}, {12, 64}, {30, 56}}, 3);
     soft.fadeout = 0x0400;
     soft.vibratoSweep = 80;

@@ -682,16 +682,21 @@ void writeArp(Score& s, int base, const Section& sec) {
         const Chord& chord = chordAt(*sec.harmony, row);
         // An octave above the pad, with the root on top, so the two do not double each other
         // in the middle of the mix.
+        const int lift = (base / kRowsPerPattern == kTeaseOrder || base / kRowsPerPattern == kTeaseOrder + 1) ? 12 : 0;
         const std::array<uint8_t, 4> tones = {
-            up(chord.voicing[0], sec.key + 12), up(chord.voicing[1], sec.key + 12),
-            up(chord.voicing[2], sec.key + 12), up(chord.voicing[0], sec.key + 24)};
+            up(chord.voicing[0], sec.key + 12 + lift), up(chord.voicing[1], sec.key + 12 + lift),
+            up(chord.voicing[2], sec.key + 12 + lift), up(chord.voicing[0], sec.key + 24 + lift)};
         const int r = base + row;
         const int accent = row % 4 == 0 ? 8 : row % 2 == 0 ? 3 : 0;
         // Under a tune the figure steps back: eighths at most, a rest at the end of every
         // second bar where the line breathes, and 5 dB lower, so the lead stands well above it.
         // Alone it sits 5 dB above the table's volumes, which are the figure's shape.
         const bool underTune = sec.melody != nullptr;
-        int volume = (sec.arpVolume + accent + jitter(r, kArpChannel, 2)) * (underTune ? 5 : 9) / 5;
+        // Under the title's teased motif the figure moves up an octave and steps back, out of
+        // the motif's register.
+        const int order = base / kRowsPerPattern;
+        const bool teased = order == kTeaseOrder || order == kTeaseOrder + 1;
+        int volume = (sec.arpVolume + accent + jitter(r, kArpChannel, 2)) * (underTune ? 5 : teased ? 7 : 9) / 5;
         if (underTune) {
             // Under a tune the figure leaves the line's register to it: only a run of four
             // sixteenths an octave higher at the end of each phrase, where the line breathes,
@@ -931,9 +936,10 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
             for (int k = n.length - 4; k < n.length; ++k)
                 s.volumeColumn(r + k, kLeadChannel, uint8_t(kVolSlideDown | 2));
         if (!legato && !last) s.release(end, kLeadChannel);
-        // The echo answers only the notes of a beat or longer, well behind the line.
+        // The echo answers only the notes of a beat or longer, well behind the line and an
+        // octave under it, so the two do not blur into one voice.
         if (echo && n.length >= 4) {
-            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume * 2 / 5);
+            s.play(r + kEchoDelay, kEchoChannel, uint8_t(pitch - 12), kEcho, volume * 1 / 2);
             // The repeat of a held note fades under the line instead of holding beside it.
             if (n.length >= 6)
                 for (int k = 2; k < n.length; ++k) s.slide(r + kEchoDelay + k, kEchoChannel, 0x01);
