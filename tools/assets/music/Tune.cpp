@@ -339,6 +339,7 @@ enum Variation : unsigned {
     kTurn = 4,       // the last bar is the answer phrase
     kEchoOff = 8,    // no echo
     kApproach = 16,  // long notes end in a sixteenth a scale step from the next note
+    kHarmony = 32,   // the second half's line is sung in thirds on the echo's channel
 };
 
 // The next tone of A natural minor above a pitch: a grace note that stays in the key.
@@ -555,7 +556,7 @@ const std::array<Section, kSongOrders> kSections = {{
      0, 42, Ending::Build, true, false},
     {&kChorus, 0, 34, Arp::Rise, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kEchoOff, 0, 62,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 11 particles
-    {&kChorusAnswer, 0, 34, Arp::Fall, 22, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, nullptr, kEchoOff, 0,
+    {&kChorusAnswer, 0, 34, Arp::Fall, 22, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, nullptr, kEchoOff | kHarmony, 0,
      62, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead, &kChorusAnswerCounter},
     {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xEu, Bass::Driving, 52, Drums::Ride, &kSoar, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, 0xCu, kAllBars, kBrightLead},
     {&kAnswerSus, 0, 28, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Full, &kSoarReply, nullptr,
@@ -576,7 +577,7 @@ const std::array<Section, kSongOrders> kSections = {{
      kApproach | kPush, 0, 44, Ending::Stutter, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
     {&kChorus, 0, 34, Arp::Pulse, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
      0, 62, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 21 credits
-    {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff, 0,
+    {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff | kHarmony, 0,
      62, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, &kChorusAnswerCounter},
     // After the credits' chorus the band steps down instead of stopping: the bass keeps
     // driving and the kit plays on a little back.
@@ -597,7 +598,7 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kChorus, 2, 38, Arp::Rise, 24, 0xF, Bass::Driving, 62, Drums::Full, &kHook, &kHookTurn, kEchoOff | kTurn, 0, 64,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 30 ending
     {&kChorusAnswer, 2, 38, Arp::Broken, 24, 0xF, Bass::Pump, 60, Drums::Lift, &kHookAnswer, &kHookLastTurn,
-     kEchoOff | kTurn, 0, 64, Ending::SnareRoll, false, false, kAllBars, kAllBars, kAllBars, kLead,
+     kEchoOff | kTurn | kHarmony, 0, 64, Ending::SnareRoll, false, false, kAllBars, kAllBars, kAllBars, kLead,
      &kChorusAnswerCounter},
     {&kHome, 2, 38, Arp::None, 0, 0x0, Bass::Held, 48, Drums::None, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, false},
@@ -885,11 +886,22 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
 
 // The echo repeats the line a dotted eighth later, quieter, from the other side.
 constexpr int kEchoDelay = 3;
+constexpr int kHalfRows = 32;
+
+// A second voice a third under the line: the chord's tone three or four semitones below the
+// note, or none where the chord has no such tone (the line's passing notes go unharmonised).
+int thirdUnder(const Chord& chord, int pitch) {
+    for (int d : {3, 4})
+        for (uint8_t t : chord.voicing)
+            if ((int(t) - (pitch - d)) % 12 == 0) return pitch - d;
+    return -1;
+}
 
 // A descant on the echo channel: round, quieter than the line, each note swelling into a
 // vibrato and falling away before the next.
 void writeCounter(Score& s, int base, const Section& sec) {
     for (const MelodyNote& n : *sec.counter) {
+        if ((sec.variation & kHarmony) && n.row >= kHalfRows) break;
         const int r = base + n.row;
         s.play(r, kEchoChannel, up(n.pitch, sec.shift + sec.key), kSoftLead, sec.leadVolume * 3 / 5);
         for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, 0x63, true);
@@ -936,6 +948,17 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
             for (int k = n.length - 4; k < n.length; ++k)
                 s.volumeColumn(r + k, kLeadChannel, uint8_t(kVolSlideDown | 2));
         if (!legato && !last) s.release(end, kLeadChannel);
+        // The restatement in the chorus's second pattern is sung in thirds on the echo's channel.
+        if ((sec.variation & kHarmony) && n.row >= kHalfRows && n.length >= 2) {
+            const int h = thirdUnder(chordAt(*sec.harmony, n.row), n.pitch);
+            if (h >= 0) {
+                s.play(r, kEchoChannel, up(uint8_t(h), sec.shift + sec.key), kSoftLead, sec.leadVolume / 2);
+                for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, 0x53, true);
+            } else {
+                s.release(r, kEchoChannel);
+            }
+            if (last || !legato) s.release(end, kEchoChannel);
+        }
         // The echo answers only the notes of a beat or longer, well behind the line and an
         // octave under it, so the two do not blur into one voice.
         if (echo && n.length >= 4) {
