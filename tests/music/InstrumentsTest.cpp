@@ -129,8 +129,8 @@ TEST(Instruments, DrumsCarryNoOffset) {
 
 // The tones' shapes: a bass led by its fundamental, the second harmonic close under it; a lead
 // whose upper harmonics carry (the tenth no more than 22 dB down); an echo and a soft lead
-// with a second harmonic of weight; and leads that are voices of
-// their own, each pair differing by 6 dB or more in some harmonic.
+// with a second harmonic of weight; and leads that are voices of their own, each pair
+// differing by 6 dB or more in some harmonic.
 TEST(Instruments, TonesHaveTheirShape) {
     const figures::Bank f = figures::measureBank(music::makeInstruments());
     std::map<std::string, std::vector<double>> h;
