@@ -109,9 +109,28 @@ TEST(Instruments, DrumsSitInTheirBands) {
     std::printf("%s", figures::report(f).c_str());
 }
 
+// No drum pushes the speaker off centre: every unpitched sample's mean is within a small
+// fraction of its peak of zero (a lopsided clip that is not taken off again shows up here).
+TEST(Instruments, DrumsCarryNoOffset) {
+    const std::vector<XmInstrument> bank = music::makeInstruments();
+    for (uint8_t i : {music::kKick, music::kSnare, music::kClosedHat, music::kOpenHat, music::kCrash, music::kTom,
+                      music::kRide, music::kSweep, music::kShaker}) {
+        const XmSample& s = bank[i - 1].samples[0];
+        SCOPED_TRACE(bank[i - 1].name);
+        double sum = 0;
+        int peak = 1;
+        for (int16_t v : s.data) {
+            sum += v;
+            peak = std::max(peak, std::abs(int(v)));
+        }
+        EXPECT_LE(std::abs(sum / double(s.data.size())) / peak, 0.005);
+    }
+}
+
 // The tones' shapes: a bass led by its fundamental, the second harmonic close under it; a lead
-// whose upper harmonics carry (the tenth no more than 22 dB down); and leads that are voices of
-// their own, each pair differing by 6 dB or more in some harmonic.
+// whose upper harmonics carry (the tenth no more than 22 dB down); an echo and a soft lead
+// with a second harmonic of weight; and leads that are voices of their own, each pair
+// differing by 6 dB or more in some harmonic.
 TEST(Instruments, TonesHaveTheirShape) {
     const figures::Bank f = figures::measureBank(music::makeInstruments());
     std::map<std::string, std::vector<double>> h;
@@ -122,6 +141,11 @@ TEST(Instruments, TonesHaveTheirShape) {
     EXPECT_GT(h["bass"][1], -9.0);
     ASSERT_EQ(h["lead"].size(), 10u);
     EXPECT_GE(h["lead"][9], -22.0) << "the lead's tenth harmonic";
+    // The quieter voices are not bare tones: their second harmonic is within 10 dB of the first.
+    for (const char* voice : {"echo", "soft lead"}) {
+        ASSERT_EQ(h[voice].size(), 10u) << voice;
+        EXPECT_GE(h[voice][1], -10.0) << voice << "'s second harmonic";
+    }
     const std::vector<std::string> leads = {"lead", "echo", "bright lead", "soft lead"};
     for (size_t a = 0; a < leads.size(); ++a)
         for (size_t b = a + 1; b < leads.size(); ++b) {

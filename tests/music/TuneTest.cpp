@@ -446,6 +446,44 @@ TEST_F(Tune, NoRubIsStruckOnTheBeat) {
     EXPECT_EQ(rubs, 0) << found;
 }
 
+// Nor where the chord changes under a note still ringing: on every row where the bass or the
+// pad strikes, neither the lead nor the echo channel (its repeat or the descant) sounds a
+// semitone or a minor ninth from a tone of the new chord, so no note rings sour into a downbeat.
+TEST_F(Tune, NothingRingsSourIntoAChange) {
+    const std::vector<int> under = {music::kBassChannel, music::kPadChannel, music::kPadChannel + 1,
+                                    music::kPadChannel + 2};
+    const std::vector<int> lines = {music::kLeadChannel, music::kEchoChannel};
+    std::map<int, int> pitch;  // channel -> sounding note, or -1
+    std::string found;
+    int rubs = 0;
+    for (size_t o = 0; o < module_->orders.size(); ++o) {
+        const XmPattern& p = module_->patterns[module_->orders[o]];
+        for (int r = 0; r < p.rows; ++r) {
+            bool change = false;
+            for (int ch : {under[0], under[1], under[2], under[3], lines[0], lines[1]}) {
+                const XmCell& c = p.at(r, ch);
+                if (c.note == kXmKeyOff) pitch[ch] = -1;
+                else if (isNote(c)) pitch[ch] = c.note;
+                else if (!pitch.count(ch)) pitch[ch] = -1;
+                if (isNote(c) && c.instrument != 0 && ch != lines[0] && ch != lines[1]) change = true;
+            }
+            if (!change) continue;
+            for (int line : lines)
+                for (int ch : under) {
+                    if (pitch[line] < 0 || pitch[ch] < 0) continue;
+                    const int d = pitch[line] - pitch[ch];
+                    if ((d % 12 + 12) % 12 == 1 || std::abs(d) == 1) {
+                        ++rubs;
+                        found += " order " + std::to_string(o) + " row " + std::to_string(r) + ": " +
+                                 std::to_string(pitch[line]) + " on ch " + std::to_string(line) + " against " +
+                                 std::to_string(pitch[ch]) + " on ch " + std::to_string(ch) + ";";
+                    }
+                }
+        }
+    }
+    EXPECT_EQ(rubs, 0) << found;
+}
+
 // The middle of the mix is left to the line: the arpeggio plays above every pad tone sounding
 // with it, never in the pad's octave; while the lead holds a note the bass stays at G-2 or
 // under and the pad strikes nothing above D-4.

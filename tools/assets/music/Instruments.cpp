@@ -64,7 +64,7 @@ XmInstrument instrument(const char* name, XmSample sample) {
 }
 
 XmSample kick() {
-    Signal s(frames(0.36));
+    Signal s(frames(0.36)), shape(s.size());
     Noise noise(0x4B1C);
     Biquad clickBand(Biquad::BandPass, 2200.0, 0.9);
     double phase = 0, clickPhase = 0;
@@ -86,7 +86,16 @@ XmSample kick() {
         // sounds), so its second harmonic as well as its third gives it weight above 80 Hz.
         const double bias = 0.4 * env;
         s[i] = 3.0 * (softClip(2.5 * body + bias, 3.0) - softClip(bias, 3.0)) + click;
+        shape[i] = env;
     }
+    // The lopsided clip leaves an offset under the boom; it is taken off in the boom's own
+    // shape, so the sample still starts and ends on zero and the speaker does not push.
+    double sum = 0, weight = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        sum += s[i];
+        weight += shape[i];
+    }
+    for (size_t i = 0; i < s.size(); ++i) s[i] -= sum / weight * shape[i];
     fadeTail(s, 0.04);
     return oneShot("kick", s, 0.95);
 }
@@ -145,6 +154,22 @@ XmSample sweep() {
     }
     fadeTail(s, 0.03);
     return halfRateOneShot("sweep", s, 0.8);
+}
+
+// A shaker: a short band of noise between 4 and 9 kHz that swells in over a few milliseconds
+// (the beads' throw) and is gone within a sixteenth.
+XmSample shaker() {
+    Signal s(frames(0.09));
+    Noise noise(0x5A4C);
+    Biquad hp1(Biquad::HighPass, 4000.0, 0.54), hp2(Biquad::HighPass, 4000.0, 1.31);
+    Biquad lp1(Biquad::LowPass, 9000.0, 0.54), lp2(Biquad::LowPass, 9000.0, 1.31);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double env = std::min(1.0, t / 0.008) * std::exp(-std::max(0.0, t - 0.008) / 0.022);
+        s[i] = lp2.process(lp1.process(hp2.process(hp1.process(noise.next())))) * env;
+    }
+    fadeTail(s, 0.02);
+    return oneShot("shaker", s, 0.9);
 }
 
 XmSample tom() {
@@ -275,9 +300,9 @@ std::vector<XmInstrument> makeInstruments() {
     bank.push_back(placed(instrument("kick", kick()), 0x80));
     bank.push_back(placed(instrument("snare", snare()), 0x78));
     bank.push_back(placed(
-        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.02, 6000.0, 10500.0), 0.3)), 0xA0));
+        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.02, 6500.0, 11000.0), 0.9)), 0xA0));
     bank.push_back(placed(
-        instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 10500.0), 0.3)), 0xA0));
+        instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 10500.0), 0.9)), 0xA0));
     bank.push_back(placed(
         instrument("crash", oneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 3500.0, 12500.0), 0.5)), 0x80));
     bank.push_back(placed(instrument("sweep", sweep()), 0x80));
@@ -330,11 +355,12 @@ std::vector<XmInstrument> makeInstruments() {
     lead.vibratoRate = 10;
     bank.push_back(placed(lead, 0x74));
 
-    // The echo: a hollow square of its own (built at D-5) through a lower filter, so the repeat
-    // sits behind the line and is not mistaken for it.
+    // The echo: a narrow pulse over a saw (built at D-5) through a lower filter; it plays an
+    // octave under the line, and its second and third harmonics keep it audible there, a voice
+    // of its own rather than a blur beside the line.
     XmInstrument echo = instrument(
-        "echo", pitchedVoice({"echo", 587.0, 0.3, 0.08, 8000.0, 0.2, 0.9, 0.5, 0.12, 0.0, 2400.0, 0.2, 1,
-                              2000.0, 0.5, 1, 0.4, 1.0, 0.0, 0, 0.0}));
+        "echo", pitchedVoice({"echo", 587.0, 0.3, 0.08, 8000.0, 0.5, 0.9, 0.35, 0.12, 0.0, 3200.0, 0.2, 1,
+                              2000.0, 0.5, 1, 0.4, 0.9, 0.0, 0, 0.0}));
     echo.volumeEnvelope = lead.volumeEnvelope;
     echo.fadeout = 0x0500;
     echo.vibratoSweep = lead.vibratoSweep;
@@ -353,11 +379,12 @@ std::vector<XmInstrument> makeInstruments() {
     bright.vibratoRate = 12;
     bank.push_back(placed(bright, 0x74));
 
-    // The greetings' lead: a triangle with a breath of saw and a square's odd harmonics over
-    // it, a slow swell and a late, slow vibrato, like a flute; built at G-4.
+    // The greetings' lead: a triangle with a saw and a narrow pulse over it, its low harmonics
+    // lifted so it is not a bare tone beside the echo; a slow swell and a late, slow vibrato,
+    // like a flute; built at G-4.
     XmInstrument soft = instrument(
-        "soft lead", pitchedVoice({"soft lead", 392.0, 0.4, 0.06, 8000.0, 0.2, 0.25, 0.5, 0.05, 1.0, 3000.0, 0.2,
-                                   1, 2500.0, 0.4, 1, 0.25, 1.0, 0.0, 2, 0.12}));
+        "soft lead", pitchedVoice({"soft lead", 392.0, 0.4, 0.06, 8000.0, 0.5, 0.25, 0.35, 0.05, 0.7, 3000.0, 0.2,
+                                   1, 2500.0, 0.4, 1, 0.25, 1.8, 0.0, 2, 0.12}));
     soft.volumeEnvelope = envelope({{0, 0}, {4, 58}, {12, 64}, {30, 56}}, 3);
     soft.fadeout = 0x0400;
     soft.vibratoSweep = 80;
@@ -368,6 +395,7 @@ std::vector<XmInstrument> makeInstruments() {
     // ticking on it.
     bank.push_back(placed(
         instrument("ride", oneShot("ride", cymbal(0x51DE, 1.2, 0.35, 3000.0, 8500.0), 0.38)), 0xA0));
+    bank.push_back(placed(instrument("shaker", shaker()), 0x64));
     return bank;
 }
 

@@ -24,7 +24,8 @@ enum Instrument : uint8_t {
     kBrightLead,  // the environment object's lead: wider, with a moving pulse
     kSoftLead,    // the greetings' lead: round and breathing
     kRide,        // a ride cymbal: a longer, darker wash with a ping
-    kInstrumentCount = kRide
+    kShaker,      // a soft shaker for the sixteenths between the hats
+    kInstrumentCount = kShaker
 };
 
 // Tracker note that plays a drum or effect sample at the rate it was made at.

@@ -339,6 +339,7 @@ enum Variation : unsigned {
     kTurn = 4,       // the last bar is the answer phrase
     kEchoOff = 8,    // no echo
     kApproach = 16,  // long notes end in a sixteenth a scale step from the next note
+    kHarmony = 32,   // the second half's line is sung in thirds on the echo's channel
 };
 
 // The next tone of A natural minor above a pitch: a grace note that stays in the key.
@@ -481,7 +482,7 @@ private:
 
 // ---- Arrangement ---------------------------------------------------------------------------
 
-enum class Drums { None, Hats, Groove, Full, HalfTime, Break, Offbeat, Ride, Sparse };
+enum class Drums { None, Hats, Groove, Full, Lift, HalfTime, Break, Offbeat, Ride, Sparse };
 enum class Bass { None, Held, Eighths, Walking, Driving, HalfTime, Pump, Cells };
 enum class Arp { None, Wave, Rise, Fall, Broken, Chip, Pulse };
 enum class Ending { None, TomRun, SnareRoll, Stutter, Flams, Roll, Build, Thin, Drop };
@@ -555,9 +556,9 @@ const std::array<Section, kSongOrders> kSections = {{
      0, 42, Ending::Build, true, false},
     {&kChorus, 0, 34, Arp::Rise, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kEchoOff, 0, 62,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 11 particles
-    {&kChorusAnswer, 0, 34, Arp::Fall, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHookAnswer, nullptr, kEchoOff, 0,
+    {&kChorusAnswer, 0, 34, Arp::Fall, 22, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, nullptr, kEchoOff | kHarmony, 0,
      62, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead, &kChorusAnswerCounter},
-    {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xEu, Bass::Driving, 52, Drums::Ride, &kSoar, nullptr, kPlain, 0, 50, Ending::None, false, false, 0x8u, 0xCu, kAllBars, kBrightLead},
+    {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xEu, Bass::Driving, 52, Drums::Ride, &kSoar, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, 0xCu, kAllBars, kBrightLead},
     {&kAnswerSus, 0, 28, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Full, &kSoarReply, nullptr,
      kPush, 0, 50, Ending::TomRun, false, false, kAllBars, kAllBars, 0x3u, kBrightLead},
     {&kVerseLift, 0, 30, Arp::Chip, 18, 0xF, Bass::Pump, 56, Drums::Offbeat, &kThemeLate, nullptr,
@@ -576,9 +577,12 @@ const std::array<Section, kSongOrders> kSections = {{
      kApproach | kPush, 0, 44, Ending::Stutter, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
     {&kChorus, 0, 34, Arp::Pulse, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
      0, 62, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 21 credits
-    {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Walking, 58, Drums::Full, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff, 0,
+    {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff | kHarmony, 0,
      62, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, &kChorusAnswerCounter},
-    {&kDriftCircle, 0, 28, Arp::Fall, 20, 0xEu, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 42, Ending::None, false, false, 0xEu, 0xEu, kAllBars, kBrightLead},
+    // After the credits' chorus the band steps down instead of stopping: the bass keeps
+    // driving and the kit plays on a little back.
+    {&kDriftCircle, 0, 28, Arp::Fall, 20, 0xEu, Bass::Driving, 46, Drums::HalfTime, &kDriftLine, nullptr, kPush, 0, 42,
+     Ending::None, false, false, kAllBars, kAllBars, kAllBars, kBrightLead, nullptr, 6},
     {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xF, Bass::Cells, 38, Drums::HalfTime, &kThemeWide, &kThemeTurn,
      kOrnament | kPush | kTurn, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kAnswerSus, 0, 30, Arp::Rise, 18, 0x7, Bass::Cells, 40, Drums::HalfTime, &kSoarReply, &kReplyTurn,
@@ -593,8 +597,8 @@ const std::array<Section, kSongOrders> kSections = {{
     // home chord faded by hand.
     {&kChorus, 2, 38, Arp::Rise, 24, 0xF, Bass::Driving, 62, Drums::Full, &kHook, &kHookTurn, kEchoOff | kTurn, 0, 64,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 30 ending
-    {&kChorusAnswer, 2, 38, Arp::Broken, 24, 0xF, Bass::Driving, 62, Drums::Full, &kHookAnswer, &kHookLastTurn,
-     kEchoOff | kTurn, 0, 64, Ending::SnareRoll, false, false, kAllBars, kAllBars, kAllBars, kLead,
+    {&kChorusAnswer, 2, 38, Arp::Broken, 24, 0xF, Bass::Pump, 60, Drums::Lift, &kHookAnswer, &kHookLastTurn,
+     kEchoOff | kTurn | kHarmony, 0, 64, Ending::SnareRoll, false, false, kAllBars, kAllBars, kAllBars, kLead,
      &kChorusAnswerCounter},
     {&kHome, 2, 38, Arp::None, 0, 0x0, Bass::Held, 48, Drums::None, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, false},
@@ -679,16 +683,21 @@ void writeArp(Score& s, int base, const Section& sec) {
         const Chord& chord = chordAt(*sec.harmony, row);
         // An octave above the pad, with the root on top, so the two do not double each other
         // in the middle of the mix.
+        const int lift = (base / kRowsPerPattern == kTeaseOrder || base / kRowsPerPattern == kTeaseOrder + 1) ? 12 : 0;
         const std::array<uint8_t, 4> tones = {
-            up(chord.voicing[0], sec.key + 12), up(chord.voicing[1], sec.key + 12),
-            up(chord.voicing[2], sec.key + 12), up(chord.voicing[0], sec.key + 24)};
+            up(chord.voicing[0], sec.key + 12 + lift), up(chord.voicing[1], sec.key + 12 + lift),
+            up(chord.voicing[2], sec.key + 12 + lift), up(chord.voicing[0], sec.key + 24 + lift)};
         const int r = base + row;
         const int accent = row % 4 == 0 ? 8 : row % 2 == 0 ? 3 : 0;
         // Under a tune the figure steps back: eighths at most, a rest at the end of every
         // second bar where the line breathes, and 5 dB lower, so the lead stands well above it.
         // Alone it sits 5 dB above the table's volumes, which are the figure's shape.
         const bool underTune = sec.melody != nullptr;
-        int volume = (sec.arpVolume + accent + jitter(r, kArpChannel, 2)) * (underTune ? 5 : 9) / 5;
+        // Under the title's teased motif the figure moves up an octave and steps back, out of
+        // the motif's register.
+        const int order = base / kRowsPerPattern;
+        const bool teased = order == kTeaseOrder || order == kTeaseOrder + 1;
+        int volume = (sec.arpVolume + accent + jitter(r, kArpChannel, 2)) * (underTune ? 5 : teased ? 7 : 9) / 5;
         if (underTune) {
             // Under a tune the figure leaves the line's register to it: only a run of four
             // sixteenths an octave higher at the end of each phrase, where the line breathes,
@@ -877,11 +886,22 @@ void writeBass(Score& s, int base, const Section& sec, const Section* next) {
 
 // The echo repeats the line a dotted eighth later, quieter, from the other side.
 constexpr int kEchoDelay = 3;
+constexpr int kHalfRows = 32;
+
+// A second voice a third under the line: the chord's tone three or four semitones below the
+// note, or none where the chord has no such tone (the line's passing notes go unharmonised).
+int thirdUnder(const Chord& chord, int pitch) {
+    for (int d : {3, 4})
+        for (uint8_t t : chord.voicing)
+            if ((int(t) - (pitch - d)) % 12 == 0) return pitch - d;
+    return -1;
+}
 
 // A descant on the echo channel: round, quieter than the line, each note swelling into a
 // vibrato and falling away before the next.
 void writeCounter(Score& s, int base, const Section& sec) {
     for (const MelodyNote& n : *sec.counter) {
+        if ((sec.variation & kHarmony) && n.row >= kHalfRows) break;
         const int r = base + n.row;
         s.play(r, kEchoChannel, up(n.pitch, sec.shift + sec.key), kSoftLead, sec.leadVolume * 3 / 5);
         for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, 0x63, true);
@@ -928,9 +948,21 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
             for (int k = n.length - 4; k < n.length; ++k)
                 s.volumeColumn(r + k, kLeadChannel, uint8_t(kVolSlideDown | 2));
         if (!legato && !last) s.release(end, kLeadChannel);
-        // The echo answers only the notes of a beat or longer, well behind the line.
+        // The restatement in the chorus's second pattern is sung in thirds on the echo's channel.
+        if ((sec.variation & kHarmony) && n.row >= kHalfRows && n.length >= 2) {
+            const int h = thirdUnder(chordAt(*sec.harmony, n.row), n.pitch);
+            if (h >= 0) {
+                s.play(r, kEchoChannel, up(uint8_t(h), sec.shift + sec.key), kSoftLead, sec.leadVolume / 2);
+                for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, 0x53, true);
+            } else {
+                s.release(r, kEchoChannel);
+            }
+            if (last || !legato) s.release(end, kEchoChannel);
+        }
+        // The echo answers only the notes of a beat or longer, well behind the line and an
+        // octave under it, so the two do not blur into one voice.
         if (echo && n.length >= 4) {
-            s.play(r + kEchoDelay, kEchoChannel, pitch, kEcho, volume * 2 / 5);
+            s.play(r + kEchoDelay, kEchoChannel, uint8_t(pitch - 12), kEcho, volume * 1 / 2);
             // The repeat of a held note fades under the line instead of holding beside it.
             if (n.length >= 6)
                 for (int k = 2; k < n.length; ++k) s.slide(r + kEchoDelay + k, kEchoChannel, 0x01);
@@ -947,62 +979,94 @@ void writeDrums(Score& s, int base, const Section& sec) {
     auto hat = [&](int row, int volume, bool open = false) {
         s.hit(row, kHatChannel, open ? kOpenHat : kClosedHat, volume + jitter(row, kHatChannel, 3));
     };
-    // Closed eighths with an open hat on the 'and' of two and four.
-    auto eighths = [&](int b, int on, int off) {
+    // Closed eighths with an open hat on the 'and' of two and four, and quiet sixteenths
+    // between them that keep the bar moving without making it louder.
+    auto eighths = [&](int b, int on, int off, int ghost = 8) {
         for (int r = 0; r < 16; r += 2) hat(b + r, r % 4 == 2 ? off : on, r == 6 || r == 14);
+        for (int r = 1; r < 16; r += 2)
+            if (r != 7 && r != 15) hat(b + r, ghost + (r % 4 == 3 ? 3 : 0));
+    };
+    // The lifted chorus: an open hat on every off-beat, closed sixteenths around them.
+    auto lifted = [&](int b) {
+        for (int r = 0; r < 16; ++r) {
+            if (r % 4 == 2) hat(b + r, 30, true);
+            else if (r % 4 != 3) hat(b + r, r % 4 == 0 ? 24 : 10);
+        }
+    };
+    // In the thinned verses a quiet shaker on the tom's channel fills the sixteenths the hats
+    // leave, leaning on the off-beats; a tom in a fill takes its place.
+    auto shake = [&](int b) {
+        if (sec.drums != Drums::Sparse && sec.drums != Drums::HalfTime) return;
+        for (int r = 1; r < 16; r += 2)
+            s.hit(b + r, kPercChannel, kShaker, (r % 4 == 3 ? 14 : 9) + jitter(b + r, kPercChannel, 2));
     };
     for (int bar = 0; bar < 4; ++bar) {
         const int b = base + bar * kBarRows;
         const bool fill = bar == 3 && sec.ending == Ending::None;
+        shake(b);
         auto tom = [&](int row, uint8_t pitch, int volume) { s.play(b + row, kPercChannel, pitch, kTom, volume); };
         switch (sec.drums) {
             case Drums::None: break;
             case Drums::Hats:
-                for (int r = 0; r < 16; r += 2) hat(b + r, r % 4 == 2 ? 22 : 12);
-                if (fill) hat(b + 15, 10);
+                for (int r = 0; r < 16; ++r) hat(b + r, r % 4 == 2 ? 22 : r % 2 == 0 ? 12 : 6);
                 break;
             case Drums::Groove:
             case Drums::Full:
+            case Drums::Lift:
                 // Four on the floor with a pushed kick before the third beat, the backbeat, and
                 // closed sixteenths leaning into the backbeats.
                 for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 64);
                 s.hit(b + 10, kKickChannel, kKick, 40);
                 s.hit(b + 4, kSnareChannel, kSnare, 62);
                 s.hit(b + 12, kSnareChannel, kSnare, 62);
-                eighths(b, 24, 34);
-                for (int r : {3, 11}) {
-                    hat(b + r, 14);
-                    s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
+                if (sec.drums == Drums::Lift) {
+                    lifted(b);
+                } else {
+                    eighths(b, 24, 34, 10);
+                    for (int r : {3, 11}) s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
                 }
                 if (fill) {
                     s.hit(b + 11, kSnareChannel, kSnare, 20);
                     s.effect(b + 11, kSnareChannel, kFxExtended, kExtNoteDelay | 4);
                     s.hit(b + 14, kSnareChannel, kSnare, 30);
                     s.hit(b + 15, kSnareChannel, kSnare, 40);
-                    tom(13, note(A, 3), 36);
+                    tom(8, note(D, 4), 34);
+                    tom(10, note(C, 4), 36);
+                    tom(12, note(A, 3), 38);
+                    tom(13, note(F, 3), 40);
                 }
                 break;
             case Drums::HalfTime:
                 s.hit(b, kKickChannel, kKick, 60);
                 s.hit(b + 10, kKickChannel, kKick, 42);
                 s.hit(b + 8, kSnareChannel, kSnare, 54);
-                eighths(b, 14, 26);
+                s.hit(b + 13, kSnareChannel, kSnare, 14);
+                eighths(b, 14, 26, 6);
                 if (fill) {
                     s.hit(b + 3, kKickChannel, kKick, 30);
                     s.hit(b + 14, kSnareChannel, kSnare, 24);
                     s.hit(b + 15, kSnareChannel, kSnare, 34);
+                    tom(9, note(C, 4), 26);
                     tom(12, note(A, 3), 28);
                 }
                 break;
             case Drums::Sparse:
                 // Half time with the hats stepped back: a kick on the downbeat and a pushed one
                 // after the backbeat, the backbeat on the third beat, quiet off-beat hats.
+                // A quiet kick answers the downbeat before the backbeat; ghost notes on the
+                // snare and quiet sixteenths on the hats keep the thin bar moving.
                 s.hit(b, kKickChannel, kKick, 58);
+                s.hit(b + 6, kKickChannel, kKick, 34);
                 s.hit(b + 11, kKickChannel, kKick, 40);
                 s.hit(b + 8, kSnareChannel, kSnare, 50);
-                for (int r = 2; r < 16; r += 4) hat(b + r, r == 14 ? 18 : 16, r == 14);
+                s.hit(b + 5, kSnareChannel, kSnare, 12);
+                s.hit(b + 14, kSnareChannel, kSnare, 10);
+                for (int r = 0; r < 16; ++r)
+                    if (r % 4 == 2) hat(b + r, r == 14 ? 18 : 16, r == 14);
+                    else hat(b + r, r % 2 ? 5 : 8);
                 if (fill) {
                     s.hit(b + 15, kSnareChannel, kSnare, 26);
+                    tom(10, note(C, 4), 24);
                     tom(13, note(F, 3), 26);
                 }
                 break;
@@ -1029,7 +1093,8 @@ void writeDrums(Score& s, int base, const Section& sec) {
                 s.hit(b + 4, kSnareChannel, kSnare, 58);
                 s.hit(b + 12, kSnareChannel, kSnare, 58);
                 for (int r = 2; r < 16; r += 4) hat(b + r, 22, true);
-                hat(b, 16);
+                for (int r = 0; r < 16; ++r)
+                    if (r % 4 != 2 && r % 4 != 3) hat(b + r, r == 0 ? 16 : 7);
                 if (fill) {
                     s.hit(b + 14, kSnareChannel, kSnare, 20);
                     tom(13, note(A, 3), 30);
@@ -1042,7 +1107,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
                 s.hit(b + 4, kSnareChannel, kSnare, 62);
                 s.hit(b + 12, kSnareChannel, kSnare, 62);
                 s.hit(b + 9, kSnareChannel, kSnare, 14 + jitter(b, kSnareChannel, 4));
-                eighths(b, 22, 36);
+                eighths(b, 22, 36, 9);
                 hat(b + 7, 12);
                 if (fill) {
                     s.hit(b + 14, kKickChannel, kKick, 44);
@@ -1459,6 +1524,43 @@ void resolveRubs(Score& s) {
     }
 }
 
+// A line's note still ringing when the chord changes under it stops there if it is a semitone
+// (or a minor ninth) from a tone of the new chord: the lead's held note, the echo's repeat or
+// the descant's last note would otherwise sour the downbeat they ring into. An echo struck
+// with the change and rubbing against it is left out.
+void cutAtChanges(Score& s) {
+    constexpr int kUnder[4] = {kBassChannel, kPadChannel, kPadChannel + 1, kPadChannel + 2};
+    int under[4] = {-1, -1, -1, -1};
+    int line[2] = {-1, -1};
+    const int lines[2] = {kLeadChannel, kEchoChannel};
+    auto follow = [&](int r, int ch, int& pitch) {
+        const uint8_t n = s.at(r, ch).note;
+        if (n == kXmKeyOff) pitch = -1;
+        else if (n != kXmNoNote) pitch = n;
+    };
+    for (int r = 0; r < kSongRows; ++r) {
+        bool change = false;
+        for (int v = 0; v < 4; ++v) {
+            const XmCell& c = s.at(r, kUnder[v]);
+            change = change || (c.note != kXmNoNote && c.note != kXmKeyOff && c.instrument != 0);
+            follow(r, kUnder[v], under[v]);
+        }
+        for (int l = 0; l < 2; ++l) {
+            const bool held = s.at(r, lines[l]).note == kXmNoNote;
+            follow(r, lines[l], line[l]);
+            // The echo's repeat struck with the change gives way too; the lead's own notes are
+            // mended where they are written.
+            if (!change || (!held && lines[l] != kEchoChannel) || line[l] < 0) continue;
+            for (int u : under)
+                if (u >= 0 && rubsAbove(line[l], u)) {
+                    s.release(r, lines[l]);
+                    line[l] = -1;
+                    break;
+                }
+        }
+    }
+}
+
 // The bass makes room for the kick: a bass note struck with it starts lower and comes back
 // to its level on the next row, once the kick's boom has passed.
 constexpr int kDuckEighths = 6;
@@ -1473,6 +1575,16 @@ void duckUnderTheKick(Score& s) {
         bass.volume = uint8_t(0x10 + level * kDuckEighths / 8);
         if (s.inside(r + 1) && s.at(r + 1, kBassChannel).note == kXmNoNote)
             s.volumeColumn(r + 1, kBassChannel, uint8_t(0x10 + level));
+    }
+}
+
+// The hats' samples are made near full scale, bright and clean; the written volumes are the
+// figure's shape, and the hats play them at two fifths, under the kit.
+void setHatLevels(Score& s) {
+    for (int r = 0; r < kSongRows; ++r) {
+        XmCell& c = s.at(r, kHatChannel);
+        if ((c.instrument == kClosedHat || c.instrument == kOpenHat) && c.volume >= 0x10 && c.volume <= 0x50)
+            c.volume = uint8_t(0x10 + std::max(1, ((c.volume - 0x10) * 2 + 2) / 5));
     }
 }
 
@@ -1576,7 +1688,9 @@ XmModule composeTune() {
         writeHit(s, h.row, kSections[size_t(h.row / kRowsPerPattern)], h.crash, h.biggest);
     silenceRubs(s);
     resolveRubs(s);
+    cutAtChanges(s);
     duckUnderTheKick(s);
+    setHatLevels(s);
     writeFinale(s);
     placeInStereo(s, m.instruments);
     // The mix is made at full scale; the global volume brings it to the show's level.
