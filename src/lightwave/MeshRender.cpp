@@ -354,6 +354,64 @@ inline TexCoord meshSurfaceObject::texelOfPoint(Frame& f, int32_t at) {
     return f.texels[at];
 }
 
+// Opens a run for the surface of polygon p's triangles, after the batch's last step; false when
+// the surface cannot go by index.
+bool meshSurfaceObject::openRun(Frame& f, Batch& b, const PolygonSurface& surface) {
+    RunSlot slot;
+    const Bitmap *texture, *texture2;
+    if (!runStateOf(surface, slot, texture, texture2)) return false;
+    TriangleRun& run = b.runs[b.runCount];
+    const ScreenArrays& s = f.screen;
+    run.points = ScreenPointArrays{s.x, s.y, s.fixedX, s.row, s.w};
+    run.corners = b.corners + 3 * b.triangles;
+    run.colours = b.colours + b.triangles;
+    run.uv = b.uv + 3 * b.triangles;
+    run.uv2 = b.uv2 + 3 * b.triangles;
+    run.count = 0;
+    // As the record would carry them (bump-environment records carry no flags).
+    run.blendFlags = slot == RunSlot::BumpEnvironment ? 0 : int32_t(surface.blendFlags);
+    // Read only by the transparent kind, for which the record would hold the surface's.
+    run.transparency = float(surface.transparency);
+    run.texture = texture;
+    run.texture2 = texture2;
+    b.runSlots[b.runCount] = slot;
+    b.steps[b.stepCount++] = Batch::Step{nullptr, nullptr, true, b.runCount};
+    ++b.runCount;
+    b.runSurface = &surface;
+    return true;
+}
+
+// Appends polygon i (corner points c) to the run of its surface, opening one when the last step
+// is not such a run; false when its surface cannot go by index. Inlined into the set-up loop:
+// most triangles join the open run, and for them this is a few stores.
+[[gnu::always_inline]] inline bool meshSurfaceObject::appendToRun(Frame& f, Batch& b, const SurfacePolygon& p,
+                                                                  int32_t i, const int32_t* c) {
+    const PolygonSurface& surface = *p.surface();
+    if (b.runSurface != &surface && !openRun(f, b, surface)) return false;
+    const int32_t at = b.triangles++;
+    for (int k = 0; k < 3; ++k) b.corners[3 * at + k] = c[k];
+    switch (surface.textureMask) {
+        case 0: b.colours[at] = p.flatColour; break;
+        case 1:
+            for (int k = 0; k < 3; ++k)
+                b.uv[3 * at + k] = TexCoord{wholePart(p.imageCoords[k].u), wholePart(p.imageCoords[k].v)};
+            break;
+        // A run's corners are the mesh's own points (setUpBatch matched them).
+        case 2:
+            for (int k = 0; k < 3; ++k) b.uv[3 * at + k] = texelOfPoint(f, c[k]);
+            break;
+        default:
+            for (int k = 0; k < 3; ++k) {
+                b.uv[3 * at + k] = TexCoord{wholePart(p.imageCoords[k].u), wholePart(p.imageCoords[k].v)};
+                b.uv2[3 * at + k] = texelOfPoint(f, c[k]);
+            }
+            break;
+    }
+    ++b.runs[b.runCount - 1].count;
+    b.runLast[b.runCount - 1] = i;
+    return true;
+}
+
 // Each drawn polygon's flat colour, and then its place in the batch: appended to the open run
 // of its surface when its three corners are the mesh's projected, drawable points and the
 // driver takes runs, else its record filled (and the record drawn if its surface draws).
@@ -404,58 +462,6 @@ void meshSurfaceObject::setUpBatch(Frame& f, Batch& b) {
         b.runSurface = nullptr;
         b.steps[b.stepCount++] = Batch::Step{record, slot, drawable, -1};
     }
-}
-
-// Appends polygon i (corner points c) to the run of its surface, opening one when the last step
-// is not such a run; false when its surface cannot go by index.
-bool meshSurfaceObject::appendToRun(Frame& f, Batch& b, const SurfacePolygon& p, int32_t i, const int32_t* c) {
-    const PolygonSurface& surface = *p.surface();
-    if (b.runSurface != &surface) {
-        RunSlot slot;
-        const Bitmap *texture, *texture2;
-        if (!runStateOf(surface, slot, texture, texture2)) return false;
-        TriangleRun& run = b.runs[b.runCount];
-        const ScreenArrays& s = f.screen;
-        run.points = ScreenPointArrays{s.x, s.y, s.fixedX, s.row, s.w};
-        run.corners = b.corners + 3 * b.triangles;
-        run.colours = b.colours + b.triangles;
-        run.uv = b.uv + 3 * b.triangles;
-        run.uv2 = b.uv2 + 3 * b.triangles;
-        run.count = 0;
-        // As the record would carry them (bump-environment records carry no flags).
-        run.blendFlags = slot == RunSlot::BumpEnvironment ? 0 : int32_t(surface.blendFlags);
-        // Read only by the transparent kind, for which the record would hold the surface's.
-        run.transparency = float(surface.transparency);
-        run.texture = texture;
-        run.texture2 = texture2;
-        b.runSlots[b.runCount] = slot;
-        b.steps[b.stepCount++] = Batch::Step{nullptr, nullptr, true, b.runCount};
-        ++b.runCount;
-        b.runSurface = &surface;
-    }
-    TriangleRun& run = b.runs[b.runCount - 1];
-    const int32_t at = b.triangles++;
-    for (int k = 0; k < 3; ++k) b.corners[3 * at + k] = c[k];
-    switch (surface.textureMask) {
-        case 0: b.colours[at] = p.flatColour; break;
-        case 1:
-            for (int k = 0; k < 3; ++k)
-                b.uv[3 * at + k] = TexCoord{wholePart(p.imageCoords[k].u), wholePart(p.imageCoords[k].v)};
-            break;
-        // A run's corners are the mesh's own points (setUpBatch matched them).
-        case 2:
-            for (int k = 0; k < 3; ++k) b.uv[3 * at + k] = texelOfPoint(f, c[k]);
-            break;
-        default:
-            for (int k = 0; k < 3; ++k) {
-                b.uv[3 * at + k] = TexCoord{wholePart(p.imageCoords[k].u), wholePart(p.imageCoords[k].v)};
-                b.uv2[3 * at + k] = texelOfPoint(f, c[k]);
-            }
-            break;
-    }
-    ++run.count;
-    b.runLast[b.runCount - 1] = i;
-    return true;
 }
 
 // The batch's steps in polygon order while the next batch's polygons come into the cache.

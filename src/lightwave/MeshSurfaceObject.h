@@ -42,6 +42,7 @@ private:
     void shadeBatch(Frame& f, Batch& b, int32_t first, int32_t last);
     void setUpBatch(Frame& f, Batch& b);
     bool appendToRun(Frame& f, Batch& b, const SurfacePolygon& p, int32_t i, const int32_t* corners);
+    bool openRun(Frame& f, Batch& b, const PolygonSurface& surface);
     void fillBatch(Frame& f, Batch& b, int32_t next);
     // Corner k's environment texel, once per point and draw where the corner is a point of the
     // corner index, else from the corner's own normal: the same value either way.
