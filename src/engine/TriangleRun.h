@@ -4,23 +4,25 @@
 
 class Bitmap;
 
-// A mesh's points as the fillers take them, one array per field, indexed by point: what
-// raster/ScreenPoint.h works out for each point, once a frame. Triangles refer to the points by
-// index, so a corner shared by six triangles is projected once and read by all six.
-struct ScreenPointArrays {
-    const double* x = nullptr;
-    const double* y = nullptr;
-    const int64_t* fixedX = nullptr;
-    const int32_t* row = nullptr;
-    const float* w = nullptr;
+// A mesh's point as the fillers take it: what raster/ScreenPoint.h works out for each point,
+// once a frame. Triangles refer to the points by index, so a corner shared by six triangles is
+// projected once and read by all six. The fields sit together, half a cache line to a point, so
+// that a corner costs one line rather than one per field.
+struct alignas(32) ProjectedPoint {
+    double x = 0.0;
+    double y = 0.0;
+    int64_t fixedX = 0;
+    int32_t row = 0;
+    float w = 0.0f;
 };
+static_assert(sizeof(ProjectedPoint) == 32, "two projected points to a cache line");
 
 // Consecutive triangles of one surface, drawn in order by one slot: their corners' point
 // indices, three a triangle, and the surface's constant state once for all of them. Every
 // corner is drawable (finite, at or beyond the near plane); the mesh clips the others itself
 // and hands them over as records.
 struct TriangleRun {
-    ScreenPointArrays points;
+    const ProjectedPoint* points = nullptr;  // indexed by point
     const int32_t* corners = nullptr;  // 3 * count point indices
     int32_t count = 0;
     int32_t blendFlags = 0;

@@ -213,11 +213,9 @@ void MeshObject::buildCornerIndex() {
         }
     }
     faceNormals_.assign(size_t(count_), Vector(0.0, 0.0, 0.0));
-    screenX_.assign(size_t(points), 0.0);
-    screenY_.assign(size_t(points), 0.0);
-    screenFixedX_.assign(size_t(points), 0);
-    screenRow_.assign(size_t(points), kNotDrawableRow);
-    screenW_.assign(size_t(points), 0.0f);
+    ProjectedPoint unseen;
+    unseen.row = kNotDrawableRow;
+    screenPoints_.assign(size_t(points), unseen);
     lightDirections_.assign(size_t(points), Vector(0.0, 0.0, 0.0));
     lightDirectionDraws_.assign(size_t(points), 0u);
     environmentTexels_.assign(size_t(points), TexCoord{0.0f, 0.0f});

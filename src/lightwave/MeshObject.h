@@ -6,6 +6,7 @@
 
 #include "engine/Matrix.h"
 #include "engine/PointCloud.h"
+#include "engine/TriangleRun.h"
 #include "lightwave/SurfacePolygon.h"
 
 // A triangle mesh: the point cloud's points are its vertices (sources in object space, points
@@ -57,20 +58,11 @@ public:
     const int32_t* cornerPoints() const {
         return indexedPolygons_ == count_ && indexedPoints_ == pointCount() ? cornerPoint_.data() : nullptr;
     }
-    // The renderer's per-frame projections of the points, one array per field of a screen point
-    // (raster/ScreenPoint.h), indexed by point; sized with the corner index (valid while
-    // cornerPoints() is not null). A point that is not drawable has row kNotDrawableRow.
-    struct ScreenArrays {
-        double* x;
-        double* y;
-        int64_t* fixedX;
-        int32_t* row;
-        float* w;
-    };
+    // The renderer's per-frame projections of the points (raster/ScreenPoint.h), indexed by
+    // point; sized with the corner index (valid while cornerPoints() is not null). A point that
+    // is not drawable has row kNotDrawableRow.
     static constexpr int32_t kNotDrawableRow = INT32_MIN;
-    ScreenArrays screenArrays() {
-        return {screenX_.data(), screenY_.data(), screenFixedX_.data(), screenRow_.data(), screenW_.data()};
-    }
+    ProjectedPoint* screenPoints() { return screenPoints_.data(); }
     // Per point, the renderer's normalised direction from the eye light, and the draw it was
     // taken in (sized with the corner index, like the screen points).
     Vector* lightDirections() { return lightDirections_.data(); }
@@ -101,10 +93,7 @@ private:
     std::vector<int32_t> cornerPolygon_;
     std::vector<int32_t> cornerPoint_;  // three per polygon
     std::vector<Vector> faceNormals_;   // each polygon's face normal, gathered for the sums
-    std::vector<double> screenX_, screenY_;
-    std::vector<int64_t> screenFixedX_;
-    std::vector<int32_t> screenRow_;
-    std::vector<float> screenW_;
+    std::vector<ProjectedPoint> screenPoints_;
     std::vector<Vector> lightDirections_;
     std::vector<uint32_t> lightDirectionDraws_;
     std::vector<TexCoord> environmentTexels_;

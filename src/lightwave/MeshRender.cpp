@@ -141,7 +141,7 @@ struct meshSurfaceObject::Frame {
     // light and the environment texels, each once per point and draw, stamped with the draw
     // they were taken in.
     const int32_t* corners;
-    ScreenArrays screen;
+    ProjectedPoint* screen;
     Vector* fromLight;
     uint32_t* takenIn;
     TexCoord* texels;
@@ -236,7 +236,7 @@ meshSurfaceObject::Frame meshSurfaceObject::beginFrame(Bitmap* target, RenderDri
     f.pointTotal = pointCount();
     f.corners = cornerPoints();
     const bool indexed = f.corners != nullptr;
-    f.screen = indexed ? screenArrays() : ScreenArrays{};
+    f.screen = indexed ? screenPoints() : nullptr;
     f.fromLight = indexed ? lightDirections() : nullptr;
     f.takenIn = indexed ? lightDirectionDraws() : nullptr;
     f.texels = indexed ? environmentTexels() : nullptr;
@@ -265,7 +265,7 @@ meshSurfaceObject::Frame meshSurfaceObject::beginFrame(Bitmap* target, RenderDri
 // results depend on that point alone, so the pass gives what separate passes would.
 void meshSurfaceObject::transformAndProject(Frame& f) {
     const Matrix turn = f.turn, toCamera = f.toCamera;  // locals: the stores below would reload members
-    const ScreenArrays screen = f.screen;
+    ProjectedPoint* const screen = f.screen;
     const bool project = f.corners != nullptr;
     const int32_t width = project ? f.target->width : 0, height = project ? f.target->height : 0;
     for (int32_t i = 0; i < f.pointTotal; ++i) {
@@ -278,13 +278,9 @@ void meshSurfaceObject::transformAndProject(Frame& f) {
         if (!project) continue;
         if (drawableCorner(point->position)) {
             const ScreenPoint s = screenPointOf(point->position, width, height);
-            screen.x[i] = s.x;
-            screen.y[i] = s.y;
-            screen.fixedX[i] = s.fixedX;
-            screen.row[i] = s.row;
-            screen.w[i] = s.w;
+            screen[i] = ProjectedPoint{s.x, s.y, s.fixedX, s.row, s.w};
         } else {
-            screen.row[i] = kNotDrawableRow;
+            screen[i].row = kNotDrawableRow;
         }
         if (f.lightForAll) {
             f.fromLight[i] = fromLightTo(point->position);
@@ -361,8 +357,7 @@ bool meshSurfaceObject::openRun(Frame& f, Batch& b, const PolygonSurface& surfac
     const Bitmap *texture, *texture2;
     if (!runStateOf(surface, slot, texture, texture2)) return false;
     TriangleRun& run = b.runs[b.runCount];
-    const ScreenArrays& s = f.screen;
-    run.points = ScreenPointArrays{s.x, s.y, s.fixedX, s.row, s.w};
+    run.points = f.screen;
     run.corners = b.corners + 3 * b.triangles;
     run.colours = b.colours + b.triangles;
     run.uv = b.uv + 3 * b.triangles;
@@ -431,7 +426,7 @@ void meshSurfaceObject::setUpBatch(Frame& f, Batch& b) {
         for (int k = 0; indexed && k < 3; ++k)
             indexed = c[k] >= 0 && f.cloud[c[k]] == p.vertices[k];
         bool drawable = indexed;
-        for (int k = 0; drawable && k < 3; ++k) drawable = f.screen.row[c[k]] != kNotDrawableRow;
+        for (int k = 0; drawable && k < 3; ++k) drawable = f.screen[c[k]].row != kNotDrawableRow;
 
         if (f.byIndex && drawable && appendToRun(f, b, p, i, c)) continue;
 

@@ -112,7 +112,7 @@ inline uint8_t comparisonsOfLane(const uint32_t (&lt)[6], int lane) {
 
 // Two triangles to a double register, four to an integer one.
 void triangleSetUpSse2(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out) {
-    const ScreenPointArrays& p = run.points;
+    const ProjectedPoint* p = run.points;
     const __m128d scale = _mm_set1_pd(65536.0), minusOne = _mm_set1_pd(-1.0);
     const __m128d edge = _mm_set1_pd(double(width) * 65536.0);
     const __m128i one = _mm_set1_epi32(1), lastRow = _mm_set1_epi32(height - 1);
@@ -125,8 +125,8 @@ void triangleSetUpSse2(const TriangleRun& run, int32_t width, int32_t height, ui
             const int32_t* a = c + 6 * h;  // two triangles: a[0..2] and a[3..5]
             __m128d y[3], x[3];
             for (int k = 0; k < 3; ++k) {
-                y[k] = _mm_setr_pd(p.y[a[k]], p.y[a[3 + k]]);
-                x[k] = _mm_mul_pd(_mm_setr_pd(p.x[a[k]], p.x[a[3 + k]]), scale);
+                y[k] = _mm_setr_pd(p[a[k]].y, p[a[3 + k]].y);
+                x[k] = _mm_mul_pd(_mm_setr_pd(p[a[k]].x, p[a[3 + k]].x), scale);
                 left &= uint32_t(_mm_movemask_pd(_mm_cmple_pd(x[k], minusOne))) << (2 * h) | (0x3u << (2 - 2 * h));
                 right &= uint32_t(_mm_movemask_pd(_mm_cmpge_pd(x[k], edge))) << (2 * h) | (0x3u << (2 - 2 * h));
             }
@@ -137,7 +137,7 @@ void triangleSetUpSse2(const TriangleRun& run, int32_t width, int32_t height, ui
         }
         __m128i above = _mm_set1_epi32(-1), below = _mm_set1_epi32(-1);
         for (int k = 0; k < 3; ++k) {
-            const __m128i row = _mm_setr_epi32(p.row[c[k]], p.row[c[3 + k]], p.row[c[6 + k]], p.row[c[9 + k]]);
+            const __m128i row = _mm_setr_epi32(p[c[k]].row, p[c[3 + k]].row, p[c[6 + k]].row, p[c[9 + k]].row);
             above = _mm_and_si128(above, _mm_cmplt_epi32(row, one));
             below = _mm_and_si128(below, _mm_cmpgt_epi32(row, lastRow));
         }
@@ -151,7 +151,7 @@ void triangleSetUpSse2(const TriangleRun& run, int32_t width, int32_t height, ui
 // Four triangles to a double register, eight to an integer one.
 __attribute__((target("avx2"))) void triangleSetUpAvx2(const TriangleRun& run, int32_t width, int32_t height,
                                                       uint8_t* out) {
-    const ScreenPointArrays& p = run.points;
+    const ProjectedPoint* p = run.points;
     const __m256d scale = _mm256_set1_pd(65536.0), minusOne = _mm256_set1_pd(-1.0);
     const __m256d edge = _mm256_set1_pd(double(width) * 65536.0);
     const __m256i one = _mm256_set1_epi32(1), lastRow = _mm256_set1_epi32(height - 1);
@@ -167,8 +167,8 @@ __attribute__((target("avx2"))) void triangleSetUpAvx2(const TriangleRun& run, i
                 // Plain loads: a gather costs more than the loads it stands for on the CPUs we
                 // measure on (see core/PixelOps.cpp).
                 const int32_t i0 = a[k], i1 = a[3 + k], i2 = a[6 + k], i3 = a[9 + k];
-                y[k] = _mm256_setr_pd(p.y[i0], p.y[i1], p.y[i2], p.y[i3]);
-                x[k] = _mm256_mul_pd(_mm256_setr_pd(p.x[i0], p.x[i1], p.x[i2], p.x[i3]), scale);
+                y[k] = _mm256_setr_pd(p[i0].y, p[i1].y, p[i2].y, p[i3].y);
+                x[k] = _mm256_mul_pd(_mm256_setr_pd(p[i0].x, p[i1].x, p[i2].x, p[i3].x), scale);
                 const uint32_t others = 0xFu << (4 - 4 * h);
                 left &= uint32_t(_mm256_movemask_pd(_mm256_cmp_pd(x[k], minusOne, _CMP_LE_OQ))) << (4 * h) | others;
                 right &= uint32_t(_mm256_movemask_pd(_mm256_cmp_pd(x[k], edge, _CMP_GE_OQ))) << (4 * h) | others;
@@ -181,9 +181,9 @@ __attribute__((target("avx2"))) void triangleSetUpAvx2(const TriangleRun& run, i
         }
         __m256i above = _mm256_set1_epi32(-1), below = _mm256_set1_epi32(-1);
         for (int k = 0; k < 3; ++k) {
-            const __m256i row = _mm256_setr_epi32(p.row[c[k]], p.row[c[3 + k]], p.row[c[6 + k]], p.row[c[9 + k]],
-                                                  p.row[c[12 + k]], p.row[c[15 + k]], p.row[c[18 + k]],
-                                                  p.row[c[21 + k]]);
+            const __m256i row = _mm256_setr_epi32(p[c[k]].row, p[c[3 + k]].row, p[c[6 + k]].row, p[c[9 + k]].row,
+                                                  p[c[12 + k]].row, p[c[15 + k]].row, p[c[18 + k]].row,
+                                                  p[c[21 + k]].row);
             above = _mm256_and_si256(above, _mm256_cmpgt_epi32(one, row));
             below = _mm256_and_si256(below, _mm256_cmpgt_epi32(row, lastRow));
         }

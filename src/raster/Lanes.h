@@ -46,13 +46,13 @@ int32_t seenSprites(const Vertex* const* points, int32_t count, const SpriteBoun
 // product is at least that (the truncation is toward zero, the saturation far beyond both).
 constexpr uint8_t kOffTarget = 0xFF;
 
-inline uint8_t triangleSetUp(const ScreenPointArrays& p, const int32_t* c, int32_t width, int32_t height) {
-    const double y[3] = {p.y[c[0]], p.y[c[1]], p.y[c[2]]};
+inline uint8_t triangleSetUp(const ProjectedPoint* p, const int32_t* c, int32_t width, int32_t height) {
+    const double y[3] = {p[c[0]].y, p[c[1]].y, p[c[2]].y};
     const double edge = double(width) * 65536.0;
     bool above = true, below = true, left = true, right = true;
     for (int k = 0; k < 3; ++k) {
-        const int32_t row = p.row[c[k]];
-        const double fixed = p.x[c[k]] * 65536.0;
+        const int32_t row = p[c[k]].row;
+        const double fixed = p[c[k]].x * 65536.0;
         above = above && row <= 0;
         below = below && row >= height;
         left = left && fixed <= -1.0;

@@ -22,15 +22,14 @@ namespace {
 template <class Attr, int N, class Attributes>
 [[gnu::always_inline]] inline void cornersOf(const TriangleRun& run, int32_t t, RasterVertex<Attr, N> (&out)[3],
                                              Attributes attributes) {
-    const ScreenPointArrays& p = run.points;
     const int32_t* c = run.corners + 3 * size_t(t);
     for (int k = 0; k < 3; ++k) {
-        const int32_t at = c[k];
-        out[k].x = p.x[at];
-        out[k].y = p.y[at];
-        out[k].fixedX = p.fixedX[at];
-        out[k].row = p.row[at];
-        out[k].values.w = p.w[at];
+        const ProjectedPoint& p = run.points[c[k]];
+        out[k].x = p.x;
+        out[k].y = p.y;
+        out[k].fixedX = p.fixedX;
+        out[k].row = p.row;
+        out[k].values.w = p.w;
         attributes(k, out[k].values);
     }
 }
@@ -76,10 +75,9 @@ void fillTexturedRun(const TriangleRun& run, const SpanTarget& span, const Rule&
 // The two-texture fillers' test: counter-clockwise on screen (y down) faces away.
 bool runTriangleFacesAway(const TriangleRun& run, int32_t t) {
     const int32_t* c = run.corners + 3 * size_t(t);
-    const double* x = run.points.x;
-    const double* y = run.points.y;
-    const double ax = x[c[1]] - x[c[0]], ay = y[c[1]] - y[c[0]];
-    const double bx = x[c[2]] - x[c[1]], by = y[c[2]] - y[c[1]];
+    const ProjectedPoint* p = run.points;
+    const double ax = p[c[1]].x - p[c[0]].x, ay = p[c[1]].y - p[c[0]].y;
+    const double bx = p[c[2]].x - p[c[1]].x, by = p[c[2]].y - p[c[1]].y;
     return ax * by - ay * bx < 0.0;
 }
 

@@ -109,7 +109,9 @@ TEST(Lanes, TriangleSetUpGivesTheFillsOrderAndOffTargetTest) {
     for (int t = 0; t < 64 * 40 + 7; ++t)
         for (int k = 0; k < 3; ++k) corners.push_back(int32_t(random() % uint32_t(points)));
     TriangleRun run;
-    run.points = ScreenPointArrays{x.data(), y.data(), fixedX.data(), row.data(), w.data()};
+    std::vector<ProjectedPoint> projected(x.size());
+    for (size_t i = 0; i < x.size(); ++i) projected[i] = ProjectedPoint{x[i], y[i], fixedX[i], row[i], w[i]};
+    run.points = projected.data();
     run.corners = corners.data();
     run.count = int32_t(corners.size() / 3);
 
