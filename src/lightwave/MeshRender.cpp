@@ -13,7 +13,7 @@
 #include "engine/TriangleRun.h"
 #include "raster/NearClipper.h"
 #include "raster/ScreenPoint.h"
-#include "raster/Simd.h"
+#include "raster/Lanes.h"
 
 namespace {
 
@@ -294,7 +294,7 @@ void meshSurfaceObject::transformAndProject(Frame& f) {
 }
 
 // Every polygon's normal turned, drawn or not; the batch's drawn polygons picked, and the flat
-// ones' light cosines worked out together, two triangles to a register (raster/Simd.h).
+// ones' light cosines worked out together, several triangles to a register (raster/Lanes.h).
 void meshSurfaceObject::shadeBatch(Frame& f, Batch& b, int32_t first, int32_t last) {
     const Matrix turn = f.turn;
     b.takenCount = 0;
@@ -327,12 +327,7 @@ void meshSurfaceObject::shadeBatch(Frame& f, Batch& b, int32_t first, int32_t la
         b.dz[flatCount] = d.z;
         ++flatCount;
     }
-    // An odd count is padded with a harmless pair.
-    if (flatCount & 1) {
-        b.nx[flatCount] = b.ny[flatCount] = b.nz[flatCount] = 1.0;
-        b.dx[flatCount] = b.dy[flatCount] = b.dz[flatCount] = 0.0;
-    }
-    negatedUnitCosines(b.cosine, b.nx, b.ny, b.nz, b.dx, b.dy, b.dz, flatCount);
+    lanes::negatedUnitCosines(b.cosine, b.nx, b.ny, b.nz, b.dx, b.dy, b.dz, flatCount);
 }
 
 TexCoord meshSurfaceObject::texelOf(Frame& f, int32_t polygon, int k, const Vertex* corner) {

@@ -199,6 +199,61 @@ void triangleSetUpAvx2(const TriangleRun& run, int32_t width, int32_t height, ui
 }
 #endif
 
+void negatedUnitCosinesReference(double* cosine, const double* nx, const double* ny, const double* nz,
+                                 const double* dx, const double* dy, const double* dz, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) cosine[k] = negatedUnitCosine(nx[k], ny[k], nz[k], dx[k], dy[k], dz[k]);
+}
+
+void negatedUnitCosinesSse2(double* cosine, const double* nx, const double* ny, const double* nz,
+                            const double* dx, const double* dy, const double* dz, int32_t count) {
+    const __m128d sign = _mm_set1_pd(-0.0);
+    int32_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+        const __m128d x = _mm_loadu_pd(nx + k), y = _mm_loadu_pd(ny + k), z = _mm_loadu_pd(nz + k);
+        const __m128d length =
+            _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)));
+        const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(dx + k), _mm_div_pd(x, length)),
+                                                  _mm_mul_pd(_mm_loadu_pd(dy + k), _mm_div_pd(y, length))),
+                                       _mm_mul_pd(_mm_loadu_pd(dz + k), _mm_div_pd(z, length)));
+        _mm_storeu_pd(cosine + k, _mm_xor_pd(dot, sign));
+    }
+    negatedUnitCosinesReference(cosine + k, nx + k, ny + k, nz + k, dx + k, dy + k, dz + k, count - k);
+}
+
+#ifdef VT_LANES_AVX2
+// Only AVX's arithmetic: no fused multiply-add, whose single rounding would change the bits.
+__attribute__((target("avx"))) void negatedUnitCosinesAvx2(double* cosine, const double* nx, const double* ny,
+                                                          const double* nz, const double* dx, const double* dy,
+                                                          const double* dz, int32_t count) {
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m256d x = _mm256_loadu_pd(nx + k), y = _mm256_loadu_pd(ny + k), z = _mm256_loadu_pd(nz + k);
+        const __m256d length = _mm256_sqrt_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)), _mm256_mul_pd(z, z)));
+        const __m256d dot =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(dx + k), _mm256_div_pd(x, length)),
+                                        _mm256_mul_pd(_mm256_loadu_pd(dy + k), _mm256_div_pd(y, length))),
+                          _mm256_mul_pd(_mm256_loadu_pd(dz + k), _mm256_div_pd(z, length)));
+        _mm256_storeu_pd(cosine + k, _mm256_xor_pd(dot, sign));
+    }
+    negatedUnitCosinesSse2(cosine + k, nx + k, ny + k, nz + k, dx + k, dy + k, dz + k, count - k);
+}
+#else
+void negatedUnitCosinesAvx2(double* cosine, const double* nx, const double* ny, const double* nz,
+                            const double* dx, const double* dy, const double* dz, int32_t count) {
+    negatedUnitCosinesSse2(cosine, nx, ny, nz, dx, dy, dz, count);
+}
+#endif
+
+void negatedUnitCosines(double* cosine, const double* nx, const double* ny, const double* nz, const double* dx,
+                        const double* dy, const double* dz, int32_t count) {
+    if (pixelops::activeRowPath() == pixelops::RowPath::Avx2)
+        negatedUnitCosinesAvx2(cosine, nx, ny, nz, dx, dy, dz, count);
+    else
+        negatedUnitCosinesSse2(cosine, nx, ny, nz, dx, dy, dz, count);
+}
+
 void triangleSetUp(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out) {
     if (pixelops::activeRowPath() == pixelops::RowPath::Avx2) triangleSetUpAvx2(run, width, height, out);
     else triangleSetUpSse2(run, width, height, out);

@@ -61,6 +61,23 @@ inline uint8_t triangleSetUp(const ProjectedPoint* p, const int32_t* c, int32_t 
     return above || below || left || right ? kOffTarget : uint8_t(rowComparisons(y));
 }
 
+// Flat shading's cosines: cosine[k] = -dot(d, n / |n|) for the count directions d and normals
+// n given as arrays of x, y and z, in the scalar order (the length's square root, the three
+// divisions, the dot product's sum left to right). The square roots and divisions of the lanes
+// are independent, so they overlap; a wider register overlaps more of them.
+inline double negatedUnitCosine(double nx, double ny, double nz, double dx, double dy, double dz) {
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    return -(dx * (nx / length) + dy * (ny / length) + dz * (nz / length));
+}
+void negatedUnitCosinesReference(double* cosine, const double* nx, const double* ny, const double* nz,
+                                 const double* dx, const double* dy, const double* dz, int32_t count);
+void negatedUnitCosinesSse2(double* cosine, const double* nx, const double* ny, const double* nz,
+                            const double* dx, const double* dy, const double* dz, int32_t count);
+void negatedUnitCosinesAvx2(double* cosine, const double* nx, const double* ny, const double* nz,
+                            const double* dx, const double* dy, const double* dz, int32_t count);
+void negatedUnitCosines(double* cosine, const double* nx, const double* ny, const double* nz, const double* dx,
+                        const double* dy, const double* dz, int32_t count);
+
 // out[t] for each triangle t of the run; each form gives the same bytes.
 void triangleSetUpReference(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);
 void triangleSetUpSse2(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);

@@ -120,19 +120,3 @@ inline __m128i bumpedIndices(__m128i column, __m128i row, __m128i gradient) {
 
 }  // namespace texelquads
 
-// -dot(d, n / |n|) for count (even) pairs of directions d and normals n, each given as three
-// 16-byte-aligned arrays of x, y and z, two to a register: each lane does the same correctly
-// rounded operations in the same order as the scalar form, so the results agree bit for bit.
-// The square roots and divisions of the two lanes are independent, so they overlap.
-inline void negatedUnitCosines(double* cosine, const double* nx, const double* ny, const double* nz,
-                               const double* dx, const double* dy, const double* dz, int32_t count) {
-    for (int32_t k = 0; k < count; k += 2) {
-        const __m128d x = _mm_load_pd(nx + k), y = _mm_load_pd(ny + k), z = _mm_load_pd(nz + k);
-        const __m128d length =
-            _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)));
-        const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_load_pd(dx + k), _mm_div_pd(x, length)),
-                                                  _mm_mul_pd(_mm_load_pd(dy + k), _mm_div_pd(y, length))),
-                                       _mm_mul_pd(_mm_load_pd(dz + k), _mm_div_pd(z, length)));
-        _mm_store_pd(cosine + k, _mm_xor_pd(dot, _mm_set1_pd(-0.0)));  // -dot, sign flipped
-    }
-}

@@ -61,6 +61,53 @@ TEST(Lanes, SpriteTestGivesTheSameSpritesInEveryForm) {
     EXPECT_EQ(kept, (std::vector<int32_t>{0, 6, 9, 10, 11, 12, 15, 16}));
 }
 
+// Flat shading's cosines in lanes keep the bits of the one-at-a-time shading, -dot(d, n
+// normalised), for every count (so each form's tails run) and for the normals whose length is
+// zero, subnormal, overflowing, infinite or not a number.
+TEST(Lanes, ShadingCosinesKeepTheOneAtATimeBits) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    std::vector<Vector> n = {{0, 0, 0}, {1e-310, 0, 0}, {1e300, 1e300, 0}, {inf, 0, 1}, {0, nan, 1},
+                             {-0.0, 0, 1}, {0.6, 0.8, 0}, {3, -4, 12}};
+    std::vector<Vector> d = {{0, 0, -1}, {0.5, 0.5, 0.5}, {1, 0, 0},  {0, 0, 1},
+                             {0, 1, 0},  {0, 0, -1},      {-1, 0, 0}, {0.2, 0.3, 0.9}};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> any(-2.0, 2.0);
+    while (n.size() < 8 * 5 + 3) {
+        n.push_back(Vector(any(random), any(random), any(random)));
+        d.push_back(Vector(any(random), any(random), any(random)).normalise());
+    }
+    const size_t total = n.size();
+    std::vector<double> nx, ny, nz, dx, dy, dz;
+    for (size_t k = 0; k < total; ++k) {
+        nx.push_back(n[k].x), ny.push_back(n[k].y), nz.push_back(n[k].z);
+        dx.push_back(d[k].x), dy.push_back(d[k].y), dz.push_back(d[k].z);
+    }
+    auto bits = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (int32_t count : {0, 1, 2, 3, 5, 7, int32_t(total)}) {
+        std::vector<double> reference(total, 9.0), sse2(reference), avx2(reference);
+        lanes::negatedUnitCosinesReference(reference.data(), nx.data(), ny.data(), nz.data(), dx.data(), dy.data(),
+                                           dz.data(), count);
+        lanes::negatedUnitCosinesSse2(sse2.data(), nx.data(), ny.data(), nz.data(), dx.data(), dy.data(), dz.data(),
+                                      count);
+        if (pixelops::rowPathAvailable(RowPath::Avx2))
+            lanes::negatedUnitCosinesAvx2(avx2.data(), nx.data(), ny.data(), nz.data(), dx.data(), dy.data(),
+                                          dz.data(), count);
+        else
+            avx2 = reference;
+        for (size_t k = 0; k < total; ++k) {
+            Vector unit = n[k];
+            const double want = int32_t(k) < count ? -dot(d[k], unit.normalise()) : 9.0;  // nothing past count
+            EXPECT_EQ(bits(reference[k]), bits(want)) << count << " " << k;
+            EXPECT_EQ(bits(sse2[k]), bits(want)) << count << " " << k;
+            EXPECT_EQ(bits(avx2[k]), bits(want)) << count << " " << k;
+        }
+    }
+}
+
 // drawSprites leaves out sprites before drawing them; what it draws must be every pixel the
 // sprite-by-sprite loop draws, with the sprite left at the last point, on both paths.
 TEST(Lanes, DrawSpritesDrawsWhatEachDrawSpriteDraws) {
