@@ -282,14 +282,16 @@ void meshSurfaceObject::transformAndProject(Frame& f) {
         } else {
             screen[i].row = kNotDrawableRow;
         }
-        if (f.lightForAll) {
-            f.fromLight[i] = fromLightTo(point->position);
-            f.takenIn[i] = draws_;
-        }
         if (f.texelsForAll) {
             f.texels[i] = environmentCoord(point->normal);
             f.texelsTakenIn[i] = draws_;
         }
+    }
+    // The directions after the pass, several points to a register: their square roots and
+    // divisions overlap there, where one point's would wait on the divider.
+    if (f.lightForAll) {
+        lanes::unitDirections(f.cloud, f.pointTotal, kLight, f.fromLight);
+        std::fill_n(f.takenIn, f.pointTotal, draws_);
     }
 }
 

@@ -254,6 +254,67 @@ void negatedUnitCosines(double* cosine, const double* nx, const double* ny, cons
         negatedUnitCosinesSse2(cosine, nx, ny, nz, dx, dy, dz, count);
 }
 
+void unitDirectionsReference(const Vertex* const* points, int32_t count, const Vector& from, Vector* out) {
+    for (int32_t i = 0; i < count; ++i) {
+        Vector d = points[i]->position - from;
+        out[i] = d.normalise();
+    }
+}
+
+void unitDirectionsSse2(const Vertex* const* points, int32_t count, const Vector& from, Vector* out) {
+    const __m128d fx = _mm_set1_pd(from.x), fy = _mm_set1_pd(from.y), fz = _mm_set1_pd(from.z);
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const Vector& a = points[i]->position;
+        const Vector& b = points[i + 1]->position;
+        const __m128d x = _mm_sub_pd(_mm_setr_pd(a.x, b.x), fx), y = _mm_sub_pd(_mm_setr_pd(a.y, b.y), fy),
+                      z = _mm_sub_pd(_mm_setr_pd(a.z, b.z), fz);
+        const __m128d length =
+            _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)));
+        alignas(16) double ux[2], uy[2], uz[2];
+        _mm_store_pd(ux, _mm_div_pd(x, length));
+        _mm_store_pd(uy, _mm_div_pd(y, length));
+        _mm_store_pd(uz, _mm_div_pd(z, length));
+        for (int l = 0; l < 2; ++l) out[i + l] = Vector(ux[l], uy[l], uz[l]);
+    }
+    unitDirectionsReference(points + i, count - i, from, out + i);
+}
+
+#ifdef VT_LANES_AVX2
+// Only AVX's arithmetic: no fused multiply-add, whose single rounding would change the bits.
+__attribute__((target("avx"))) void unitDirectionsAvx2(const Vertex* const* points, int32_t count,
+                                                      const Vector& from, Vector* out) {
+    const __m256d fx = _mm256_set1_pd(from.x), fy = _mm256_set1_pd(from.y), fz = _mm256_set1_pd(from.z);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const Vector& a = points[i]->position;
+        const Vector& b = points[i + 1]->position;
+        const Vector& c = points[i + 2]->position;
+        const Vector& d = points[i + 3]->position;
+        const __m256d x = _mm256_sub_pd(_mm256_setr_pd(a.x, b.x, c.x, d.x), fx);
+        const __m256d y = _mm256_sub_pd(_mm256_setr_pd(a.y, b.y, c.y, d.y), fy);
+        const __m256d z = _mm256_sub_pd(_mm256_setr_pd(a.z, b.z, c.z, d.z), fz);
+        const __m256d length = _mm256_sqrt_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)), _mm256_mul_pd(z, z)));
+        alignas(32) double ux[4], uy[4], uz[4];
+        _mm256_store_pd(ux, _mm256_div_pd(x, length));
+        _mm256_store_pd(uy, _mm256_div_pd(y, length));
+        _mm256_store_pd(uz, _mm256_div_pd(z, length));
+        for (int l = 0; l < 4; ++l) out[i + l] = Vector(ux[l], uy[l], uz[l]);
+    }
+    unitDirectionsSse2(points + i, count - i, from, out + i);
+}
+#else
+void unitDirectionsAvx2(const Vertex* const* points, int32_t count, const Vector& from, Vector* out) {
+    unitDirectionsSse2(points, count, from, out);
+}
+#endif
+
+void unitDirections(const Vertex* const* points, int32_t count, const Vector& from, Vector* out) {
+    if (pixelops::activeRowPath() == pixelops::RowPath::Avx2) unitDirectionsAvx2(points, count, from, out);
+    else unitDirectionsSse2(points, count, from, out);
+}
+
 void triangleSetUp(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out) {
     if (pixelops::activeRowPath() == pixelops::RowPath::Avx2) triangleSetUpAvx2(run, width, height, out);
     else triangleSetUpSse2(run, width, height, out);

@@ -78,6 +78,13 @@ void negatedUnitCosinesAvx2(double* cosine, const double* nx, const double* ny, 
 void negatedUnitCosines(double* cosine, const double* nx, const double* ny, const double* nz, const double* dx,
                         const double* dy, const double* dz, int32_t count);
 
+// out[i] = points[i]->position - from, normalised as Vector::normalise does it (w = 1; a point
+// on from gives NaN), for i in [0, count). Each form gives the same bits.
+void unitDirectionsReference(const Vertex* const* points, int32_t count, const Vector& from, Vector* out);
+void unitDirectionsSse2(const Vertex* const* points, int32_t count, const Vector& from, Vector* out);
+void unitDirectionsAvx2(const Vertex* const* points, int32_t count, const Vector& from, Vector* out);
+void unitDirections(const Vertex* const* points, int32_t count, const Vector& from, Vector* out);
+
 // out[t] for each triangle t of the run; each form gives the same bytes.
 void triangleSetUpReference(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);
 void triangleSetUpSse2(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);

@@ -108,6 +108,39 @@ TEST(Lanes, ShadingCosinesKeepTheOneAtATimeBits) {
     }
 }
 
+// The directions from the light to every point keep the bits of the one-at-a-time form, for the
+// edge points above (NaN, infinities, squares that overflow) and a point on the light itself.
+TEST(Lanes, UnitDirectionsKeepTheOneAtATimeBits) {
+    std::vector<Vertex> points = edgeAndRandomPoints();
+    const Vector light(0.0, 0.0, 1.0);
+    points[5].position = light;
+    std::vector<const Vertex*> at;
+    for (const Vertex& v : points) at.push_back(&v);
+    auto bits = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (int32_t count : {0, 1, 3, 6, int32_t(at.size())}) {
+        std::vector<Vector> reference(at.size()), sse2(at.size()), avx2(at.size());
+        lanes::unitDirectionsReference(at.data(), count, light, reference.data());
+        lanes::unitDirectionsSse2(at.data(), count, light, sse2.data());
+        if (pixelops::rowPathAvailable(RowPath::Avx2)) lanes::unitDirectionsAvx2(at.data(), count, light, avx2.data());
+        else avx2 = reference;
+        for (int32_t i = 0; i < count; ++i) {
+            Vector want = points[size_t(i)].position - light;
+            want.normalise();
+            for (const std::vector<Vector>* got : {&reference, &sse2, &avx2}) {
+                const Vector& g = (*got)[size_t(i)];
+                EXPECT_EQ(bits(g.x), bits(want.x)) << count << " " << i;
+                EXPECT_EQ(bits(g.y), bits(want.y)) << count << " " << i;
+                EXPECT_EQ(bits(g.z), bits(want.z)) << count << " " << i;
+                EXPECT_EQ(g.w, 1.0) << count << " " << i;
+            }
+        }
+    }
+}
+
 // drawSprites leaves out sprites before drawing them; what it draws must be every pixel the
 // sprite-by-sprite loop draws, with the sprite left at the last point, on both paths.
 TEST(Lanes, DrawSpritesDrawsWhatEachDrawSpriteDraws) {
