@@ -3,11 +3,13 @@
 // second climax is new music.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "assets/music/Instruments.h"
 #include "assets/music/ShowTiming.h"
 #include "assets/music/Tune.h"
 
@@ -139,6 +141,35 @@ TEST_F(Tune, TheDrumsSettleIntoAGroove) {
         }
         EXPECT_LE(seen.size() * 3, bars) << seen.size() << " distinct bars of " << bars << " on channel "
                                          << channels.front();
+    }
+}
+
+// The hats drive the groove instead of whispering under it: in the bars the kick plays, the
+// closed hat's middle volume and the open hat's and shaker's are at a third of full scale or
+// near it, and a closed hat's quietest sixteenth is still heard.
+TEST_F(Tune, TheHatLayerIsNotBuried) {
+    std::map<uint8_t, std::vector<int>> volumes;  // instrument -> its written volumes
+    for (uint8_t o : module_->orders) {
+        const XmPattern& p = module_->patterns[o];
+        for (int b = 0; b + 16 <= p.rows; b += 16) {
+            bool kit = false;
+            for (int r = b; r < b + 16; ++r) kit = kit || isNote(p.at(r, music::kKickChannel));
+            if (!kit) continue;
+            for (int r = b; r < b + 16; ++r)
+                for (int ch : {music::kHatChannel, music::kPercChannel}) {
+                    const XmCell& c = p.at(r, ch);
+                    if (isNote(c) && c.volume >= 0x10 && c.volume <= 0x50) volumes[c.instrument].push_back(c.volume - 0x10);
+                }
+        }
+    }
+    struct Case { uint8_t instrument; const char* name; int median, least; };
+    for (const Case& c : {Case{music::kClosedHat, "closed hat", 20, 12}, Case{music::kOpenHat, "open hat", 26, 20},
+                          Case{music::kShaker, "shaker", 15, 12}}) {
+        std::vector<int>& v = volumes[c.instrument];
+        ASSERT_FALSE(v.empty()) << c.name;
+        std::sort(v.begin(), v.end());
+        EXPECT_GE(v[v.size() / 2], c.median) << c.name << ": middle volume";
+        EXPECT_GE(v.front(), c.least) << c.name << ": quietest";
     }
 }
 

@@ -990,7 +990,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
     auto lifted = [&](int b) {
         for (int r = 0; r < 16; ++r) {
             if (r % 4 == 2) hat(b + r, 30, true);
-            else if (r % 4 != 3) hat(b + r, r % 4 == 0 ? 24 : 10);
+            else if (r % 4 != 3) hat(b + r, r % 4 == 0 ? 24 : 14);
         }
     };
     // In the thinned verses a quiet shaker on the tom's channel fills the sixteenths the hats
@@ -998,7 +998,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
     auto shake = [&](int b) {
         if (sec.drums != Drums::Sparse && sec.drums != Drums::HalfTime) return;
         for (int r = 1; r < 16; r += 2)
-            s.hit(b + r, kPercChannel, kShaker, (r % 4 == 3 ? 14 : 9) + jitter(b + r, kPercChannel, 2));
+            s.hit(b + r, kPercChannel, kShaker, (r % 4 == 3 ? 19 : 16) + jitter(b + r, kPercChannel, 2));
     };
     for (int bar = 0; bar < 4; ++bar) {
         const int b = base + bar * kBarRows;
@@ -1008,7 +1008,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
         switch (sec.drums) {
             case Drums::None: break;
             case Drums::Hats:
-                for (int r = 0; r < 16; ++r) hat(b + r, r % 4 == 2 ? 22 : r % 2 == 0 ? 12 : 6);
+                for (int r = 0; r < 16; ++r) hat(b + r, r % 4 == 2 ? 26 : r % 2 == 0 ? 16 : 8);
                 break;
             case Drums::Groove:
             case Drums::Full:
@@ -1022,7 +1022,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
                 if (sec.drums == Drums::Lift) {
                     lifted(b);
                 } else {
-                    eighths(b, 24, 34, 10);
+                    eighths(b, 24, 34, 14);
                     for (int r : {3, 11}) s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
                 }
                 if (fill) {
@@ -1041,7 +1041,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
                 s.hit(b + 10, kKickChannel, kKick, 42);
                 s.hit(b + 8, kSnareChannel, kSnare, 54);
                 s.hit(b + 13, kSnareChannel, kSnare, 14);
-                eighths(b, 14, 26, 6);
+                eighths(b, 20, 30, 10);
                 if (fill) {
                     s.hit(b + 3, kKickChannel, kKick, 30);
                     s.hit(b + 14, kSnareChannel, kSnare, 24);
@@ -1062,8 +1062,8 @@ void writeDrums(Score& s, int base, const Section& sec) {
                 s.hit(b + 5, kSnareChannel, kSnare, 12);
                 s.hit(b + 14, kSnareChannel, kSnare, 10);
                 for (int r = 0; r < 16; ++r)
-                    if (r % 4 == 2) hat(b + r, r == 14 ? 18 : 16, r == 14);
-                    else hat(b + r, r % 2 ? 5 : 8);
+                    if (r % 4 == 2) hat(b + r, r == 14 ? 26 : 22, r == 14);
+                    else hat(b + r, r % 2 ? 12 : 24);
                 if (fill) {
                     s.hit(b + 15, kSnareChannel, kSnare, 26);
                     tom(10, note(C, 4), 24);
@@ -1092,9 +1092,9 @@ void writeDrums(Score& s, int base, const Section& sec) {
                 for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 62);
                 s.hit(b + 4, kSnareChannel, kSnare, 58);
                 s.hit(b + 12, kSnareChannel, kSnare, 58);
-                for (int r = 2; r < 16; r += 4) hat(b + r, 22, true);
+                for (int r = 2; r < 16; r += 4) hat(b + r, 26, true);
                 for (int r = 0; r < 16; ++r)
-                    if (r % 4 != 2 && r % 4 != 3) hat(b + r, r == 0 ? 16 : 7);
+                    if (r % 4 != 2 && r % 4 != 3) hat(b + r, r == 0 ? 22 : 7);
                 if (fill) {
                     s.hit(b + 14, kSnareChannel, kSnare, 20);
                     tom(13, note(A, 3), 30);
@@ -1579,12 +1579,13 @@ void duckUnderTheKick(Score& s) {
 }
 
 // The hats' samples are made near full scale, bright and clean; the written volumes are the
-// figure's shape, and the hats play them at two fifths, under the kit.
+// figure's shape, and the hats play them on a floor of ten at seven tenths of the rest, so the
+// quietest sixteenth still drives and an accent stays under the kick.
 void setHatLevels(Score& s) {
     for (int r = 0; r < kSongRows; ++r) {
         XmCell& c = s.at(r, kHatChannel);
         if ((c.instrument == kClosedHat || c.instrument == kOpenHat) && c.volume >= 0x10 && c.volume <= 0x50)
-            c.volume = uint8_t(0x10 + std::max(1, ((c.volume - 0x10) * 2 + 2) / 5));
+            c.volume = uint8_t(0x10 + std::min(40, 10 + ((c.volume - 0x10) * 7 + 5) / 10));
     }
 }
 
@@ -1641,13 +1642,15 @@ XmModule composeTune() {
             if (!((sec.drumBars >> bar) & 1u))
                 s.clearRange(base + bar * kBarRows, base + (bar + 1) * kBarRows,
                              {kKickChannel, kSnareChannel, kPercChannel});
-        // The thinned verses keep their kit a step back, so the choruses arrive as peaks; the
-        // fill at a phrase's end comes in at full strength.
+        // The thinned verses keep their kick, snare and toms a step back, so the choruses arrive
+        // as peaks; the hats and the shaker keep driving over them, and the fill at a phrase's
+        // end comes in at full strength.
         const int kit = sec.bass == Bass::Cells ? 5 : sec.kitEighths;
         if (kit != 8)
             for (int r = base; r < base + kRowsPerPattern; ++r)
-                for (int ch : {kKickChannel, kSnareChannel, kHatChannel, kPercChannel}) {
+                for (int ch : {kKickChannel, kSnareChannel, kPercChannel}) {
                     XmCell& c = s.at(r, ch);
+                    if (c.instrument == kShaker) continue;
                     if (c.volume >= 0x10 && c.volume <= 0x50) c.volume = uint8_t(0x10 + (c.volume - 0x10) * kit / 8);
                 }
         writeEnding(s, base, sec);
