@@ -173,6 +173,21 @@ TEST_F(Tune, TheHatLayerIsNotBuried) {
     }
 }
 
+// A held note's vibrato stays a shimmer: no written vibrato (the effect or the volume column's)
+// is deeper than two steps, about a quarter of a semitone either way.
+TEST_F(Tune, TheVibratoStaysNarrow) {
+    for (size_t o = 0; o < module_->orders.size(); ++o) {
+        const XmPattern& p = module_->patterns[module_->orders[o]];
+        for (int r = 0; r < p.rows; ++r)
+            for (int ch = 0; ch < module_->channels; ++ch) {
+                const XmCell& c = p.at(r, ch);
+                if (c.effect == 0x04) EXPECT_LE(c.param & 0x0F, 2) << "order " << o << " row " << r << " ch " << ch;
+                if (c.volume >= 0xB0 && c.volume < 0xC0)
+                    EXPECT_LE(c.volume & 0x0F, 2) << "order " << o << " row " << r << " ch " << ch;
+            }
+    }
+}
+
 // The environment object's section against the particle scenes' opening, order by order:
 // of the cells either one uses, at least half differ.
 TEST_F(Tune, SecondClimaxIsNewMusic) {
@@ -392,17 +407,19 @@ TEST_F(Tune, TheEchoNeverRubsAgainstTheLine) {
     }
 }
 
-// No sour held notes: wherever the lead holds a note for more than a row, it never sits a
-// minor ninth (or a semitone) above a pad or bass note sounding with it, nor a semitone beside
-// one; and the bass never sits a semitone above a pad tone (a major seventh under it) unless
-// the pad also holds the bass's major third, which makes the seventh a chord of its own.
+// No sour held notes: wherever the lead or the echo channel holds a note for more than a row
+// (a slide counted at the note it slides to), it never sits a minor ninth (or a semitone) above
+// a pad or bass note sounding with it, nor a semitone beside one, nor a major seventh over the
+// bass; and the bass never sits a semitone above a pad tone (a major seventh under it). A
+// major seventh over the bass passes where the pad also holds the bass's major third, which
+// makes the seventh a chord of its own.
 TEST_F(Tune, HeldNotesNeverRub) {
     struct Voice {
         int ch, pitch = -1;
     };
     std::vector<Voice> under = {{music::kBassChannel}};
     for (int v = 0; v < 3; ++v) under.push_back({music::kPadChannel + v});
-    Voice lead{music::kLeadChannel};
+    std::vector<Voice> lines = {{music::kLeadChannel}, {music::kEchoChannel}};
     auto follow = [](const XmCell& c, int& pitch) {
         if (c.note == kXmKeyOff) pitch = -1;
         else if (isNote(c)) pitch = c.note;
@@ -415,7 +432,7 @@ TEST_F(Tune, HeldNotesNeverRub) {
     for (size_t o = 0; o < module_->orders.size(); ++o) {
         const XmPattern& p = module_->patterns[module_->orders[o]];
         for (int r = 0; r < p.rows; ++r) {
-            follow(p.at(r, lead.ch), lead.pitch);
+            for (Voice& l : lines) follow(p.at(r, l.ch), l.pitch);
             for (Voice& v : under) follow(p.at(r, v.ch), v.pitch);
             auto check = [&](int hi, int hiPitch, int lo, int loPitch, bool rub) {
                 int& n = run[{hi, lo}];
@@ -425,14 +442,16 @@ TEST_F(Tune, HeldNotesNeverRub) {
                              std::to_string(hiPitch) + " on ch " + std::to_string(hi) + " against " +
                              std::to_string(loPitch) + " on ch " + std::to_string(lo) + ";";
             };
-            for (const Voice& v : under) {
-                const int d = lead.pitch - v.pitch;
-                check(lead.ch, lead.pitch, v.ch, v.pitch, ((d % 12) + 12) % 12 == 1 || std::abs(d) == 1);
-            }
             const int bass = under[0].pitch;
             bool majorThird = false;
             for (size_t i = 1; i < under.size(); ++i)
                 majorThird = majorThird || (under[i].pitch >= 0 && ((under[i].pitch - bass) % 12 + 12) % 12 == 4);
+            for (const Voice& l : lines)
+                for (const Voice& v : under) {
+                    const int d = ((l.pitch - v.pitch) % 12 + 12) % 12;
+                    check(l.ch, l.pitch, v.ch, v.pitch,
+                          d == 1 || std::abs(l.pitch - v.pitch) == 1 || (v.ch == music::kBassChannel && d == 11 && !majorThird));
+                }
             for (size_t i = 1; i < under.size(); ++i) {
                 const int d = ((under[i].pitch - bass) % 12 + 12) % 12;
                 check(under[0].ch, bass, under[i].ch, under[i].pitch, d == 1 || (d == 11 && !majorThird));

@@ -28,6 +28,8 @@ constexpr int kBarRows = 16;
 constexpr uint8_t kFxArpeggio = 0x0;
 constexpr uint8_t kFxTonePorta = 0x3;
 constexpr uint8_t kFxVibrato = 0x4;
+// The deepest written vibrato: about a quarter of a semitone either way.
+constexpr int kVibratoDepth = 2;
 constexpr uint8_t kFxPan = 0x8;
 constexpr uint8_t kFxSampleOffset = 0x9;
 constexpr uint8_t kFxVolumeSlide = 0xA;
@@ -904,7 +906,7 @@ void writeCounter(Score& s, int base, const Section& sec) {
         if ((sec.variation & kHarmony) && n.row >= kHalfRows) break;
         const int r = base + n.row;
         s.play(r, kEchoChannel, up(n.pitch, sec.shift + sec.key), kSoftLead, sec.leadVolume * 3 / 5);
-        for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, 0x63, true);
+        for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, uint8_t(0x60 | kVibratoDepth), true);
         for (int k = std::max(1, n.length - 4); k < n.length; ++k)
             s.volumeColumn(r + k, kEchoChannel, uint8_t(kVolSlideDown | 1));
     }
@@ -939,10 +941,11 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
             const int interval = std::abs(int(n.pitch) - int(m[i - 1].pitch));
             if (interval > 0 && interval <= 5) s.effect(r, kLeadChannel, kFxTonePorta, 0x18, true);
         }
-        // Held notes take a vibrato after a beat, growing deeper.
+        // Held notes take a vibrato after a beat, from a shimmer to a quarter tone's width at most
+        // (the instrument's own vibrato adds a little under it).
         if (n.length >= 6)
             for (int k = 3; k < n.length; ++k)
-                s.effect(r + k, kLeadChannel, kFxVibrato, uint8_t(0x50 | std::min(2 + (k - 3) / 2, 5)));
+                s.effect(r + k, kLeadChannel, kFxVibrato, uint8_t(0x60 | std::min(1 + (k - 3) / 3, kVibratoDepth)));
         // A phrase's last long note dies away.
         if ((last || !legato) && n.length >= 8)
             for (int k = n.length - 4; k < n.length; ++k)
@@ -953,7 +956,7 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
             const int h = thirdUnder(chordAt(*sec.harmony, n.row), n.pitch);
             if (h >= 0) {
                 s.play(r, kEchoChannel, up(uint8_t(h), sec.shift + sec.key), kSoftLead, sec.leadVolume / 2);
-                for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, 0x53, true);
+                for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, uint8_t(0x60 | kVibratoDepth), true);
             } else {
                 s.release(r, kEchoChannel);
             }
@@ -1032,7 +1035,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
                     s.hit(b + 15, kSnareChannel, kSnare, 40);
                     tom(8, note(D, 4), 34);
                     tom(10, note(C, 4), 36);
-                    tom(12, note(A, 3), 38);
+                    tom(12, note(A, 3), 30);  // under the backbeat, so the two do not pile up
                     tom(13, note(F, 3), 40);
                 }
                 break;
@@ -1314,7 +1317,7 @@ void writeTease(Score& s) {
         for (const MelodyNote& n : *lines[i]) {
             const int r = base + n.row;
             s.play(r, kEchoChannel, n.pitch, kSoftLead, 28 + 4 * i);
-            for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, 0x63, true);
+            for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, uint8_t(0x60 | kVibratoDepth), true);
         }
         const MelodyNote& last = lines[i]->back();
         for (int k = std::max(1, last.length - 4); k < last.length; ++k)
@@ -1378,7 +1381,7 @@ void writeFinale(Score& s) {
         s.release(last, ch);
     }
     for (int r = at + 6; r < base + kRowsPerPattern; ++r)
-        s.effect(r, kLeadChannel, kFxVibrato, uint8_t(0x40 | std::min(2 + (r - at - 6) / 8, 5)), true);
+        s.effect(r, kLeadChannel, kFxVibrato, uint8_t(0x50 | std::min(1 + (r - at - 6) / 8, kVibratoDepth)), true);
     // Over the ringing chord the soft voice sings the hook's motif once more, and comes to rest
     // on the home note, which fades with the chord.
     const int from = at + kBarRows;
@@ -1388,7 +1391,7 @@ void writeFinale(Score& s) {
         if (n.row >= 2 * kBarRows) break;
         s.play(from + n.row, kLeadChannel, up(n.pitch, key), kSoftLead, 34 - n.row / 4);
         if (n.length >= 6)
-            for (int k = 3; k < n.length; ++k) s.effect(from + n.row + k, kLeadChannel, kFxVibrato, 0x53, true);
+            for (int k = 3; k < n.length; ++k) s.effect(from + n.row + k, kLeadChannel, kFxVibrato, uint8_t(0x50 | kVibratoDepth), true);
         restAt = from + n.row + n.length;
     }
     const int restLevel = 28;
@@ -1524,9 +1527,62 @@ void resolveRubs(Score& s) {
     }
 }
 
+// The lines against what sounds under them, a slide counted at the note it lands on: a lead
+// note a major seventh over the bass (a natural against the chord's sharpened third, say) moves
+// up to the bass's own tone where it is struck, unless the pad holds the bass's major third and
+// makes the seventh a chord; an echo note a semitone from the line, a pad tone or the bass, or
+// that major seventh over the bass, moves a semitone to where nothing rubs, or falls silent.
+void mendLines(Score& s) {
+    constexpr int kUnder[4] = {kBassChannel, kPadChannel, kPadChannel + 1, kPadChannel + 2};
+    int under[4] = {-1, -1, -1, -1};
+    int lead = -1, echo = -1;
+    auto follow = [&](int r, int ch, int& pitch) {
+        const uint8_t n = s.at(r, ch).note;
+        if (n == kXmKeyOff) pitch = -1;
+        else if (n != kXmNoNote) pitch = n;
+    };
+    auto seventhOverBass = [&](int line) {
+        if (line < 0 || under[0] < 0 || ((line - under[0]) % 12 + 12) % 12 != 11) return false;
+        for (int v = 1; v < 4; ++v)
+            if (under[v] >= 0 && ((under[v] - under[0]) % 12 + 12) % 12 == 4) return false;
+        return true;
+    };
+    auto echoRubs = [&](int e) {
+        if (e < 0) return false;
+        if (lead >= 0 && (std::abs(lead - e) % 12 == 1 || std::abs(lead - e) % 12 == 11)) return true;
+        for (int u : under)
+            if (u >= 0 && (rubsAbove(e, u) || std::abs(e - u) == 1)) return true;
+        return seventhOverBass(e);
+    };
+    for (int r = 0; r < kSongRows; ++r) {
+        for (int v = 0; v < 4; ++v) follow(r, kUnder[v], under[v]);
+        follow(r, kLeadChannel, lead);
+        XmCell& l = s.at(r, kLeadChannel);
+        if (l.note != kXmNoNote && l.note != kXmKeyOff && seventhOverBass(lead)) {
+            l.note = uint8_t(lead + 1);
+            lead += 1;
+        }
+        follow(r, kEchoChannel, echo);
+        if (!echoRubs(echo)) continue;
+        XmCell& e = s.at(r, kEchoChannel);
+        const bool struck = e.note != kXmNoNote && e.note != kXmKeyOff;
+        int moved = -1;
+        for (int cand : {echo + 1, echo - 1})
+            if (struck && moved < 0 && !echoRubs(cand)) moved = cand;
+        if (moved >= 0) {
+            e.note = uint8_t(moved);
+            echo = moved;
+        } else {
+            s.release(r, kEchoChannel);
+            echo = -1;
+        }
+    }
+}
+
 // A line's note still ringing when the chord changes under it stops there if it is a semitone
 // (or a minor ninth) from a tone of the new chord: the lead's held note, the echo's repeat or
-// the descant's last note would otherwise sour the downbeat they ring into. An echo struck
+// the descant's last note would otherwise sour the downbeat they ring into. So does one a
+// major seventh over the new bass where the pad does not make it a chord. An echo struck
 // with the change and rubbing against it is left out.
 void cutAtChanges(Score& s) {
     constexpr int kUnder[4] = {kBassChannel, kPadChannel, kPadChannel + 1, kPadChannel + 2};
@@ -1551,8 +1607,11 @@ void cutAtChanges(Score& s) {
             // The echo's repeat struck with the change gives way too; the lead's own notes are
             // mended where they are written.
             if (!change || (!held && lines[l] != kEchoChannel) || line[l] < 0) continue;
+            bool third = false;
+            for (int v = 1; v < 4; ++v) third = third || (under[v] >= 0 && ((under[v] - under[0]) % 12 + 12) % 12 == 4);
+            const bool seventh = under[0] >= 0 && ((line[l] - under[0]) % 12 + 12) % 12 == 11 && !third;
             for (int u : under)
-                if (u >= 0 && rubsAbove(line[l], u)) {
+                if (seventh || (u >= 0 && rubsAbove(line[l], u))) {
                     s.release(r, lines[l]);
                     line[l] = -1;
                     break;
@@ -1691,6 +1750,7 @@ XmModule composeTune() {
         writeHit(s, h.row, kSections[size_t(h.row / kRowsPerPattern)], h.crash, h.biggest);
     silenceRubs(s);
     resolveRubs(s);
+    mendLines(s);
     cutAtChanges(s);
     duckUnderTheKick(s);
     setHatLevels(s);
