@@ -518,7 +518,8 @@ struct Section {
     // A second line on the echo channel in place of the echo (the section takes kEchoOff).
     const Melody* counter = nullptr;
     // The kit's share of its written volumes, in eighths: the title's first beat is a light one.
-    int kitEighths = 8;
+    // 0: the section's own (full, or six eighths in the thinned verses).
+    int kitEighths = 0;
 };
 
 // One row per song position. The parts of the show are noted on the right. The title builds
@@ -547,12 +548,13 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::Roll, true, false},
     {&kVerse, 0, 34, Arp::Fall, 20, 0xC, Bass::Eighths, 58, Drums::Full, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead},  // 5 crater
-    {&kVerseWalk, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kTheme, nullptr, kPush, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
-    {&kAnswerTurn, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kReply, nullptr, kPush, 0,
+    // The verse lands on the crater's beat at full strength, and thins from its second pattern.
+    {&kVerseWalk, 0, 18, Arp::Rise, 18, 0xF, Bass::Cells, 48, Drums::Sparse, &kTheme, nullptr, kPush, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, nullptr, 8},
+    {&kAnswerTurn, 0, 18, Arp::Rise, 16, 0xF, Bass::Cells, 40, Drums::Sparse, &kReply, nullptr, kPush, 0,
      46, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
-    {&kVerseLift, 0, 18, Arp::Broken, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeRising, nullptr,
+    {&kVerseLift, 0, 18, Arp::Broken, 16, 0xF, Bass::Cells, 40, Drums::Sparse, &kThemeRising, nullptr,
      kOrnament | kPush | kEchoOff, 0, 46, Ending::None, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
-    {&kAnswer, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kReplyWide, nullptr, kPush, 0, 46,
+    {&kAnswer, 0, 18, Arp::Rise, 16, 0xF, Bass::Cells, 40, Drums::Sparse, &kReplyWide, nullptr, kPush, 0, 46,
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 18, Arp::Wave, 14, 0x7, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPlain,
      0, 42, Ending::Build, true, false},
@@ -1704,7 +1706,7 @@ XmModule composeTune() {
         // The thinned verses keep their kick, snare and toms a step back, so the choruses arrive
         // as peaks; the hats and the shaker keep driving over them, and the fill at a phrase's
         // end comes in at full strength.
-        const int kit = sec.bass == Bass::Cells ? 5 : sec.kitEighths;
+        const int kit = sec.kitEighths != 0 ? sec.kitEighths : sec.bass == Bass::Cells ? 6 : 8;
         if (kit != 8)
             for (int r = base; r < base + kRowsPerPattern; ++r)
                 for (int ch : {kKickChannel, kSnareChannel, kPercChannel}) {
