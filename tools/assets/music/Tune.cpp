@@ -549,7 +549,7 @@ const std::array<Section, kSongOrders> kSections = {{
     {&kVerse, 0, 34, Arp::Fall, 20, 0xC, Bass::Eighths, 58, Drums::Full, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead},  // 5 crater
     // The verse lands on the crater's beat at full strength, and thins from its second pattern.
-    {&kVerseWalk, 0, 18, Arp::Rise, 18, 0xF, Bass::Cells, 48, Drums::Sparse, &kTheme, nullptr, kPush, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, nullptr, 8},
+    {&kVerseWalk, 0, 30, Arp::Rise, 20, 0xF, Bass::Cells, 52, Drums::Groove, &kTheme, nullptr, kPush, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, nullptr, 8},
     {&kAnswerTurn, 0, 18, Arp::Rise, 16, 0xF, Bass::Cells, 40, Drums::Sparse, &kReply, nullptr, kPush, 0,
      46, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
     {&kVerseLift, 0, 18, Arp::Broken, 16, 0xF, Bass::Cells, 40, Drums::Sparse, &kThemeRising, nullptr,
@@ -558,9 +558,9 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 18, Arp::Wave, 14, 0x7, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPlain,
      0, 42, Ending::Build, true, false},
-    {&kChorus, 0, 34, Arp::Rise, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kEchoOff, 0, 62,
+    {&kChorus, 0, 42, Arp::Rise, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kEchoOff, 0, 62,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 11 particles
-    {&kChorusAnswer, 0, 34, Arp::Fall, 22, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, nullptr, kEchoOff | kHarmony, 0,
+    {&kChorusAnswer, 0, 42, Arp::Fall, 22, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, nullptr, kEchoOff | kHarmony, 0,
      62, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead, &kChorusAnswerCounter},
     {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xEu, Bass::Driving, 52, Drums::Ride, &kSoar, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, 0xCu, kAllBars, kBrightLead},
     {&kAnswerSus, 0, 28, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Full, &kSoarReply, nullptr,
@@ -579,9 +579,9 @@ const std::array<Section, kSongOrders> kSections = {{
      0, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kSoftLead},
     {&kVerseTonic, 0, 24, Arp::Rise, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeAnswered, nullptr,
      kApproach | kPush, 0, 44, Ending::Stutter, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
-    {&kChorus, 0, 34, Arp::Pulse, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
+    {&kChorus, 0, 42, Arp::Pulse, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
      0, 62, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 21 credits
-    {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff | kHarmony, 0,
+    {&kChorusAnswer, 0, 42, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff | kHarmony, 0,
      62, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, &kChorusAnswerCounter},
     // After the credits' chorus the band steps down instead of stopping: the bass keeps
     // driving and the kit plays on a little back.
@@ -599,9 +599,9 @@ const std::array<Section, kSongOrders> kSections = {{
      &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
     // The ending stays in the environment object's key: the chorus at its fullest, and the
     // home chord faded by hand.
-    {&kChorus, 2, 38, Arp::Rise, 24, 0xF, Bass::Driving, 62, Drums::Full, &kHook, &kHookTurn, kEchoOff | kTurn, 0, 64,
+    {&kChorus, 2, 52, Arp::Rise, 24, 0xF, Bass::Driving, 62, Drums::Full, &kHook, &kHookTurn, kEchoOff | kTurn, 0, 64,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 30 ending
-    {&kChorusAnswer, 2, 38, Arp::Broken, 24, 0xF, Bass::Pump, 60, Drums::Lift, &kHookAnswer, &kHookLastTurn,
+    {&kChorusAnswer, 2, 52, Arp::Broken, 24, 0xF, Bass::Pump, 60, Drums::Lift, &kHookAnswer, &kHookLastTurn,
      kEchoOff | kTurn | kHarmony, 0, 64, Ending::SnareRoll, false, false, kAllBars, kAllBars, kAllBars, kLead,
      &kChorusAnswerCounter},
     {&kHome, 2, 38, Arp::None, 0, 0x0, Bass::Held, 48, Drums::None, nullptr, nullptr, kPlain, 0, 0,
