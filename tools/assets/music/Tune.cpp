@@ -274,6 +274,12 @@ const Melody kHook = {
     {32, 3, note(E, 5)}, {35, 3, note(F, 5)}, {38, 2, note(A, 5)}, {40, 3, note(G, 5)}, {43, 3, note(F, 5)},
     {46, 2, note(D, 5)}, {48, 3, note(E, 5)}, {51, 5, note(Fs, 5)}, {56, 8, note(E, 5)},
 };
+// The hook in the greetings' breakdown: its first phrase at half speed on the soft voice, held
+// over the drifting sevenths, coming to rest on the tonic chord's fifth and root.
+const Melody kHookDrift = {
+    {0, 6, note(C, 5)},   {6, 6, note(D, 5)}, {12, 8, note(E, 5)}, {20, 6, note(D, 5)},
+    {26, 4, note(B, 4)}, {30, 18, note(G, 5)}, {48, 8, note(E, 5)}, {56, 8, note(C, 5)},
+};
 const Melody kHookAnswer = {
     {0, 3, note(C, 5)},  {3, 3, note(D, 5)},  {6, 4, note(E, 5)},  {10, 3, note(D, 5)}, {13, 2, note(B, 4)},
     {15, 9, note(G, 5)}, {24, 3, note(E, 5)}, {27, 2, note(D, 5)}, {29, 3, note(C, 5)},
@@ -569,7 +575,7 @@ const std::array<Section, kSongOrders> kSections = {{
      kOrnament | kPush | kEchoOff, 0, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead, &kDescant},
     {&kAnswer, 0, 32, Arp::Rise, 18, 0x3, Bass::Driving, 56, Drums::Full, &kReply, &kReplyTurn, kTurn, 0, 50,
      Ending::Thin, false, false},
-    {&kDrift, 0, 24, Arp::None, 0, 0x0, Bass::Held, 40, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
+    {&kDrift, 0, 40, Arp::None, 0, 0x0, Bass::Held, 40, Drums::Hats, &kHookDrift, nullptr, kPlain, 0, 40,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},  // 17 greetings
     {&kDrift, 0, 26, Arp::Chip, 14, 0xF, Bass::Held, 42, Drums::Hats, &kDriftLine, nullptr, kOrnament, 0, 36,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},
