@@ -564,9 +564,9 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 18, Arp::Wave, 14, 0x7, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPlain,
      0, 42, Ending::Build, true, false},
-    {&kChorus, 0, 42, Arp::Rise, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kEchoOff, 0, 62,
+    {&kChorus, 0, 42, Arp::Rise, 22, 0xF, Bass::Driving, 64, Drums::Full, &kHook, nullptr, kEchoOff, 0, 62,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 11 particles
-    {&kChorusAnswer, 0, 42, Arp::Fall, 22, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, nullptr, kEchoOff | kHarmony, 0,
+    {&kChorusAnswer, 0, 42, Arp::Fall, 22, 0xF, Bass::Pump, 62, Drums::Lift, &kHookAnswer, nullptr, kEchoOff | kHarmony, 0,
      62, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead, &kChorusAnswerCounter},
     {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xEu, Bass::Driving, 52, Drums::Ride, &kSoar, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, 0xCu, kAllBars, kBrightLead},
     {&kAnswerSus, 0, 28, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Full, &kSoarReply, nullptr,
@@ -575,7 +575,7 @@ const std::array<Section, kSongOrders> kSections = {{
      kOrnament | kPush | kEchoOff, 0, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead, &kDescant},
     {&kAnswer, 0, 32, Arp::Rise, 18, 0x3, Bass::Driving, 56, Drums::Full, &kReply, &kReplyTurn, kTurn, 0, 50,
      Ending::Thin, false, false},
-    {&kDrift, 0, 40, Arp::None, 0, 0x0, Bass::Held, 40, Drums::Hats, &kHookDrift, nullptr, kPlain, 0, 40,
+    {&kDrift, 0, 40, Arp::None, 0, 0x0, Bass::Held, 48, Drums::Hats, &kHookDrift, nullptr, kPlain, 0, 40,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},  // 17 greetings
     {&kDrift, 0, 26, Arp::Chip, 14, 0xF, Bass::Held, 42, Drums::Hats, &kDriftLine, nullptr, kOrnament, 0, 36,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},
@@ -585,9 +585,9 @@ const std::array<Section, kSongOrders> kSections = {{
      0, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kSoftLead},
     {&kVerseTonic, 0, 24, Arp::Rise, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeAnswered, nullptr,
      kApproach | kPush, 0, 44, Ending::Stutter, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
-    {&kChorus, 0, 42, Arp::Pulse, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
+    {&kChorus, 0, 42, Arp::Pulse, 22, 0xF, Bass::Driving, 64, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
      0, 62, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 21 credits
-    {&kChorusAnswer, 0, 42, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff | kHarmony, 0,
+    {&kChorusAnswer, 0, 42, Arp::Chip, 20, 0xF, Bass::Pump, 62, Drums::Lift, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff | kHarmony, 0,
      62, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, &kChorusAnswerCounter},
     // After the credits' chorus the band steps down instead of stopping: the bass keeps
     // driving and the kit plays on a little back.
