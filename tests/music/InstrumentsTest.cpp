@@ -95,6 +95,26 @@ TEST(Instruments, LongSeamlessLoops) {
     }
 }
 
+// The leads' loops move without pulsing: a held note's level, over windows of 25 ms across
+// its loop, swings by at most 4 dB (a detune that beats the voices into silence would not).
+TEST(Instruments, LeadLoopsHoldTheirLevel) {
+    const std::vector<XmInstrument> bank = music::makeInstruments();
+    for (uint8_t i : {music::kLead, music::kEcho, music::kBrightLead, music::kSoftLead}) {
+        const XmSample& s = bank[i - 1].samples[0];
+        SCOPED_TRACE(bank[i - 1].name);
+        ASSERT_NE(s.loop, XmLoop::None);
+        const size_t window = 44100 / 40;
+        double quietest = 1e300, loudest = 0;
+        for (size_t from = s.loopStart; from + window <= s.loopStart + s.loopLength; from += window / 2) {
+            double energy = 0;
+            for (size_t k = from; k < from + window; ++k) energy += double(s.data[k]) * s.data[k];
+            quietest = std::min(quietest, energy);
+            loudest = std::max(loudest, energy);
+        }
+        EXPECT_LE(10 * std::log10(loudest / std::max(quietest, 1.0)), 4.0);
+    }
+}
+
 // The drums' spectra: a kick with a beater's click that is gone before the next beat, a
 // snare that cracks in 1-4 kHz instead of hissing above 12 kHz, hats held to their band.
 TEST(Instruments, DrumsSitInTheirBands) {

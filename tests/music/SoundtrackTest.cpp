@@ -188,8 +188,8 @@ TEST_F(Soundtrack, SectionsBreathe) {
 
 // Between sections the level moves too, and the tune ends on its peak: the ending's two full
 // patterns are louder than any other, the quietest full pattern (the title's and the last,
-// which fade, aside) is at least 5 dB under the loudest, and the crater's first pattern lands
-// louder than the build before it.
+// which fade, aside) is at least 5 dB under the loudest, and the crater's first pattern and
+// the verse after it land louder than the build before them.
 TEST_F(Soundtrack, TheEndingIsTheLoudestAndSectionsDiffer) {
     const std::vector<double>& level = programme().orderDb;
     ASSERT_EQ(level.size(), 33u);
@@ -200,6 +200,7 @@ TEST_F(Soundtrack, TheEndingIsTheLoudestAndSectionsDiffer) {
         << "dB between the quietest and loudest patterns";
     const int crater = kParts[1].firstOrder;
     EXPECT_GT(level[size_t(crater)], level[size_t(crater - 1)] + 0.5) << "the crater's downbeat after the build";
+    EXPECT_GE(level[size_t(crater + 1)], level[size_t(crater - 1)] + 0.5) << "the verse the build lands in";
 }
 
 // The verses before the choruses are thinned (a sparse or half-time kit a step back, the bass

@@ -3,11 +3,13 @@
 // second climax is new music.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "assets/music/Instruments.h"
 #include "assets/music/ShowTiming.h"
 #include "assets/music/Tune.h"
 
@@ -139,6 +141,50 @@ TEST_F(Tune, TheDrumsSettleIntoAGroove) {
         }
         EXPECT_LE(seen.size() * 3, bars) << seen.size() << " distinct bars of " << bars << " on channel "
                                          << channels.front();
+    }
+}
+
+// The hats drive the groove instead of whispering under it: in the bars the kick plays, the
+// closed hat's middle volume and the open hat's and shaker's are at a third of full scale or
+// near it, and a closed hat's quietest sixteenth is still heard.
+TEST_F(Tune, TheHatLayerIsNotBuried) {
+    std::map<uint8_t, std::vector<int>> volumes;  // instrument -> its written volumes
+    for (uint8_t o : module_->orders) {
+        const XmPattern& p = module_->patterns[o];
+        for (int b = 0; b + 16 <= p.rows; b += 16) {
+            bool kit = false;
+            for (int r = b; r < b + 16; ++r) kit = kit || isNote(p.at(r, music::kKickChannel));
+            if (!kit) continue;
+            for (int r = b; r < b + 16; ++r)
+                for (int ch : {music::kHatChannel, music::kPercChannel}) {
+                    const XmCell& c = p.at(r, ch);
+                    if (isNote(c) && c.volume >= 0x10 && c.volume <= 0x50) volumes[c.instrument].push_back(c.volume - 0x10);
+                }
+        }
+    }
+    struct Case { uint8_t instrument; const char* name; int median, least; };
+    for (const Case& c : {Case{music::kClosedHat, "closed hat", 20, 12}, Case{music::kOpenHat, "open hat", 26, 20},
+                          Case{music::kShaker, "shaker", 15, 12}}) {
+        std::vector<int>& v = volumes[c.instrument];
+        ASSERT_FALSE(v.empty()) << c.name;
+        std::sort(v.begin(), v.end());
+        EXPECT_GE(v[v.size() / 2], c.median) << c.name << ": middle volume";
+        EXPECT_GE(v.front(), c.least) << c.name << ": quietest";
+    }
+}
+
+// A held note's vibrato stays a shimmer: no written vibrato (the effect or the volume column's)
+// is deeper than two steps, about a quarter of a semitone either way.
+TEST_F(Tune, TheVibratoStaysNarrow) {
+    for (size_t o = 0; o < module_->orders.size(); ++o) {
+        const XmPattern& p = module_->patterns[module_->orders[o]];
+        for (int r = 0; r < p.rows; ++r)
+            for (int ch = 0; ch < module_->channels; ++ch) {
+                const XmCell& c = p.at(r, ch);
+                if (c.effect == 0x04) EXPECT_LE(c.param & 0x0F, 2) << "order " << o << " row " << r << " ch " << ch;
+                if (c.volume >= 0xB0 && c.volume < 0xC0)
+                    EXPECT_LE(c.volume & 0x0F, 2) << "order " << o << " row " << r << " ch " << ch;
+            }
     }
 }
 
@@ -361,17 +407,19 @@ TEST_F(Tune, TheEchoNeverRubsAgainstTheLine) {
     }
 }
 
-// No sour held notes: wherever the lead holds a note for more than a row, it never sits a
-// minor ninth (or a semitone) above a pad or bass note sounding with it, nor a semitone beside
-// one; and the bass never sits a semitone above a pad tone (a major seventh under it) unless
-// the pad also holds the bass's major third, which makes the seventh a chord of its own.
+// No sour held notes: wherever the lead or the echo channel holds a note for more than a row
+// (a slide counted at the note it slides to), it never sits a minor ninth (or a semitone) above
+// a pad or bass note sounding with it, nor a semitone beside one, nor a major seventh over the
+// bass; and the bass never sits a semitone above a pad tone (a major seventh under it). A
+// major seventh over the bass passes where the pad also holds the bass's major third, which
+// makes the seventh a chord of its own.
 TEST_F(Tune, HeldNotesNeverRub) {
     struct Voice {
         int ch, pitch = -1;
     };
     std::vector<Voice> under = {{music::kBassChannel}};
     for (int v = 0; v < 3; ++v) under.push_back({music::kPadChannel + v});
-    Voice lead{music::kLeadChannel};
+    std::vector<Voice> lines = {{music::kLeadChannel}, {music::kEchoChannel}};
     auto follow = [](const XmCell& c, int& pitch) {
         if (c.note == kXmKeyOff) pitch = -1;
         else if (isNote(c)) pitch = c.note;
@@ -384,7 +432,7 @@ TEST_F(Tune, HeldNotesNeverRub) {
     for (size_t o = 0; o < module_->orders.size(); ++o) {
         const XmPattern& p = module_->patterns[module_->orders[o]];
         for (int r = 0; r < p.rows; ++r) {
-            follow(p.at(r, lead.ch), lead.pitch);
+            for (Voice& l : lines) follow(p.at(r, l.ch), l.pitch);
             for (Voice& v : under) follow(p.at(r, v.ch), v.pitch);
             auto check = [&](int hi, int hiPitch, int lo, int loPitch, bool rub) {
                 int& n = run[{hi, lo}];
@@ -394,14 +442,16 @@ TEST_F(Tune, HeldNotesNeverRub) {
                              std::to_string(hiPitch) + " on ch " + std::to_string(hi) + " against " +
                              std::to_string(loPitch) + " on ch " + std::to_string(lo) + ";";
             };
-            for (const Voice& v : under) {
-                const int d = lead.pitch - v.pitch;
-                check(lead.ch, lead.pitch, v.ch, v.pitch, ((d % 12) + 12) % 12 == 1 || std::abs(d) == 1);
-            }
             const int bass = under[0].pitch;
             bool majorThird = false;
             for (size_t i = 1; i < under.size(); ++i)
                 majorThird = majorThird || (under[i].pitch >= 0 && ((under[i].pitch - bass) % 12 + 12) % 12 == 4);
+            for (const Voice& l : lines)
+                for (const Voice& v : under) {
+                    const int d = ((l.pitch - v.pitch) % 12 + 12) % 12;
+                    check(l.ch, l.pitch, v.ch, v.pitch,
+                          d == 1 || std::abs(l.pitch - v.pitch) == 1 || (v.ch == music::kBassChannel && d == 11 && !majorThird));
+                }
             for (size_t i = 1; i < under.size(); ++i) {
                 const int d = ((under[i].pitch - bass) % 12 + 12) % 12;
                 check(under[0].ch, bass, under[i].ch, under[i].pitch, d == 1 || (d == 11 && !majorThird));

@@ -206,6 +206,7 @@ struct VoiceRecipe {
     int tremoloCycles;
     double tremolo;
     double lowest = 1.0;  // a further gain on harmonics 2 and 3
+    bool quadrature = false;  // the side voices kept a quarter cycle off the centre's (see below)
 };
 
 XmSample pitchedVoice(const VoiceRecipe& r) {
@@ -223,8 +224,13 @@ XmSample pitchedVoice(const VoiceRecipe& r) {
     };
     std::vector<Voice> voices = {{cycles, 1.0, 0}};
     if (r.detune > 0) {
-        voices.push_back({cycles - r.detune, r.sideGain, (long long)loop / 3});
-        voices.push_back({cycles + r.detune, r.sideGain, 2 * (long long)loop / 3});
+        // In quadrature the side voices start an eighth and three eighths of a cycle from the
+        // centre: on the odd harmonics their sum stays a quarter cycle off the centre's, so the
+        // beating widens the tone instead of cancelling it, and a held note does not pulse.
+        const long long first = r.quadrature ? (long long)loop / 8 : (long long)loop / 3;
+        const long long second = r.quadrature ? 3 * (long long)loop / 8 : 2 * (long long)loop / 3;
+        voices.push_back({cycles - r.detune, r.sideGain, first});
+        voices.push_back({cycles + r.detune, r.sideGain, second});
     }
     Signal s(loopStart + loop);
     std::vector<double> gains(size_t(harmonics) + 1);
@@ -252,7 +258,9 @@ XmSample pitchedVoice(const VoiceRecipe& r) {
                 sum += v.gain * gains[size_t(k)] * table.partial(k * v.cycles, (long long)i, k * v.phase % (long long)loop);
         s[i] = amplitude * sum;
     }
-    normalise(s, 0.9);
+    // Without the beat's troughs the loop's level sits nearer its peak: a lower peak keeps the
+    // voice as loud as it was.
+    normalise(s, r.quadrature ? 0.78 : 0.9);
     XmSample out;
     out.name = r.name;
     out.data = toPcm16(s);
@@ -346,7 +354,7 @@ std::vector<XmInstrument> makeInstruments() {
     // when it climbs.
     XmInstrument lead = instrument(
         "lead", pitchedVoice({"lead", 660.0, 0.45, 0.08, 10000.0, 0.9, 0.35, 0.2, 0.1, 0.0, 7000.0, 0.25, 1,
-                              6000.0, 0.7, 1, 0.35, 0.85, 0.0, 0, 0.0}));
+                              6000.0, 0.7, 1, 0.35, 0.85, 0.0, 0, 0.0, 1.0, true}));
     lead.volumeEnvelope = envelope({{0, 0}, {1, 64}, {8, 54}, {24, 48}}, 3);
     lead.fadeout = 0x0500;
     lead.vibratoType = 0;
@@ -360,7 +368,7 @@ std::vector<XmInstrument> makeInstruments() {
     // of its own rather than a blur beside the line.
     XmInstrument echo = instrument(
         "echo", pitchedVoice({"echo", 587.0, 0.3, 0.08, 8000.0, 0.5, 0.9, 0.35, 0.12, 0.0, 3200.0, 0.2, 1,
-                              2000.0, 0.5, 1, 0.4, 0.9, 0.0, 0, 0.0}));
+                              2000.0, 0.5, 1, 0.4, 0.9, 0.0, 0, 0.0, 1.0, true}));
     echo.volumeEnvelope = lead.volumeEnvelope;
     echo.fadeout = 0x0500;
     echo.vibratoSweep = lead.vibratoSweep;
@@ -371,11 +379,11 @@ std::vector<XmInstrument> makeInstruments() {
     // The second climax's lead: a square whose width sweeps, brighter and wider than the first.
     XmInstrument bright = instrument(
         "bright lead", pitchedVoice({"bright lead", 440.0, 0.45, 0.06, 11000.0, 0.5, 0.8, 0.5, 0.22, 0.0, 3800.0,
-                                     0.35, 2, 3000.0, 0.8, 2, 0.5, 1.0, 0.0, 0, 0.0}));
+                                     0.35, 2, 3000.0, 0.8, 2, 0.5, 1.0, 0.0, 0, 0.0, 1.0, true}));
     bright.volumeEnvelope = envelope({{0, 0}, {1, 64}, {6, 56}, {20, 50}}, 3);
     bright.fadeout = 0x0600;
     bright.vibratoSweep = 24;
-    bright.vibratoDepth = 4;
+    bright.vibratoDepth = 2;
     bright.vibratoRate = 12;
     bank.push_back(placed(bright, 0x74));
 
@@ -384,11 +392,11 @@ std::vector<XmInstrument> makeInstruments() {
     // like a flute; built at G-4.
     XmInstrument soft = instrument(
         "soft lead", pitchedVoice({"soft lead", 392.0, 0.4, 0.06, 8000.0, 0.5, 0.25, 0.35, 0.05, 0.7, 3000.0, 0.2,
-                                   1, 2500.0, 0.4, 1, 0.25, 1.8, 0.0, 2, 0.12}));
+                                   1, 2500.0, 0.4, 1, 0.25, 1.8, 0.0, 2, 0.12, 1.0, true}));
     soft.volumeEnvelope = envelope({{0, 0}, {4, 58}, {12, 64}, {30, 56}}, 3);
     soft.fadeout = 0x0400;
     soft.vibratoSweep = 80;
-    soft.vibratoDepth = 3;
+    soft.vibratoDepth = 2;
     soft.vibratoRate = 8;
     bank.push_back(placed(soft, 0x74));
     // The ride: the hats' voice, lower and longer, so it washes under the beat instead of

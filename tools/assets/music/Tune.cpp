@@ -28,6 +28,8 @@ constexpr int kBarRows = 16;
 constexpr uint8_t kFxArpeggio = 0x0;
 constexpr uint8_t kFxTonePorta = 0x3;
 constexpr uint8_t kFxVibrato = 0x4;
+// The deepest written vibrato: about a quarter of a semitone either way.
+constexpr int kVibratoDepth = 2;
 constexpr uint8_t kFxPan = 0x8;
 constexpr uint8_t kFxSampleOffset = 0x9;
 constexpr uint8_t kFxVolumeSlide = 0xA;
@@ -271,6 +273,12 @@ const Melody kHook = {
     {15, 9, note(G, 5)}, {24, 3, note(E, 5)}, {27, 2, note(D, 5)}, {29, 3, note(C, 5)},
     {32, 3, note(E, 5)}, {35, 3, note(F, 5)}, {38, 2, note(A, 5)}, {40, 3, note(G, 5)}, {43, 3, note(F, 5)},
     {46, 2, note(D, 5)}, {48, 3, note(E, 5)}, {51, 5, note(Fs, 5)}, {56, 8, note(E, 5)},
+};
+// The hook in the greetings' breakdown: its first phrase at half speed on the soft voice, held
+// over the drifting sevenths, coming to rest on the tonic chord's fifth and root.
+const Melody kHookDrift = {
+    {0, 6, note(C, 5)},   {6, 6, note(D, 5)}, {12, 8, note(E, 5)}, {20, 6, note(D, 5)},
+    {26, 4, note(B, 4)}, {30, 18, note(G, 5)}, {48, 8, note(E, 5)}, {56, 8, note(C, 5)},
 };
 const Melody kHookAnswer = {
     {0, 3, note(C, 5)},  {3, 3, note(D, 5)},  {6, 4, note(E, 5)},  {10, 3, note(D, 5)}, {13, 2, note(B, 4)},
@@ -516,7 +524,8 @@ struct Section {
     // A second line on the echo channel in place of the echo (the section takes kEchoOff).
     const Melody* counter = nullptr;
     // The kit's share of its written volumes, in eighths: the title's first beat is a light one.
-    int kitEighths = 8;
+    // 0: the section's own (full, or six eighths in the thinned verses).
+    int kitEighths = 0;
 };
 
 // One row per song position. The parts of the show are noted on the right. The title builds
@@ -545,18 +554,19 @@ const std::array<Section, kSongOrders> kSections = {{
      Ending::Roll, true, false},
     {&kVerse, 0, 34, Arp::Fall, 20, 0xC, Bass::Eighths, 58, Drums::Full, nullptr, nullptr, kPlain, 0, 0,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead},  // 5 crater
-    {&kVerseWalk, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kTheme, nullptr, kPush, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead},
-    {&kAnswerTurn, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kReply, nullptr, kPush, 0,
+    // The verse lands on the crater's beat at full strength, and thins from its second pattern.
+    {&kVerseWalk, 0, 30, Arp::Rise, 20, 0xF, Bass::Cells, 52, Drums::Groove, &kTheme, nullptr, kPush, 0, 46, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, nullptr, 8},
+    {&kAnswerTurn, 0, 18, Arp::Rise, 16, 0xF, Bass::Cells, 40, Drums::Sparse, &kReply, nullptr, kPush, 0,
      46, Ending::TomRun, false, false, kAllBars, kAllBars, 0xCu, kLead},
-    {&kVerseLift, 0, 18, Arp::Broken, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeRising, nullptr,
+    {&kVerseLift, 0, 18, Arp::Broken, 16, 0xF, Bass::Cells, 40, Drums::Sparse, &kThemeRising, nullptr,
      kOrnament | kPush | kEchoOff, 0, 46, Ending::None, false, false, kAllBars, kAllBars, kAllBars, kLead, &kFills},
-    {&kAnswer, 0, 18, Arp::Rise, 14, 0xF, Bass::Cells, 34, Drums::Sparse, &kReplyWide, nullptr, kPush, 0, 46,
+    {&kAnswer, 0, 18, Arp::Rise, 16, 0xF, Bass::Cells, 40, Drums::Sparse, &kReplyWide, nullptr, kPush, 0, 46,
      Ending::Stutter, false, false, kAllBars, 0x9u, kAllBars, kLead},
     {&kDriftCircle, 0, 18, Arp::Wave, 14, 0x7, Bass::Cells, 34, Drums::HalfTime, &kDriftLine, nullptr, kPlain,
      0, 42, Ending::Build, true, false},
-    {&kChorus, 0, 34, Arp::Rise, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kEchoOff, 0, 62,
+    {&kChorus, 0, 42, Arp::Rise, 22, 0xF, Bass::Driving, 64, Drums::Full, &kHook, nullptr, kEchoOff, 0, 62,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 11 particles
-    {&kChorusAnswer, 0, 34, Arp::Fall, 22, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, nullptr, kEchoOff | kHarmony, 0,
+    {&kChorusAnswer, 0, 42, Arp::Fall, 22, 0xF, Bass::Pump, 62, Drums::Lift, &kHookAnswer, nullptr, kEchoOff | kHarmony, 0,
      62, Ending::SnareRoll, false, false, kAllBars, 0xBu, kAllBars, kLead, &kChorusAnswerCounter},
     {&kVerseWalk, 0, 28, Arp::Broken, 18, 0xEu, Bass::Driving, 52, Drums::Ride, &kSoar, nullptr, kPlain, 0, 50, Ending::None, false, false, kAllBars, 0xCu, kAllBars, kBrightLead},
     {&kAnswerSus, 0, 28, Arp::Rise, 18, 0xF, Bass::Walking, 54, Drums::Full, &kSoarReply, nullptr,
@@ -565,7 +575,7 @@ const std::array<Section, kSongOrders> kSections = {{
      kOrnament | kPush | kEchoOff, 0, 50, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kLead, &kDescant},
     {&kAnswer, 0, 32, Arp::Rise, 18, 0x3, Bass::Driving, 56, Drums::Full, &kReply, &kReplyTurn, kTurn, 0, 50,
      Ending::Thin, false, false},
-    {&kDrift, 0, 24, Arp::None, 0, 0x0, Bass::Held, 40, Drums::Hats, nullptr, nullptr, kPlain, 0, 0,
+    {&kDrift, 0, 40, Arp::None, 0, 0x0, Bass::Held, 48, Drums::Hats, &kHookDrift, nullptr, kPlain, 0, 40,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},  // 17 greetings
     {&kDrift, 0, 26, Arp::Chip, 14, 0xF, Bass::Held, 42, Drums::Hats, &kDriftLine, nullptr, kOrnament, 0, 36,
      Ending::None, false, false, kAllBars, kAllBars, kAllBars, kSoftLead},
@@ -575,9 +585,9 @@ const std::array<Section, kSongOrders> kSections = {{
      0, Ending::None, false, false, 0xEu, kAllBars, kAllBars, kSoftLead},
     {&kVerseTonic, 0, 24, Arp::Rise, 16, 0xF, Bass::Cells, 34, Drums::Sparse, &kThemeAnswered, nullptr,
      kApproach | kPush, 0, 44, Ending::Stutter, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
-    {&kChorus, 0, 34, Arp::Pulse, 22, 0xF, Bass::Driving, 60, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
+    {&kChorus, 0, 42, Arp::Pulse, 22, 0xF, Bass::Driving, 64, Drums::Full, &kHook, nullptr, kOrnament | kPush | kEchoOff,
      0, 62, Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 21 credits
-    {&kChorusAnswer, 0, 34, Arp::Chip, 20, 0xF, Bass::Pump, 58, Drums::Lift, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff | kHarmony, 0,
+    {&kChorusAnswer, 0, 42, Arp::Chip, 20, 0xF, Bass::Pump, 62, Drums::Lift, &kHookAnswer, &kHookAnswerTurn, kTurn | kEchoOff | kHarmony, 0,
      62, Ending::None, false, false, kAllBars, kAllBars, 0x3u, kLead, &kChorusAnswerCounter},
     // After the credits' chorus the band steps down instead of stopping: the bass keeps
     // driving and the kit plays on a little back.
@@ -595,9 +605,9 @@ const std::array<Section, kSongOrders> kSections = {{
      &kAnthemHomeTurn, kTurn | kPush, 0, 56, Ending::SnareRoll, true, false, kAllBars, kAllBars, kAllBars, kBrightLead},
     // The ending stays in the environment object's key: the chorus at its fullest, and the
     // home chord faded by hand.
-    {&kChorus, 2, 38, Arp::Rise, 24, 0xF, Bass::Driving, 62, Drums::Full, &kHook, &kHookTurn, kEchoOff | kTurn, 0, 64,
+    {&kChorus, 2, 52, Arp::Rise, 24, 0xF, Bass::Driving, 62, Drums::Full, &kHook, &kHookTurn, kEchoOff | kTurn, 0, 64,
      Ending::None, false, true, kAllBars, kAllBars, kAllBars, kLead, &kChorusCounter},  // 30 ending
-    {&kChorusAnswer, 2, 38, Arp::Broken, 24, 0xF, Bass::Pump, 60, Drums::Lift, &kHookAnswer, &kHookLastTurn,
+    {&kChorusAnswer, 2, 52, Arp::Broken, 24, 0xF, Bass::Pump, 60, Drums::Lift, &kHookAnswer, &kHookLastTurn,
      kEchoOff | kTurn | kHarmony, 0, 64, Ending::SnareRoll, false, false, kAllBars, kAllBars, kAllBars, kLead,
      &kChorusAnswerCounter},
     {&kHome, 2, 38, Arp::None, 0, 0x0, Bass::Held, 48, Drums::None, nullptr, nullptr, kPlain, 0, 0,
@@ -904,7 +914,7 @@ void writeCounter(Score& s, int base, const Section& sec) {
         if ((sec.variation & kHarmony) && n.row >= kHalfRows) break;
         const int r = base + n.row;
         s.play(r, kEchoChannel, up(n.pitch, sec.shift + sec.key), kSoftLead, sec.leadVolume * 3 / 5);
-        for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, 0x63, true);
+        for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, uint8_t(0x60 | kVibratoDepth), true);
         for (int k = std::max(1, n.length - 4); k < n.length; ++k)
             s.volumeColumn(r + k, kEchoChannel, uint8_t(kVolSlideDown | 1));
     }
@@ -939,10 +949,11 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
             const int interval = std::abs(int(n.pitch) - int(m[i - 1].pitch));
             if (interval > 0 && interval <= 5) s.effect(r, kLeadChannel, kFxTonePorta, 0x18, true);
         }
-        // Held notes take a vibrato after a beat, growing deeper.
+        // Held notes take a vibrato after a beat, from a shimmer to a quarter tone's width at most
+        // (the instrument's own vibrato adds a little under it).
         if (n.length >= 6)
             for (int k = 3; k < n.length; ++k)
-                s.effect(r + k, kLeadChannel, kFxVibrato, uint8_t(0x50 | std::min(2 + (k - 3) / 2, 5)));
+                s.effect(r + k, kLeadChannel, kFxVibrato, uint8_t(0x60 | std::min(1 + (k - 3) / 3, kVibratoDepth)));
         // A phrase's last long note dies away.
         if ((last || !legato) && n.length >= 8)
             for (int k = n.length - 4; k < n.length; ++k)
@@ -953,7 +964,7 @@ void writeMelody(Score& s, int base, const Section& sec, const Section* previous
             const int h = thirdUnder(chordAt(*sec.harmony, n.row), n.pitch);
             if (h >= 0) {
                 s.play(r, kEchoChannel, up(uint8_t(h), sec.shift + sec.key), kSoftLead, sec.leadVolume / 2);
-                for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, 0x53, true);
+                for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, uint8_t(0x60 | kVibratoDepth), true);
             } else {
                 s.release(r, kEchoChannel);
             }
@@ -990,7 +1001,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
     auto lifted = [&](int b) {
         for (int r = 0; r < 16; ++r) {
             if (r % 4 == 2) hat(b + r, 30, true);
-            else if (r % 4 != 3) hat(b + r, r % 4 == 0 ? 24 : 10);
+            else if (r % 4 != 3) hat(b + r, r % 4 == 0 ? 24 : 14);
         }
     };
     // In the thinned verses a quiet shaker on the tom's channel fills the sixteenths the hats
@@ -998,7 +1009,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
     auto shake = [&](int b) {
         if (sec.drums != Drums::Sparse && sec.drums != Drums::HalfTime) return;
         for (int r = 1; r < 16; r += 2)
-            s.hit(b + r, kPercChannel, kShaker, (r % 4 == 3 ? 14 : 9) + jitter(b + r, kPercChannel, 2));
+            s.hit(b + r, kPercChannel, kShaker, (r % 4 == 3 ? 19 : 16) + jitter(b + r, kPercChannel, 2));
     };
     for (int bar = 0; bar < 4; ++bar) {
         const int b = base + bar * kBarRows;
@@ -1008,7 +1019,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
         switch (sec.drums) {
             case Drums::None: break;
             case Drums::Hats:
-                for (int r = 0; r < 16; ++r) hat(b + r, r % 4 == 2 ? 22 : r % 2 == 0 ? 12 : 6);
+                for (int r = 0; r < 16; ++r) hat(b + r, r % 4 == 2 ? 26 : r % 2 == 0 ? 16 : 8);
                 break;
             case Drums::Groove:
             case Drums::Full:
@@ -1022,7 +1033,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
                 if (sec.drums == Drums::Lift) {
                     lifted(b);
                 } else {
-                    eighths(b, 24, 34, 10);
+                    eighths(b, 24, 34, 14);
                     for (int r : {3, 11}) s.effect(b + r, kHatChannel, kFxExtended, kExtNoteDelay | 1);
                 }
                 if (fill) {
@@ -1032,7 +1043,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
                     s.hit(b + 15, kSnareChannel, kSnare, 40);
                     tom(8, note(D, 4), 34);
                     tom(10, note(C, 4), 36);
-                    tom(12, note(A, 3), 38);
+                    tom(12, note(A, 3), 30);  // under the backbeat, so the two do not pile up
                     tom(13, note(F, 3), 40);
                 }
                 break;
@@ -1041,7 +1052,7 @@ void writeDrums(Score& s, int base, const Section& sec) {
                 s.hit(b + 10, kKickChannel, kKick, 42);
                 s.hit(b + 8, kSnareChannel, kSnare, 54);
                 s.hit(b + 13, kSnareChannel, kSnare, 14);
-                eighths(b, 14, 26, 6);
+                eighths(b, 20, 30, 10);
                 if (fill) {
                     s.hit(b + 3, kKickChannel, kKick, 30);
                     s.hit(b + 14, kSnareChannel, kSnare, 24);
@@ -1062,8 +1073,8 @@ void writeDrums(Score& s, int base, const Section& sec) {
                 s.hit(b + 5, kSnareChannel, kSnare, 12);
                 s.hit(b + 14, kSnareChannel, kSnare, 10);
                 for (int r = 0; r < 16; ++r)
-                    if (r % 4 == 2) hat(b + r, r == 14 ? 18 : 16, r == 14);
-                    else hat(b + r, r % 2 ? 5 : 8);
+                    if (r % 4 == 2) hat(b + r, r == 14 ? 26 : 22, r == 14);
+                    else hat(b + r, r % 2 ? 12 : 24);
                 if (fill) {
                     s.hit(b + 15, kSnareChannel, kSnare, 26);
                     tom(10, note(C, 4), 24);
@@ -1092,9 +1103,9 @@ void writeDrums(Score& s, int base, const Section& sec) {
                 for (int r = 0; r < 16; r += 4) s.hit(b + r, kKickChannel, kKick, 62);
                 s.hit(b + 4, kSnareChannel, kSnare, 58);
                 s.hit(b + 12, kSnareChannel, kSnare, 58);
-                for (int r = 2; r < 16; r += 4) hat(b + r, 22, true);
+                for (int r = 2; r < 16; r += 4) hat(b + r, 26, true);
                 for (int r = 0; r < 16; ++r)
-                    if (r % 4 != 2 && r % 4 != 3) hat(b + r, r == 0 ? 16 : 7);
+                    if (r % 4 != 2 && r % 4 != 3) hat(b + r, r == 0 ? 22 : 7);
                 if (fill) {
                     s.hit(b + 14, kSnareChannel, kSnare, 20);
                     tom(13, note(A, 3), 30);
@@ -1314,7 +1325,7 @@ void writeTease(Score& s) {
         for (const MelodyNote& n : *lines[i]) {
             const int r = base + n.row;
             s.play(r, kEchoChannel, n.pitch, kSoftLead, 28 + 4 * i);
-            for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, 0x63, true);
+            for (int k = 4; k < n.length; ++k) s.effect(r + k, kEchoChannel, kFxVibrato, uint8_t(0x60 | kVibratoDepth), true);
         }
         const MelodyNote& last = lines[i]->back();
         for (int k = std::max(1, last.length - 4); k < last.length; ++k)
@@ -1378,7 +1389,7 @@ void writeFinale(Score& s) {
         s.release(last, ch);
     }
     for (int r = at + 6; r < base + kRowsPerPattern; ++r)
-        s.effect(r, kLeadChannel, kFxVibrato, uint8_t(0x40 | std::min(2 + (r - at - 6) / 8, 5)), true);
+        s.effect(r, kLeadChannel, kFxVibrato, uint8_t(0x50 | std::min(1 + (r - at - 6) / 8, kVibratoDepth)), true);
     // Over the ringing chord the soft voice sings the hook's motif once more, and comes to rest
     // on the home note, which fades with the chord.
     const int from = at + kBarRows;
@@ -1388,7 +1399,7 @@ void writeFinale(Score& s) {
         if (n.row >= 2 * kBarRows) break;
         s.play(from + n.row, kLeadChannel, up(n.pitch, key), kSoftLead, 34 - n.row / 4);
         if (n.length >= 6)
-            for (int k = 3; k < n.length; ++k) s.effect(from + n.row + k, kLeadChannel, kFxVibrato, 0x53, true);
+            for (int k = 3; k < n.length; ++k) s.effect(from + n.row + k, kLeadChannel, kFxVibrato, uint8_t(0x50 | kVibratoDepth), true);
         restAt = from + n.row + n.length;
     }
     const int restLevel = 28;
@@ -1524,9 +1535,62 @@ void resolveRubs(Score& s) {
     }
 }
 
+// The lines against what sounds under them, a slide counted at the note it lands on: a lead
+// note a major seventh over the bass (a natural against the chord's sharpened third, say) moves
+// up to the bass's own tone where it is struck, unless the pad holds the bass's major third and
+// makes the seventh a chord; an echo note a semitone from the line, a pad tone or the bass, or
+// that major seventh over the bass, moves a semitone to where nothing rubs, or falls silent.
+void mendLines(Score& s) {
+    constexpr int kUnder[4] = {kBassChannel, kPadChannel, kPadChannel + 1, kPadChannel + 2};
+    int under[4] = {-1, -1, -1, -1};
+    int lead = -1, echo = -1;
+    auto follow = [&](int r, int ch, int& pitch) {
+        const uint8_t n = s.at(r, ch).note;
+        if (n == kXmKeyOff) pitch = -1;
+        else if (n != kXmNoNote) pitch = n;
+    };
+    auto seventhOverBass = [&](int line) {
+        if (line < 0 || under[0] < 0 || ((line - under[0]) % 12 + 12) % 12 != 11) return false;
+        for (int v = 1; v < 4; ++v)
+            if (under[v] >= 0 && ((under[v] - under[0]) % 12 + 12) % 12 == 4) return false;
+        return true;
+    };
+    auto echoRubs = [&](int e) {
+        if (e < 0) return false;
+        if (lead >= 0 && (std::abs(lead - e) % 12 == 1 || std::abs(lead - e) % 12 == 11)) return true;
+        for (int u : under)
+            if (u >= 0 && (rubsAbove(e, u) || std::abs(e - u) == 1)) return true;
+        return seventhOverBass(e);
+    };
+    for (int r = 0; r < kSongRows; ++r) {
+        for (int v = 0; v < 4; ++v) follow(r, kUnder[v], under[v]);
+        follow(r, kLeadChannel, lead);
+        XmCell& l = s.at(r, kLeadChannel);
+        if (l.note != kXmNoNote && l.note != kXmKeyOff && seventhOverBass(lead)) {
+            l.note = uint8_t(lead + 1);
+            lead += 1;
+        }
+        follow(r, kEchoChannel, echo);
+        if (!echoRubs(echo)) continue;
+        XmCell& e = s.at(r, kEchoChannel);
+        const bool struck = e.note != kXmNoNote && e.note != kXmKeyOff;
+        int moved = -1;
+        for (int cand : {echo + 1, echo - 1})
+            if (struck && moved < 0 && !echoRubs(cand)) moved = cand;
+        if (moved >= 0) {
+            e.note = uint8_t(moved);
+            echo = moved;
+        } else {
+            s.release(r, kEchoChannel);
+            echo = -1;
+        }
+    }
+}
+
 // A line's note still ringing when the chord changes under it stops there if it is a semitone
 // (or a minor ninth) from a tone of the new chord: the lead's held note, the echo's repeat or
-// the descant's last note would otherwise sour the downbeat they ring into. An echo struck
+// the descant's last note would otherwise sour the downbeat they ring into. So does one a
+// major seventh over the new bass where the pad does not make it a chord. An echo struck
 // with the change and rubbing against it is left out.
 void cutAtChanges(Score& s) {
     constexpr int kUnder[4] = {kBassChannel, kPadChannel, kPadChannel + 1, kPadChannel + 2};
@@ -1551,8 +1615,11 @@ void cutAtChanges(Score& s) {
             // The echo's repeat struck with the change gives way too; the lead's own notes are
             // mended where they are written.
             if (!change || (!held && lines[l] != kEchoChannel) || line[l] < 0) continue;
+            bool third = false;
+            for (int v = 1; v < 4; ++v) third = third || (under[v] >= 0 && ((under[v] - under[0]) % 12 + 12) % 12 == 4);
+            const bool seventh = under[0] >= 0 && ((line[l] - under[0]) % 12 + 12) % 12 == 11 && !third;
             for (int u : under)
-                if (u >= 0 && rubsAbove(line[l], u)) {
+                if (seventh || (u >= 0 && rubsAbove(line[l], u))) {
                     s.release(r, lines[l]);
                     line[l] = -1;
                     break;
@@ -1579,12 +1646,13 @@ void duckUnderTheKick(Score& s) {
 }
 
 // The hats' samples are made near full scale, bright and clean; the written volumes are the
-// figure's shape, and the hats play them at two fifths, under the kit.
+// figure's shape, and the hats play them on a floor of ten at seven tenths of the rest, so the
+// quietest sixteenth still drives and an accent stays under the kick.
 void setHatLevels(Score& s) {
     for (int r = 0; r < kSongRows; ++r) {
         XmCell& c = s.at(r, kHatChannel);
         if ((c.instrument == kClosedHat || c.instrument == kOpenHat) && c.volume >= 0x10 && c.volume <= 0x50)
-            c.volume = uint8_t(0x10 + std::max(1, ((c.volume - 0x10) * 2 + 2) / 5));
+            c.volume = uint8_t(0x10 + std::min(40, 10 + ((c.volume - 0x10) * 7 + 5) / 10));
     }
 }
 
@@ -1641,13 +1709,15 @@ XmModule composeTune() {
             if (!((sec.drumBars >> bar) & 1u))
                 s.clearRange(base + bar * kBarRows, base + (bar + 1) * kBarRows,
                              {kKickChannel, kSnareChannel, kPercChannel});
-        // The thinned verses keep their kit a step back, so the choruses arrive as peaks; the
-        // fill at a phrase's end comes in at full strength.
-        const int kit = sec.bass == Bass::Cells ? 5 : sec.kitEighths;
+        // The thinned verses keep their kick, snare and toms a step back, so the choruses arrive
+        // as peaks; the hats and the shaker keep driving over them, and the fill at a phrase's
+        // end comes in at full strength.
+        const int kit = sec.kitEighths != 0 ? sec.kitEighths : sec.bass == Bass::Cells ? 6 : 8;
         if (kit != 8)
             for (int r = base; r < base + kRowsPerPattern; ++r)
-                for (int ch : {kKickChannel, kSnareChannel, kHatChannel, kPercChannel}) {
+                for (int ch : {kKickChannel, kSnareChannel, kPercChannel}) {
                     XmCell& c = s.at(r, ch);
+                    if (c.instrument == kShaker) continue;
                     if (c.volume >= 0x10 && c.volume <= 0x50) c.volume = uint8_t(0x10 + (c.volume - 0x10) * kit / 8);
                 }
         writeEnding(s, base, sec);
@@ -1688,6 +1758,7 @@ XmModule composeTune() {
         writeHit(s, h.row, kSections[size_t(h.row / kRowsPerPattern)], h.crash, h.biggest);
     silenceRubs(s);
     resolveRubs(s);
+    mendLines(s);
     cutAtChanges(s);
     duckUnderTheKick(s);
     setHatLevels(s);
