@@ -16,6 +16,20 @@
 namespace {
 
 bool isNote(const XmCell& c) { return c.note >= 1 && c.note <= 96; }
+
+// What a channel sounds after cell c: a key-off silences it, a note replaces it, anything else
+// leaves it (a channel never heard yet sounds nothing).
+void follow(std::map<int, int>& pitch, int ch, const XmCell& c) {
+    if (c.note == kXmKeyOff) pitch[ch] = -1;
+    else if (isNote(c)) pitch[ch] = c.note;
+    else if (!pitch.count(ch)) pitch[ch] = -1;
+}
+
+// A semitone beside, or a minor ninth (by any octaves) above: heard as a wrong note.
+bool rubsWith(int upper, int lower) {
+    const int d = upper - lower;
+    return (d % 12 + 12) % 12 == 1 || std::abs(d) == 1;
+}
 bool isPanning(const XmCell& c) { return c.effect == 0x08 || (c.volume >= 0xC0 && c.volume < 0xF0); }
 
 // The performance commands a cell carries, panning left out: each effect by its letter (the
@@ -181,9 +195,12 @@ TEST_F(Tune, TheVibratoStaysNarrow) {
         for (int r = 0; r < p.rows; ++r)
             for (int ch = 0; ch < module_->channels; ++ch) {
                 const XmCell& c = p.at(r, ch);
-                if (c.effect == 0x04) EXPECT_LE(c.param & 0x0F, 2) << "order " << o << " row " << r << " ch " << ch;
-                if (c.volume >= 0xB0 && c.volume < 0xC0)
+                if (c.effect == 0x04) {
+                    EXPECT_LE(c.param & 0x0F, 2) << "order " << o << " row " << r << " ch " << ch;
+                }
+                if (c.volume >= 0xB0 && c.volume < 0xC0) {
                     EXPECT_LE(c.volume & 0x0F, 2) << "order " << o << " row " << r << " ch " << ch;
+                }
             }
     }
 }
@@ -403,7 +420,9 @@ TEST_F(Tune, TheEchoNeverRubsAgainstTheLine) {
             ++notes;
             graces += r + 1 < p.rows && p.at(r + 1, music::kLeadChannel).note != kXmNoNote;
         }
-        if (notes >= 8) EXPECT_LE(graces * 5, notes) << "order " << o << ": " << graces << " grace notes";
+        if (notes >= 8) {
+            EXPECT_LE(graces * 5, notes) << "order " << o << ": " << graces << " grace notes";
+        }
     }
 }
 
@@ -475,17 +494,13 @@ TEST_F(Tune, NoRubIsStruckOnTheBeat) {
         const XmPattern& p = module_->patterns[module_->orders[o]];
         for (int r = 0; r < p.rows; ++r) {
             for (int ch : {int(music::kLeadChannel), under[0], under[1], under[2], under[3]}) {
-                const XmCell& c = p.at(r, ch);
-                if (c.note == kXmKeyOff) pitch[ch] = -1;
-                else if (isNote(c)) pitch[ch] = c.note;
-                else if (!pitch.count(ch)) pitch[ch] = -1;
+                follow(pitch, ch, p.at(r, ch));
             }
             const int lead = pitch[music::kLeadChannel];
             if (r % 4 != 0 || lead < 0) continue;
             for (int ch : under) {
                 if (pitch[ch] < 0 || !(isNote(p.at(r, music::kLeadChannel)) || isNote(p.at(r, ch)))) continue;
-                const int d = lead - pitch[ch];
-                if ((d % 12 + 12) % 12 == 1 || std::abs(d) == 1) {
+                if (rubsWith(lead, pitch[ch])) {
                     ++rubs;
                     found += " order " + std::to_string(o) + " row " + std::to_string(r) + ": " + std::to_string(lead) +
                              " against " + std::to_string(pitch[ch]) + " on ch " + std::to_string(ch) + ";";
@@ -512,17 +527,14 @@ TEST_F(Tune, NothingRingsSourIntoAChange) {
             bool change = false;
             for (int ch : {under[0], under[1], under[2], under[3], lines[0], lines[1]}) {
                 const XmCell& c = p.at(r, ch);
-                if (c.note == kXmKeyOff) pitch[ch] = -1;
-                else if (isNote(c)) pitch[ch] = c.note;
-                else if (!pitch.count(ch)) pitch[ch] = -1;
+                follow(pitch, ch, c);
                 if (isNote(c) && c.instrument != 0 && ch != lines[0] && ch != lines[1]) change = true;
             }
             if (!change) continue;
             for (int line : lines)
                 for (int ch : under) {
                     if (pitch[line] < 0 || pitch[ch] < 0) continue;
-                    const int d = pitch[line] - pitch[ch];
-                    if ((d % 12 + 12) % 12 == 1 || std::abs(d) == 1) {
+                    if (rubsWith(pitch[line], pitch[ch])) {
                         ++rubs;
                         found += " order " + std::to_string(o) + " row " + std::to_string(r) + ": " +
                                  std::to_string(pitch[line]) + " on ch " + std::to_string(line) + " against " +
