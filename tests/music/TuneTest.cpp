@@ -444,7 +444,9 @@ TEST_F(Tune, HeldNotesNeverRub) {
         else if (isNote(c)) pitch = c.note;
     };
     // A rub must last two rows in a row to count: a passing note against a chord change is heard
-    // as one.
+    // as one. Not so where the line strikes its note (or lands a slide on it) and holds it on: a
+    // note taken a row early against the chord it leaves is heard from its first row, however
+    // soon the chord moves to meet it.
     std::map<std::pair<int, int>, int> run;  // (channel, channel) -> rows rubbing so far
     std::string found;
     int rubs = 0;
@@ -453,9 +455,10 @@ TEST_F(Tune, HeldNotesNeverRub) {
         for (int r = 0; r < p.rows; ++r) {
             for (Voice& l : lines) follow(p.at(r, l.ch), l.pitch);
             for (Voice& v : under) follow(p.at(r, v.ch), v.pitch);
-            auto check = [&](int hi, int hiPitch, int lo, int loPitch, bool rub) {
+            auto check = [&](int hi, int hiPitch, int lo, int loPitch, bool rub, bool struckAndHeld = false) {
                 int& n = run[{hi, lo}];
                 n = hiPitch >= 0 && loPitch >= 0 && rub ? n + 1 : 0;
+                if (n == 1 && struckAndHeld) n = 2;
                 if (n == 2 && rubs++ < 60)
                     found += " order " + std::to_string(o) + " row " + std::to_string(r - 1) + ": " +
                              std::to_string(hiPitch) + " on ch " + std::to_string(hi) + " against " +
@@ -465,12 +468,16 @@ TEST_F(Tune, HeldNotesNeverRub) {
             bool majorThird = false;
             for (size_t i = 1; i < under.size(); ++i)
                 majorThird = majorThird || (under[i].pitch >= 0 && ((under[i].pitch - bass) % 12 + 12) % 12 == 4);
-            for (const Voice& l : lines)
+            for (const Voice& l : lines) {
+                const bool held = isNote(p.at(r, l.ch)) && r + 1 < p.rows && p.at(r + 1, l.ch).note == kXmNoNote;
                 for (const Voice& v : under) {
                     const int d = ((l.pitch - v.pitch) % 12 + 12) % 12;
                     check(l.ch, l.pitch, v.ch, v.pitch,
-                          d == 1 || std::abs(l.pitch - v.pitch) == 1 || (v.ch == music::kBassChannel && d == 11 && !majorThird));
+                          d == 1 || std::abs(l.pitch - v.pitch) == 1 || (v.ch == music::kBassChannel && d == 11 && !majorThird) ||
+                              (v.ch != music::kBassChannel && d == 11 && (bass < 0 || (v.pitch - bass) % 12 != 0)),
+                          held);
                 }
+            }
             for (size_t i = 1; i < under.size(); ++i) {
                 const int d = ((under[i].pitch - bass) % 12 + 12) % 12;
                 check(under[0].ch, bass, under[i].ch, under[i].pitch, d == 1 || (d == 11 && !majorThird));

@@ -1587,6 +1587,43 @@ void mendLines(Score& s) {
     }
 }
 
+// A pad tone a semitone over a line's note (the chord's major third under a melody that sings
+// the minor one, say) falls silent where the two would sound together; the line carries the
+// harmony there and the other two voices keep the chord. A doubled root under a line on its
+// major seventh stays: that is the chord the bass and the line make.
+void yieldToLines(Score& s) {
+    int bass = -1;
+    int pad[3] = {-1, -1, -1};
+    int line[2] = {-1, -1};
+    const int lines[2] = {kLeadChannel, kEchoChannel};
+    auto follow = [&](int r, int ch, int& pitch) {
+        const uint8_t n = s.at(r, ch).note;
+        if (n == kXmKeyOff) pitch = -1;
+        else if (n != kXmNoNote) pitch = n;
+    };
+    for (int r = 0; r < kSongRows; ++r) {
+        follow(r, kBassChannel, bass);
+        for (int v = 0; v < 3; ++v) follow(r, kPadChannel + v, pad[v]);
+        for (int i = 0; i < 2; ++i) follow(r, lines[i], line[i]);
+        for (int v = 0; v < 3; ++v)
+            for (int i = 0; i < 2; ++i)
+                if (pad[v] >= 0 && line[i] >= 0 && ((line[i] - pad[v]) % 12 + 12) % 12 == 11 &&
+                    (bass < 0 || (pad[v] - bass) % 12 != 0)) {
+                    // A note still ringing from the last chord stops at the new one instead.
+                    const uint8_t n = s.at(r, lines[i]).note;
+                    const bool lineStruck = n != kXmNoNote && n != kXmKeyOff;
+                    const uint8_t p = s.at(r, kPadChannel + v).note;
+                    if (!lineStruck && p != kXmNoNote && p != kXmKeyOff) {
+                        s.release(r, lines[i]);
+                        line[i] = -1;
+                    } else {
+                        s.release(r, kPadChannel + v);
+                        pad[v] = -1;
+                    }
+                }
+    }
+}
+
 // A line's note still ringing when the chord changes under it stops there if it is a semitone
 // (or a minor ninth) from a tone of the new chord: the lead's held note, the echo's repeat or
 // the descant's last note would otherwise sour the downbeat they ring into. So does one a
@@ -1763,6 +1800,7 @@ XmModule composeTune() {
     duckUnderTheKick(s);
     setHatLevels(s);
     writeFinale(s);
+    yieldToLines(s);
     placeInStereo(s, m.instruments);
     // The mix is made at full scale; the global volume brings it to the show's level.
     s.effect(0, kFxChannel, kFxGlobalVolume, kGlobalVolume, true);
