@@ -161,6 +161,13 @@ TEST(Instruments, TonesHaveTheirShape) {
     EXPECT_GT(h["bass"][1], -9.0);
     ASSERT_EQ(h["lead"].size(), 10u);
     EXPECT_GE(h["lead"][9], -22.0) << "the lead's tenth harmonic";
+    // The leads are rich, like a resonant filtered saw: the lead's harmonics 2 to 8 and the
+    // bright lead's 2 to 5 within 12 dB of the fundamental, which stays the strongest.
+    ASSERT_EQ(h["bright lead"].size(), 10u);
+    for (const auto& [voice, upTo] : {std::pair<const char*, size_t>{"lead", 8}, {"bright lead", 5}}) {
+        EXPECT_EQ(h[voice][0], 0.0) << voice;
+        for (size_t k = 1; k < upTo; ++k) EXPECT_GE(h[voice][k], -12.0) << voice << "'s harmonic " << k + 1;
+    }
     // The quieter voices are not bare tones: their second harmonic is within 10 dB of the first.
     for (const char* voice : {"echo", "soft lead"}) {
         ASSERT_EQ(h[voice].size(), 10u) << voice;

@@ -348,13 +348,13 @@ std::vector<XmInstrument> makeInstruments() {
     arp.fadeout = 0x0800;
     bank.push_back(placed(arp, 0x5C));
 
-    // The lead: a saw over a narrow pulse, two side voices beating against it, and a resonant
-    // peak near 5 kHz that gives it its edge; the filter opens on each attack. Built at E-5, the
-    // middle of the line, its harmonics reach 10 kHz there and still stop short of the top
-    // when it climbs.
+    // The lead: a resonant filtered saw over a narrow pulse, two side voices beating against it.
+    // Its fundamental is held back and the filter's peak sits near the 5th to 8th harmonics, so
+    // the 2nd to 8th stay within about 12 dB of the fundamental; the filter opens on each
+    // attack. Built at E-5, the middle of the line, nothing above 9 kHz there.
     XmInstrument lead = instrument(
-        "lead", pitchedVoice({"lead", 660.0, 0.45, 0.08, 10000.0, 0.9, 0.35, 0.2, 0.1, 0.0, 7000.0, 0.25, 1,
-                              6000.0, 0.7, 1, 0.35, 0.85, 0.0, 0, 0.0, 1.0, true}));
+        "lead", pitchedVoice({"lead", 660.0, 0.45, 0.08, 9000.0, 1.0, 0.2, 0.2, 0.1, 0.0, 5500.0, 0.2, 1,
+                              5000.0, 1.0, 1, 0.35, 1.0, -0.45, 0, 0.0, 1.0, true}));
     lead.volumeEnvelope = envelope({{0, 0}, {1, 64}, {8, 54}, {24, 48}}, 3);
     lead.fadeout = 0x0500;
     lead.vibratoType = 0;
@@ -376,10 +376,11 @@ std::vector<XmInstrument> makeInstruments() {
     echo.vibratoRate = lead.vibratoRate;
     bank.push_back(placed(echo, 0xAC));
 
-    // The second climax's lead: a square whose width sweeps, brighter and wider than the first.
+    // The second climax's lead: a narrow pulse whose width wavers, reedy and nasal where the
+    // first lead is round, its low harmonics nearly as strong as the fundamental.
     XmInstrument bright = instrument(
-        "bright lead", pitchedVoice({"bright lead", 440.0, 0.45, 0.06, 11000.0, 0.5, 0.8, 0.5, 0.22, 0.0, 3800.0,
-                                     0.35, 2, 3000.0, 0.8, 2, 0.5, 1.0, 0.0, 0, 0.0, 1.0, true}));
+        "bright lead", pitchedVoice({"bright lead", 440.0, 0.45, 0.06, 9000.0, 0.3, 1.0, 0.12, 0.04, 0.0, 6000.0,
+                                     0.2, 2, 3000.0, 0.5, 2, 0.5, 1.0, 0.0, 0, 0.0, 1.0, true}));
     bright.volumeEnvelope = envelope({{0, 0}, {1, 64}, {6, 56}, {20, 50}}, 3);
     bright.fadeout = 0x0600;
     bright.vibratoSweep = 24;
