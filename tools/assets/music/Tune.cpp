@@ -1041,10 +1041,23 @@ void writeDrums(Score& s, int base, const Section& sec) {
                     s.effect(b + 11, kSnareChannel, kFxExtended, kExtNoteDelay | 4);
                     s.hit(b + 14, kSnareChannel, kSnare, 30);
                     s.hit(b + 15, kSnareChannel, kSnare, 40);
-                    tom(8, note(D, 4), 34);
-                    tom(10, note(C, 4), 36);
-                    tom(12, note(A, 3), 30);  // under the backbeat, so the two do not pile up
-                    tom(13, note(F, 3), 40);
+                    // The fill's toms change from one pattern to the next, so a section's turn
+                    // is not heard six times alike: down the kit, up it, pushed late, or split
+                    // around the backbeat (a tom on row 12 sits under it, so the two do not
+                    // pile up).
+                    struct Tom {
+                        int row;
+                        uint8_t pitch;
+                        int volume;
+                    };
+                    static const Tom kFills[4][4] = {
+                        {{8, note(D, 4), 34}, {10, note(C, 4), 36}, {12, note(A, 3), 30}, {13, note(F, 3), 40}},
+                        {{8, note(F, 3), 30}, {10, note(A, 3), 34}, {13, note(C, 4), 38}, {14, note(D, 4), 40}},
+                        {{10, note(D, 4), 36}, {11, note(D, 4), 28}, {13, note(A, 3), 38}, {14, note(F, 3), 42}},
+                        {{6, note(C, 4), 30}, {9, note(A, 3), 34}, {12, note(F, 3), 28}, {14, note(F, 3), 40}},
+                    };
+                    const int pattern = base / kRowsPerPattern;
+                    for (const Tom& t : kFills[(pattern + pattern / 8) % 4]) tom(t.row, t.pitch, t.volume);
                 }
                 break;
             case Drums::HalfTime:
