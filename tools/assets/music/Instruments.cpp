@@ -123,19 +123,24 @@ XmSample snare() {
 }
 
 // Hats and cymbals share one voice: noise and the metallic body, held between two band edges,
-// decaying.
-Signal cymbal(uint32_t seed, double seconds, double decay, double lowHz, double highHz) {
+// decaying, with a little air over it: a faint band of noise from 12 to 18 kHz that dies
+// faster than the body, so the top of the kit does not stop dead at the band's edge.
+Signal cymbal(uint32_t seed, double seconds, double decay, double lowHz, double highHz, double air = 0.0) {
     Signal s(frames(seconds));
     Noise noise(seed);
     Biquad hp1(Biquad::HighPass, lowHz, 0.54), hp2(Biquad::HighPass, lowHz, 1.31);
     Biquad lp1(Biquad::LowPass, highHz, 0.54), lp2(Biquad::LowPass, highHz, 1.31);
     // A further pair an octave above the band's top, so nothing rings on up to the limit.
     Biquad lp3(Biquad::LowPass, std::min(highHz * 1.15, 14000.0), 0.54), lp4(Biquad::LowPass, std::min(highHz * 1.15, 14000.0), 1.31);
+    Noise airNoise(seed ^ 0xA1Au);
+    Biquad ah1(Biquad::HighPass, 12000.0, 0.54), ah2(Biquad::HighPass, 12000.0, 1.31);
+    Biquad al1(Biquad::LowPass, 18000.0, 0.54), al2(Biquad::LowPass, 18000.0, 1.31);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
         const double band = lp4.process(lp3.process(
             lp2.process(lp1.process(hp2.process(hp1.process(0.6 * noise.next() + 0.5 * metallic(t)))))));
-        s[i] = band * std::min(1.0, t / 0.001) * std::exp(-t / decay);
+        const double top = al2.process(al1.process(ah2.process(ah1.process(airNoise.next()))));
+        s[i] = (band + air * top * std::exp(-t / decay)) * std::min(1.0, t / 0.001) * std::exp(-t / decay);
     }
     fadeTail(s, std::min(0.2, seconds / 4));
     return s;
@@ -308,11 +313,11 @@ std::vector<XmInstrument> makeInstruments() {
     bank.push_back(placed(instrument("kick", kick()), 0x80));
     bank.push_back(placed(instrument("snare", snare()), 0x78));
     bank.push_back(placed(
-        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.02, 6500.0, 11000.0), 0.9)), 0xA0));
+        instrument("closed hat", oneShot("closed hat", cymbal(0xC105, 0.12, 0.02, 6500.0, 11000.0, 0.12), 0.9)), 0xA0));
     bank.push_back(placed(
-        instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 10500.0), 0.9)), 0xA0));
+        instrument("open hat", oneShot("open hat", cymbal(0x0BE9, 0.5, 0.13, 6000.0, 10500.0, 0.12), 0.9)), 0xA0));
     bank.push_back(placed(
-        instrument("crash", oneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 3500.0, 12500.0), 0.5)), 0x80));
+        instrument("crash", oneShot("crash", cymbal(0xC4A5, 2.5, 0.7, 3500.0, 12500.0, 0.12), 0.5)), 0x80));
     bank.push_back(placed(instrument("sweep", sweep()), 0x80));
     bank.push_back(placed(instrument("tom", tom()), 0x64));
 
