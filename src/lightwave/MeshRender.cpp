@@ -38,14 +38,6 @@ void clipAndDraw(RenderDriver* driver, DrawSlot slot, RenderPolygon* record, Bit
     if (r.drawSecond) (driver->*slot)(r.second, target, bias);
 }
 
-// std::trunc for a texture coordinate, without the library call: a float of magnitude 2^23 or
-// more (or infinite, or NaN) is already whole; below that the round trip through int32 drops the
-// fraction, and copysign keeps the sign of a zero result as trunc does (-0.5 gives -0).
-inline float wholePart(float x) {
-    if (!(std::fabs(x) < 8388608.0f)) return x;
-    return std::copysign(static_cast<float>(static_cast<int32_t>(x)), x);
-}
-
 }  // namespace
 
 TexCoord meshSurfaceObject::environmentCoord(const Vector& n) {
@@ -86,7 +78,7 @@ inline void fillFromSurface(SurfacePolygon& polygon, const PolygonSurface& s) {
     if (m & PolygonSurface::kImageBit) {
         record.texture = imageOf(s, PolygonSurface::kImageMap);
         for (int k = 0; k < 3; ++k)
-            record.uv[k] = TexCoord{wholePart(polygon.imageCoords[k].u), wholePart(polygon.imageCoords[k].v)};
+            record.uv[k] = TexCoord{lanes::wholePart(polygon.imageCoords[k].u), lanes::wholePart(polygon.imageCoords[k].v)};
         if (m & PolygonSurface::kEnvironmentBit)
             record.texture2 = imageOf(s, PolygonSurface::kEnvironmentMap);
     } else if (m & PolygonSurface::kEnvironmentBit) {
@@ -384,19 +376,14 @@ bool meshSurfaceObject::openRun(Frame& f, Batch& b, const PolygonSurface& surfac
     for (int k = 0; k < 3; ++k) b.corners[3 * at + k] = c[k];
     switch (surface.textureMask) {
         case 0: b.colours[at] = p.flatColour; break;
-        case 1:
-            for (int k = 0; k < 3; ++k)
-                b.uv[3 * at + k] = TexCoord{wholePart(p.imageCoords[k].u), wholePart(p.imageCoords[k].v)};
-            break;
+        case 1: lanes::wholeCoords(&p.imageCoords[0].u, &b.uv[3 * at].u); break;
         // A run's corners are the mesh's own points (setUpBatch matched them).
         case 2:
             for (int k = 0; k < 3; ++k) b.uv[3 * at + k] = texelOfPoint(f, c[k]);
             break;
         default:
-            for (int k = 0; k < 3; ++k) {
-                b.uv[3 * at + k] = TexCoord{wholePart(p.imageCoords[k].u), wholePart(p.imageCoords[k].v)};
-                b.uv2[3 * at + k] = texelOfPoint(f, c[k]);
-            }
+            lanes::wholeCoords(&p.imageCoords[0].u, &b.uv[3 * at].u);
+            for (int k = 0; k < 3; ++k) b.uv2[3 * at + k] = texelOfPoint(f, c[k]);
             break;
     }
     ++b.runs[b.runCount - 1].count;

@@ -158,7 +158,9 @@ __attribute__((target("avx2"))) void triangleSetUpAvx2(const TriangleRun& run, i
     int32_t t = 0;
     for (; t + 8 <= run.count; t += 8) {
         const int32_t* c = run.corners + 3 * size_t(t);
-        uint32_t lt[6] = {};
+        // Each lane's comparison bits are gathered in its own 64-bit word, so a lane's code is
+        // its low byte (taking them bit by bit out of the six masks cost more than the compares).
+        alignas(32) uint64_t codes[8];
         uint32_t left = 0xFF, right = 0xFF;
         for (int h = 0; h < 2; ++h) {
             const int32_t* a = c + 12 * h;  // four triangles
@@ -173,11 +175,14 @@ __attribute__((target("avx2"))) void triangleSetUpAvx2(const TriangleRun& run, i
                 left &= uint32_t(_mm256_movemask_pd(_mm256_cmp_pd(x[k], minusOne, _CMP_LE_OQ))) << (4 * h) | others;
                 right &= uint32_t(_mm256_movemask_pd(_mm256_cmp_pd(x[k], edge, _CMP_GE_OQ))) << (4 * h) | others;
             }
+            __m256i code = _mm256_setzero_si256();
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j)
                     if (i != j)
-                        lt[VertexOrder::bit(i, j)] |=
-                            uint32_t(_mm256_movemask_pd(_mm256_cmp_pd(y[i], y[j], _CMP_LT_OQ))) << (4 * h);
+                        code = _mm256_or_si256(
+                            code, _mm256_and_si256(_mm256_castpd_si256(_mm256_cmp_pd(y[i], y[j], _CMP_LT_OQ)),
+                                                   _mm256_set1_epi64x(1ll << VertexOrder::bit(i, j))));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(codes + 4 * h), code);
         }
         __m256i above = _mm256_set1_epi32(-1), below = _mm256_set1_epi32(-1);
         for (int k = 0; k < 3; ++k) {
@@ -189,7 +194,9 @@ __attribute__((target("avx2"))) void triangleSetUpAvx2(const TriangleRun& run, i
         }
         const uint32_t off =
             uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(above, below)))) | left | right;
-        for (int l = 0; l < 8; ++l) out[t + l] = (off >> l & 1u) ? kOffTarget : comparisonsOfLane(lt, l);
+        // An off lane's code becomes kOffTarget (all bits set) whatever its comparisons.
+        static_assert(kOffTarget == 0xFF, "an off lane is its code with every bit set");
+        for (int l = 0; l < 8; ++l) out[t + l] = uint8_t(codes[l]) | uint8_t(0u - (off >> l & 1u));
     }
     for (; t < run.count; ++t) out[t] = triangleSetUp(p, run.corners + 3 * size_t(t), width, height);
 }

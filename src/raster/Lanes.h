@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 #include "core/PixelOps.h"
 #include "engine/TriangleRun.h"
 #include "engine/Vertex.h"
@@ -90,5 +91,29 @@ void triangleSetUpReference(const TriangleRun& run, int32_t width, int32_t heigh
 void triangleSetUpSse2(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);
 void triangleSetUpAvx2(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);
 void triangleSetUp(const TriangleRun& run, int32_t width, int32_t height, uint8_t* out);
+
+// std::trunc for a texture coordinate, without the library call: a float of magnitude 2^23 or
+// more (or infinite, or NaN) is already whole; below that the round trip through int32 drops the
+// fraction, and copysign keeps the sign of a zero result as trunc does (-0.5 gives -0).
+inline float wholePart(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return x;
+    return std::copysign(static_cast<float>(static_cast<int32_t>(x)), x);
+}
+
+// std::trunc of six floats (three corners' texture coordinates, u and v), four to a register,
+// bit for bit wholePart's: the int32 round trip and the sign of x
+// below 2^23 in magnitude, x itself at or above it and for NaN (an ordered compare fails).
+inline __m128 wholeParts(__m128 x) {
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(sign, x), _mm_set1_ps(8388608.0f));
+    const __m128 cut = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+    const __m128 withSign = _mm_or_ps(_mm_andnot_ps(sign, cut), _mm_and_ps(sign, x));
+    return _mm_or_ps(_mm_and_ps(small, withSign), _mm_andnot_ps(small, x));
+}
+inline void wholeCoords(const float* in, float* out) {
+    _mm_storeu_ps(out, wholeParts(_mm_loadu_ps(in)));
+    const __m128 last = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(in + 4)));
+    _mm_store_sd(reinterpret_cast<double*>(out + 4), _mm_castps_pd(wholeParts(last)));
+}
 
 }  // namespace lanes

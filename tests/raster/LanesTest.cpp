@@ -253,3 +253,20 @@ TEST(Lanes, FlatShortSpanDrawsWhatThePixelLoopDraws) {
                 EXPECT_EQ(0, std::memcmp(loopDepth, laneDepth, sizeof loopDepth)) << count;
             }
 }
+
+TEST(Lanes, WholeCoordsKeepTheOneAtATimeBits) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.99f, 255.75f, -256.25f, 8388607.5f, -8388607.5f,
+                            8388608.0f, -8388609.0f, 3e9f, -3e9f, 1e-40f, -1e-40f, inf, -inf, nan, -nan};
+    const int n = int(sizeof(values) / sizeof(values[0]));
+    // Every value in every one of the six places, beside its neighbours in the table.
+    for (int first = 0; first < n; ++first) {
+        float in[6], out[6];
+        for (int k = 0; k < 6; ++k) in[k] = values[(first + k) % n];
+        lanes::wholeCoords(in, out);
+        for (int k = 0; k < 6; ++k) {
+            const float expected = lanes::wholePart(in[k]);
+            EXPECT_EQ(0, std::memcmp(&expected, &out[k], sizeof(float))) << in[k] << " in place " << k;
+        }
+    }
+}
